@@ -1,0 +1,54 @@
+#include "CommandLine.h"
+
+namespace {
+
+bool NeedsQuotes(const QString& text)
+{
+    return text.contains(QLatin1Char(' ')) || text.contains(QLatin1Char('\t')) ||
+           text.contains(QLatin1Char('"'));
+}
+
+// Encloses in quotes, escaping so that the run-time's splitter gives back exactly `text`.
+QString Quoted(const QString& text)
+{
+    QString out = QStringLiteral("\"");
+    qsizetype backslashes = 0;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\')) {
+            ++backslashes;
+            continue;
+        }
+        if (c == QLatin1Char('"')) {
+            out += QString(backslashes * 2 + 1, QLatin1Char('\\'));
+        } else {
+            out += QString(backslashes, QLatin1Char('\\'));
+        }
+        backslashes = 0;
+        out += c;
+    }
+    // Backslashes before the closing quote would escape it.
+    out += QString(backslashes * 2, QLatin1Char('\\'));
+    out += QLatin1Char('"');
+    return out;
+}
+
+} // namespace
+
+QString QuoteArgument(const QString& argument)
+{
+    return NeedsQuotes(argument) ? Quoted(argument) : argument;
+}
+
+QString JoinCommandLine(const QStringList& engineArguments)
+{
+    QStringList parts;
+    parts.reserve(engineArguments.size());
+    for (qsizetype i = 0; i < engineArguments.size(); ++i) {
+        const QString& arg = engineArguments.at(i);
+        if (i == 1 || i == 3) // input and output paths
+            parts << QLatin1Char('"') + arg + QLatin1Char('"');
+        else
+            parts << QuoteArgument(arg);
+    }
+    return parts.join(QLatin1Char(' '));
+}

@@ -1,0 +1,46 @@
+// Where the engine lives, putting an embedded engine in place, and running it.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The per-user work folder; created before each job and never removed.
+QString WorkFolder();
+// The parent of the work folder; an embedded engine is written here.
+QString EngineFolder();
+
+// Which engine a job runs, and whether the job writes it out and removes it again.
+struct EngineSource
+{
+    QString path;
+    bool embedded = false;
+};
+// The engine this build was configured with.
+EngineSource DefaultEngineSource();
+// Where an embedded engine is written for the length of a job.
+QString EmbeddedEnginePath();
+// The path of the engine this build runs.
+QString EnginePath();
+
+// Creates the work folder with its parents. Failures are dropped on purpose: a missing
+// folder shows up later as an engine that cannot be written, which the job reports.
+void EnsureWorkFolder();
+
+// Writes the engine carried in the program's resources to `path`, executable, replacing any
+// file there. False on any failure; never throws.
+bool ExtractEngine(const QString& path);
+
+struct EngineRun
+{
+    bool normalExit = false;
+    int exitStatus = -1;
+
+    bool succeeded() const { return normalExit && exitStatus == 0; }
+};
+
+// Runs the engine (first argument) with the rest as its arguments and blocks until it ends.
+// No shell, no console: standard streams go to the null device and no descriptor is inherited.
+// Returns nothing when the process could not be started. Never throws.
+std::optional<EngineRun> RunAndWait(const QStringList& arguments);

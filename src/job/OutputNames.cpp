@@ -1,0 +1,24 @@
+#include "OutputNames.h"
+
+namespace {
+const QChar Separator = QLatin1Char('/');
+}
+
+QString FileNameWithoutExt(const QString& path)
+{
+    const QString name = path.mid(path.lastIndexOf(Separator) + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? name : name.left(dot);
+}
+
+QString OutputPathFor(const QString& inputPath)
+{
+    QString folder = inputPath.left(inputPath.lastIndexOf(Separator) + 1);
+    if (folder.endsWith(Separator))
+        folder.chop(1);
+    const QString name = FileNameWithoutExt(inputPath) + EncryptedSuffix + OutputExtension;
+    // A bare file name has no folder part; its copy goes beside it, not to the root folder.
+    if (folder.isEmpty() && !inputPath.startsWith(Separator))
+        return name;
+    return folder + Separator + name;
+}

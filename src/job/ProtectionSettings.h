@@ -1,0 +1,55 @@
+// How a batch is to be protected, and the engine command line built from it.
+#pragma once
+
+#include <QFlags>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+enum class Permission : unsigned
+{
+    Printing = 1u << 0,
+    DegradedPrinting = 1u << 1,
+    ModifyContents = 1u << 2,
+    Assembly = 1u << 3,
+    CopyContents = 1u << 4,
+    ScreenReaders = 1u << 5,
+    ModifyAnnotations = 1u << 6,
+    FillIn = 1u << 7,
+};
+Q_DECLARE_FLAGS(PermissionSet, Permission)
+Q_DECLARE_OPERATORS_FOR_FLAGS(PermissionSet)
+
+struct PermissionInfo
+{
+    Permission permission;
+    const char* keyword;
+};
+
+// The order is the order the keywords are written into the command line.
+inline constexpr std::array<PermissionInfo, 8> PermissionTable{{
+    {Permission::Printing, "printing"},
+    {Permission::DegradedPrinting, "degradedprinting"},
+    {Permission::ModifyContents, "modifycontents"},
+    {Permission::Assembly, "assembly"},
+    {Permission::CopyContents, "copycontents"},
+    {Permission::ScreenReaders, "screenreaders"},
+    {Permission::ModifyAnnotations, "modifyannotations"},
+    {Permission::FillIn, "fillin"},
+}};
+
+struct ProtectionSettings
+{
+    QString OwnerPassword;
+    QString UserPassword;
+    PermissionSet Permissions;
+    bool BackupOriginals = true;
+};
+
+// Empty, or "allow" followed by the granted keywords in table order.
+QStringList BuildPermissionClause(const ProtectionSettings& settings);
+
+// The argument list for one engine run, the engine itself first.
+QStringList BuildEngineCommand(const QString& enginePath, const QString& inputPath, const QString& outputPath,
+                               const ProtectionSettings& settings);

@@ -1,0 +1,49 @@
+// Helpers the tests share: sample PDFs, reading files back with qpdf, a private data folder.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// Writes a small one-page PDF with `text` on it.
+void WriteSamplePdf(const QString& path, const QString& text = QStringLiteral("sample"));
+QByteArray ReadAll(const QString& path);
+void WriteFile(const QString& path, const QByteArray& bytes);
+
+// What qpdf, an independent PDF reader, makes of a file opened with `password`.
+struct QpdfReport
+{
+    bool readable = false;
+    bool encrypted = false;
+    bool ownerPasswordMatched = false;
+    bool userPasswordMatched = false;
+    int bits = 0;
+    QStringList capabilities; // the rights granted without the owner password, sorted
+};
+QpdfReport InspectWithQpdf(const QString& path, const QString& password);
+
+// Encrypts with qpdf itself, to make inputs the engine must reject.
+void EncryptWithQpdf(const QString& in, const QString& out, const QString& userPassword,
+                     const QString& ownerPassword);
+
+// Every file name in `folder`, sorted.
+QStringList FilesIn(const QString& folder);
+
+// Points the user's data folder (and so the work and engine folders) at a private temporary
+// folder for the life of the object.
+class ScopedDataHome
+{
+  public:
+    ScopedDataHome();
+    ~ScopedDataHome();
+    QString path() const { return m_dir.path(); }
+
+  private:
+    QTemporaryDir m_dir;
+    QByteArray m_previous;
+    bool m_hadPrevious;
+};
+
+// The engine the build found.
+QString InstalledEngine();

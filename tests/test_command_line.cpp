@@ -1,0 +1,187 @@
+#include "CommandLine.h"
+#include "PasswordRules.h"
+#include "ProtectionSettings.h"
+
+#include <QTest>
+
+namespace {
+const PermissionSet AllPermissions = PermissionSet::fromInt(0xFF);
+
+ProtectionSettings Settings(const QString& owner, const QString& user, PermissionSet permissions = {})
+{
+    ProtectionSettings s;
+    s.OwnerPassword = owner;
+    s.UserPassword = user;
+    s.Permissions = permissions;
+    return s;
+}
+} // namespace
+
+Q_DECLARE_METATYPE(ProtectionSettings)
+Q_DECLARE_METATYPE(PasswordProblem)
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+  private slots:
+    void engineCommand_data();
+    void engineCommand();
+    void permissionClauseIgnoresBoxesWithoutPasswords();
+    void joinCommandLine_data();
+    void joinCommandLine();
+    void passwordRules_data();
+    void passwordRules();
+};
+
+void TestCommandLine::engineCommand_data()
+{
+    QTest::addColumn<ProtectionSettings>("settings");
+    QTest::addColumn<QStringList>("tail"); // everything after "engine in output out"
+
+    QTest::newRow("owner only, printing and copying")
+        << Settings("o", "", Permission::Printing | Permission::CopyContents)
+        << QStringList{"allow", "printing", "copycontents", "owner_pw", "o", "dont_ask"};
+    QTest::newRow("every box, table order not keyboard order")
+        << Settings("o", "", AllPermissions) << QStringList{"allow",
+                                                            "printing",
+                                                            "degradedprinting",
+                                                            "modifycontents",
+                                                            "assembly",
+                                                            "copycontents",
+                                                            "screenreaders",
+                                                            "modifyannotations",
+                                                            "fillin",
+                                                            "owner_pw",
+                                                            "o",
+                                                            "dont_ask"};
+    QTest::newRow("boxes but no passwords: no clause")
+        << Settings("", "", AllPermissions) << QStringList{"dont_ask"};
+    QTest::newRow("user only keeps the clause") << Settings("", "u", Permission::FillIn)
+                                                << QStringList{"allow", "fillin", "user_pw", "u", "dont_ask"};
+    QTest::newRow("both passwords, no boxes")
+        << Settings("o", "u") << QStringList{"owner_pw", "o", "user_pw", "u", "dont_ask"};
+    QTest::newRow("password with blanks and a quote is one argument")
+        << Settings(R"(my "secret" pw)", "a b")
+        << QStringList{"owner_pw", R"(my "secret" pw)", "user_pw", "a b", "dont_ask"};
+}
+
+void TestCommandLine::engineCommand()
+{
+    QFETCH(ProtectionSettings, settings);
+    QFETCH(QStringList, tail);
+    const QStringList head{"/e/pdftk", "/d/a b.pdf", "output", "/d/a b（已加密）.pdf"};
+    QCOMPARE(BuildEngineCommand("/e/pdftk", "/d/a b.pdf", "/d/a b（已加密）.pdf", settings), head + tail);
+}
+
+void TestCommandLine::permissionClauseIgnoresBoxesWithoutPasswords()
+{
+    QVERIFY(BuildPermissionClause(Settings("", "", AllPermissions)).isEmpty());
+    QVERIFY(BuildPermissionClause(Settings("o", "")).isEmpty());
+    QCOMPARE(BuildPermissionClause(Settings("o", "", Permission::DegradedPrinting)),
+             (QStringList{"allow", "degradedprinting"}));
+}
+
+void TestCommandLine::joinCommandLine_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("expected");
+
+    const QString files = R"("D:\docs\a.pdf" output "D:\docs\a（已加密）.pdf")";
+    QTest::newRow("plain") << R"(C:\vornelith\pdfcn.exe)"
+                           << "abc"
+                           << ""
+                           << R"(C:\vornelith\pdfcn.exe )" + files + " owner_pw abc dont_ask";
+    QTest::newRow("engine path with a blank")
+        << R"(C:\my tools\pdfcn.exe)"
+        << "abc"
+        << ""
+        << R"("C:\my tools\pdfcn.exe" )" + files + " owner_pw abc dont_ask";
+    QTest::newRow("blank") << "e"
+                           << "a b"
+                           << ""
+                           << "e " + files + R"( owner_pw "a b" dont_ask)";
+    QTest::newRow("tab") << "e"
+                         << "a\tb"
+                         << ""
+                         << "e " + files + " owner_pw \"a\tb\" dont_ask";
+    QTest::newRow("embedded quote") << "e"
+                                    << R"(a"b)"
+                                    << ""
+                                    << "e " + files + R"( owner_pw "a\"b" dont_ask)";
+    QTest::newRow("backslashes before a quote") << "e"
+                                                << R"(a\\"b)"
+                                                << ""
+                                                << "e " + files + R"( owner_pw "a\\\\\"b" dont_ask)";
+    QTest::newRow("backslash before the closing quote") << "e"
+                                                        << R"(a b\)"
+                                                        << ""
+                                                        << "e " + files + R"( owner_pw "a b\\" dont_ask)";
+    QTest::newRow("backslashes without a quote stay bare") << "e"
+                                                           << R"(a\b\)"
+                                                           << ""
+                                                           << "e " + files + R"( owner_pw a\b\ dont_ask)";
+    QTest::newRow("empty user password is not written") << "e"
+                                                        << "o"
+                                                        << ""
+                                                        << "e " + files + " owner_pw o dont_ask";
+    QTest::newRow("user password") << "e"
+                                   << "o"
+                                   << "u v"
+                                   << "e " + files + R"( owner_pw o user_pw "u v" dont_ask)";
+}
+
+void TestCommandLine::joinCommandLine()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, owner);
+    QFETCH(QString, user);
+    QFETCH(QString, expected);
+    const QStringList args =
+        BuildEngineCommand(engine, R"(D:\docs\a.pdf)", R"(D:\docs\a（已加密）.pdf)", Settings(owner, user));
+    QCOMPARE(JoinCommandLine(args), expected);
+}
+
+void TestCommandLine::passwordRules_data()
+{
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<PasswordProblem>("problem");
+
+    QTest::newRow("ordinary") << "Owner-1"
+                              << "user 2" << PasswordProblem::None;
+    QTest::newRow("no user password") << "o"
+                                      << "" << PasswordProblem::None;
+    QTest::newRow("printable ASCII and Latin-1") << R"( ~!"#\é ÿ)"
+                                                 << "" << PasswordProblem::None;
+    QTest::newRow("prompt in owner") << "PROMPT"
+                                     << "" << PasswordProblem::Prompt;
+    QTest::newRow("prompt in user") << "o"
+                                    << "PROMPT" << PasswordProblem::Prompt;
+    QTest::newRow("lower-case prompt is a password") << "prompt"
+                                                     << "" << PasswordProblem::None;
+    QTest::newRow("Chinese owner") << "密码"
+                                   << "" << PasswordProblem::InvalidCharacters;
+    QTest::newRow("Chinese user") << "o"
+                                  << "密码" << PasswordProblem::InvalidCharacters;
+    QTest::newRow("tab") << "a\tb"
+                         << "" << PasswordProblem::InvalidCharacters;
+    QTest::newRow("control range after ASCII")
+        << QString(QChar(0x85)) << "" << PasswordProblem::InvalidCharacters;
+    QTest::newRow("euro sign") << "€"
+                               << "" << PasswordProblem::InvalidCharacters;
+    QTest::newRow("same as user") << "same"
+                                  << "same" << PasswordProblem::SameAsUser;
+}
+
+void TestCommandLine::passwordRules()
+{
+    QFETCH(QString, owner);
+    QFETCH(QString, user);
+    QFETCH(PasswordProblem, problem);
+    QCOMPARE(CheckPasswords(Settings(owner, user)), problem);
+}
+
+QTEST_APPLESS_MAIN(TestCommandLine)
+#include "test_command_line.moc"

@@ -1,0 +1,117 @@
+// The route where the program carries its engine and writes it out for each job.
+#include "CompletionMessage.h"
+#include "Engine.h"
+#include "MyJMthread.h"
+#include "OutputNames.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+
+class TestEngineEmbedded : public QObject
+{
+    Q_OBJECT
+  private slots:
+    void writesTheEngineByteForByte();
+    void replacesAnOlderEngine();
+    void failsQuietly_data();
+    void failsQuietly();
+    void jobDeploysAndRemovesTheEngine();
+    void jobWithoutEngineFolderTouchesNothing();
+};
+
+namespace {
+QByteArray Launcher()
+{
+    return ReadAll(QStringLiteral(SEALWRIGHT_TEST_LAUNCHER));
+}
+} // namespace
+
+void TestEngineEmbedded::writesTheEngineByteForByte()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pdfcn.exe");
+    QVERIFY(ExtractEngine(path));
+    QCOMPARE(ReadAll(path), Launcher());
+    QVERIFY(QFileInfo(path).isExecutable());
+    QCOMPARE(FilesIn(dir.path()), QStringList{"pdfcn.exe"}); // nothing else left beside it
+}
+
+void TestEngineEmbedded::replacesAnOlderEngine()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pdfcn.exe");
+    WriteFile(path, QByteArray(10000, 'o'));
+    QVERIFY(ExtractEngine(path));
+    QCOMPARE(ReadAll(path), Launcher());
+}
+
+void TestEngineEmbedded::failsQuietly_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::newRow("missing folder") << "missing/pdfcn.exe";
+    QTest::newRow("folder is a file") << "file/pdfcn.exe";
+    QTest::newRow("read-only folder") << "readonly/pdfcn.exe";
+}
+
+void TestEngineEmbedded::failsQuietly()
+{
+    QFETCH(QString, place);
+    QTemporaryDir dir;
+    WriteFile(dir.filePath("file"), "x");
+    QString path = dir.filePath(place);
+    if (place.startsWith("readonly")) {
+        // Permission bits do not stop the superuser; a read-only file system does.
+        if (geteuid() == 0) {
+            path = "/proc/pdfcn.exe";
+        } else {
+            QVERIFY(QDir(dir.path()).mkdir("readonly"));
+            QVERIFY(QFile::setPermissions(dir.filePath("readonly"), QFile::ReadOwner | QFile::ExeOwner));
+        }
+    }
+    QVERIFY(!ExtractEngine(path));
+    QVERIFY(!QFileInfo::exists(path));
+}
+
+void TestEngineEmbedded::jobDeploysAndRemovesTheEngine()
+{
+    ScopedDataHome home;
+    EnsureWorkFolder();
+    QTemporaryDir dir;
+    WriteSamplePdf(dir.filePath("a.pdf"));
+    ProtectionSettings settings;
+    settings.OwnerPassword = "owner";
+    settings.BackupOriginals = false;
+    bool engineWasThere = false;
+    const EngineSource engine{EmbeddedEnginePath(), true};
+    QCOMPARE(engine.path, home.path() + "/vornelith/pdfcn.exe");
+    const EngineRunner watch = [&](const QStringList& args) {
+        engineWasThere = QFileInfo(args.first()).isExecutable();
+        return RunAndWait(args);
+    };
+    const BatchOutcome outcome = RunBatch(settings, {dir.filePath("a.pdf")}, {}, engine, watch);
+    QVERIFY(engineWasThere);
+    QCOMPARE(outcome.protectedFiles, 1);
+    QVERIFY(InspectWithQpdf(dir.filePath("a（已加密）.pdf"), "owner").ownerPasswordMatched);
+    QVERIFY(!QFileInfo::exists(engine.path));
+    QVERIFY(QFileInfo(WorkFolder()).isDir());
+}
+
+void TestEngineEmbedded::jobWithoutEngineFolderTouchesNothing()
+{
+    ScopedDataHome home; // the engine folder is never created
+    QTemporaryDir dir;
+    WriteSamplePdf(dir.filePath("a.pdf"));
+    ProtectionSettings settings;
+    settings.OwnerPassword = "owner";
+    const BatchOutcome outcome =
+        RunBatch(settings, {dir.filePath("a.pdf")}, {}, {EmbeddedEnginePath(), true});
+    QVERIFY(outcome.engineUnavailable);
+    QCOMPARE(outcome.skippedFiles, 1);
+    QCOMPARE(FilesIn(dir.path()), QStringList{"a.pdf"});
+    QVERIFY(!QFileInfo::exists(EmbeddedEnginePath()));
+}
+
+QTEST_GUILESS_MAIN(TestEngineEmbedded)
+#include "test_engine_embedded.moc"
