@@ -1,0 +1,203 @@
+#include "Unit1.h"
+
+#include "BuildSettings.h"
+#include "Dialogs.h"
+#include "Engine.h"
+#include "HintTimings.h"
+#include "PasswordRules.h"
+#include "Unit2.h"
+#include "ui_Unit1.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QUrl>
+
+namespace {
+
+QString WithMakerHost(QString text)
+{
+    return text.replace(QStringLiteral("{host}"), QString::fromUtf8(BuildSettings::MakerHost));
+}
+
+void OpenMakerPage(const QString& path)
+{
+    // The desktop reports no useful failure here; there is nothing the user could do about it.
+    (void)QDesktopServices::openUrl(
+        QUrl(QStringLiteral("http://") + QString::fromUtf8(BuildSettings::MakerHost) + path));
+}
+
+QString RefusalFor(PasswordProblem problem)
+{
+    switch (problem) {
+    case PasswordProblem::Prompt:
+        return QStringLiteral("密码不能是 PROMPT");
+    case PasswordProblem::InvalidCharacters:
+        return QStringLiteral("密码只能使用英文字母、数字、空格和西文符号");
+    case PasswordProblem::SameAsUser:
+        return QStringLiteral("管理员密码不能与用户密码相同");
+    case PasswordProblem::None:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm1>())
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    // Verdana where the system has it, else its ordinary sans serif; Chinese falls back to the CJK font.
+    QFont face = font();
+    face.setStyleHint(QFont::SansSerif);
+    setFont(face);
+
+    ui->eOwnerPassword->setText(QString::fromUtf8(BuildSettings::OwnerPasswordStartText));
+    ui->Memo1->setPlainText(WithMakerHost(ui->Memo1->toPlainText()));
+    ui->StatusBar1Panel3->setText(WithMakerHost(QStringLiteral("Powered By {host}")));
+
+    bsSkinPopupMenu1 = new QMenu(this);
+    bsSkinPopupMenu1->setObjectName(QStringLiteral("bsSkinPopupMenu1"));
+    bsSkinPopupMenu1->addActions({ui->N6, ui->N5, ui->N1, ui->N2, ui->N3, ui->N4});
+
+    connect(ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(ui->N6, &QAction::triggered, this, &TForm1::Button1Click);
+    connect(ui->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(ui->N1, &QAction::triggered, this, &TForm1::N1Click);
+    connect(ui->N3, &QAction::triggered, this, &TForm1::N3Click);
+    connect(ui->FlatListBox1, &QWidget::customContextMenuRequested, this, &TForm1::ShowListMenu);
+    ui->Label2->installEventFilter(this);
+    ui->Label6->installEventFilter(this);
+
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::FormCreate()
+{
+    HintTimings::Apply(*qApp);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    FormShow();
+}
+
+void TForm1::FormShow()
+{
+    EnsureWorkFolder();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (watched == ui->Label2)
+            Label2Click();
+        else if (watched == ui->Label6)
+            Label6Click();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::ShowListMenu(const QPoint& pos)
+{
+    bsSkinPopupMenu1->popup(ui->FlatListBox1->viewport()->mapToGlobal(pos));
+}
+
+void TForm1::ShowCount()
+{
+    ui->StatusBar1Panel1->setText(QString::number(ui->FlatListBox1->count()) + QStringLiteral("files"));
+}
+
+void TForm1::Button1Click()
+{
+    ui->FlatListBox1->addItems(Dialogs::GetOpenPdfFiles(this));
+    ShowCount();
+}
+
+void TForm1::N1Click()
+{
+    if (ui->FlatListBox1->count() == 0)
+        return;
+    for (int row = 0; row < ui->FlatListBox1->count(); ++row) {
+        if (ui->FlatListBox1->item(row)->isSelected()) {
+            delete ui->FlatListBox1->takeItem(row);
+            break;
+        }
+    }
+    ShowCount();
+}
+
+void TForm1::N3Click()
+{
+    ui->FlatListBox1->clear();
+    ShowCount();
+}
+
+ProtectionSettings TForm1::ReadSettings() const
+{
+    ProtectionSettings settings;
+    settings.OwnerPassword = ui->eOwnerPassword->text();
+    settings.UserPassword = ui->eUserPassword->text();
+    const std::pair<const QCheckBox*, Permission> boxes[] = {
+        {ui->cbPrinting, Permission::Printing},
+        {ui->cbDegradedPrinting, Permission::DegradedPrinting},
+        {ui->cbModifyContents, Permission::ModifyContents},
+        {ui->cbAssembly, Permission::Assembly},
+        {ui->cbCopyContents, Permission::CopyContents},
+        {ui->cbScreenReaders, Permission::ScreenReaders},
+        {ui->cbModifyAnnotations, Permission::ModifyAnnotations},
+        {ui->cbFillIn, Permission::FillIn},
+    };
+    for (const auto& [box, permission] : boxes)
+        settings.Permissions.setFlag(permission, box->isChecked());
+    settings.BackupOriginals = ui->bak->isChecked();
+    return settings;
+}
+
+FileList TForm1::ReadFileList() const
+{
+    FileList files;
+    for (int row = 0; row < ui->FlatListBox1->count(); ++row)
+        files << ui->FlatListBox1->item(row)->text();
+    return files;
+}
+
+void TForm1::Button2Click()
+{
+    if (ui->FlatListBox1->count() == 0) {
+        Dialogs::ShowMessage(QStringLiteral("请选择要保护的pdf文档"));
+        return;
+    }
+    if (ui->eOwnerPassword->text().isEmpty()) {
+        Dialogs::ShowMessage(QStringLiteral("管理员密码不能为空"));
+        return;
+    }
+    const ProtectionSettings settings = ReadSettings();
+    if (const PasswordProblem problem = CheckPasswords(settings); problem != PasswordProblem::None) {
+        Dialogs::ShowMessage(RefusalFor(problem));
+        return;
+    }
+    EnsureWorkFolder();
+    if (m_progress)
+        m_progress->RunModal(settings, ReadFileList());
+}
+
+void TForm1::Label2Click()
+{
+    OpenMakerPage(QStringLiteral("/doc/pdf_sealwright.asp"));
+}
+
+void TForm1::Label6Click()
+{
+    OpenMakerPage(QStringLiteral("/doc/tallowmere.asp"));
+}

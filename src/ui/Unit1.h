@@ -1,0 +1,49 @@
+// The main window: the file list, the protection settings, the run button and the About tab.
+#pragma once
+
+#include "MyJMthread.h"
+
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class TForm1;
+}
+class QMenu;
+class TForm2;
+
+class TForm1 : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+    Q_DISABLE_COPY_MOVE(TForm1)
+
+    void SetProgressWindow(TForm2* progress) { m_progress = progress; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private slots:
+    void Button1Click();
+    void Button2Click();
+    void N1Click();
+    void N3Click();
+    void Label2Click();
+    void Label6Click();
+    void ShowListMenu(const QPoint& pos);
+
+private:
+    void FormCreate();
+    void FormShow();
+    void ShowCount();
+    ProtectionSettings ReadSettings() const;
+    FileList ReadFileList() const;
+
+    std::unique_ptr<Ui::TForm1> ui;
+    QMenu* bsSkinPopupMenu1 = nullptr;
+    TForm2* m_progress = nullptr;
+};

@@ -1,0 +1,100 @@
+#include "Unit2.h"
+
+#include "CompletionMessage.h"
+#include "Dialogs.h"
+#include "ui_Unit2.h"
+
+#include <QCloseEvent>
+
+TForm2::TForm2(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), ui(std::make_unique<Ui::TForm2>())
+{
+    ui->setupUi(this);
+    Timer1.setInterval(1000);
+    connect(&Timer1, &QTimer::timeout, this, &TForm2::Timer1Timer);
+}
+
+TForm2::~TForm2() = default; // m_job waits for its thread
+
+void TForm2::RunModal(const ProtectionSettings& settings, const FileList& fileList)
+{
+    if (m_running)
+        return; // one job at a time: one engine file, one completion message
+    m_settings = settings;
+    m_fileList = fileList;
+    m_startPending = true;
+    exec();
+}
+
+void TForm2::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_startPending) {
+        m_startPending = false;
+        FormShow();
+    }
+}
+
+void TForm2::FormShow()
+{
+    CompletionMessage::Clear();
+    Timer1.start();
+    ui->FlatProgressBar1->setValue(ui->FlatProgressBar1->minimum() + 1);
+    ++m_run;
+    m_running = true;
+    m_closing = false;
+    const quint64 run = m_run;
+    // Called on the job thread; the close itself happens on the user-interface thread.
+    m_job = std::make_unique<JMthread>(m_settings, m_fileList, [this, run] {
+        QMetaObject::invokeMethod(this, [this, run] { RequestClose(run); }, Qt::QueuedConnection);
+    });
+}
+
+void TForm2::Timer1Timer()
+{
+    if (!CompletionMessage::Read().isEmpty())
+        RequestClose(m_run);
+    QProgressBar* bar = ui->FlatProgressBar1;
+    if (bar->value() < bar->maximum() - 1)
+        bar->setValue(bar->value() + 1);
+    else
+        bar->setValue(bar->minimum() + 1);
+}
+
+void TForm2::RequestClose(quint64 run)
+{
+    // The job's request and the timer's check both end here; only the first one of this run counts.
+    if (run != m_run || !m_running || m_closing)
+        return;
+    m_closing = true;
+    FormClose();
+}
+
+void TForm2::FormClose()
+{
+    Timer1.stop();
+    ui->FlatProgressBar1->setValue(ui->FlatProgressBar1->maximum());
+    // The completion message is set, so the job's only step left is its finish call.
+    if (m_job) {
+        m_job->wait();
+        m_job.reset();
+    }
+    Dialogs::ShowMessage(CompletionMessage::Read());
+    m_running = false;
+    done(QDialog::Accepted);
+}
+
+void TForm2::reject()
+{
+    // Escape: a running job cannot be cancelled, and the window only closes when it has ended.
+    if (!m_running)
+        QDialog::reject();
+}
+
+void TForm2::closeEvent(QCloseEvent* event)
+{
+    if (m_running)
+        event->ignore();
+    else
+        QDialog::closeEvent(event);
+}

@@ -1,0 +1,53 @@
+// The progress window: runs one job behind a modal, borderless bar and reports its end.
+#pragma once
+
+#include "MyJMthread.h"
+
+#include <QDialog>
+#include <QTimer>
+
+#include <memory>
+
+namespace Ui {
+class TForm2;
+}
+class QProgressBar;
+
+class TForm2 : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TForm2(QWidget* parent = nullptr);
+    ~TForm2() override;
+    Q_DISABLE_COPY_MOVE(TForm2)
+
+    // Runs one job on copies of `settings` and `fileList`; returns when the window has closed.
+    void RunModal(const ProtectionSettings& settings, const FileList& fileList);
+
+    bool IsRunning() const { return m_running; }
+
+public slots:
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private slots:
+    void Timer1Timer();
+
+private:
+    void FormShow();
+    void RequestClose(quint64 run);
+    void FormClose();
+
+    std::unique_ptr<Ui::TForm2> ui;
+    QTimer Timer1;
+    std::unique_ptr<JMthread> m_job;
+    ProtectionSettings m_settings;
+    FileList m_fileList;
+    quint64 m_run = 0;         // tells this run's close requests from a finished run's
+    bool m_startPending = false;
+    bool m_running = false;
+    bool m_closing = false;
+};
