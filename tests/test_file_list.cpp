@@ -1,0 +1,151 @@
+// The file list commands and their pop-up menu.
+#include "Dialogs.h"
+#include "TestSupport.h"
+#include "Unit1.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+class TestFileList : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void addingTheSameFileTwice();
+    void cancellingStillRewritesTheCount();
+    void removeSelectedEntry();
+    void removeWithNothingSelected();
+    void removeFromAnEmptyListChangesNothing();
+    void clear();
+    void popupMenu();
+    void dialogOffersPdfFilesWhateverTheCase();
+
+private:
+    QListWidget* List() { return m_main->findChild<QListWidget*>("FlatListBox1"); }
+    QString Count() { return m_main->findChild<QLabel*>("StatusBar1Panel1")->text(); }
+    QAction* Action(const char* name) { return m_main->findChild<QAction*>(name); }
+    void Add(std::optional<QStringList> answer)
+    {
+        Dialogs::SetNextOpenFilesAnswer(std::move(answer));
+        m_main->findChild<QPushButton*>("Button1")->click();
+    }
+    QStringList Entries()
+    {
+        QStringList entries;
+        for (int i = 0; i < List()->count(); ++i)
+            entries << List()->item(i)->text();
+        return entries;
+    }
+
+    std::unique_ptr<ScopedDataHome> m_home;
+    std::unique_ptr<TForm1> m_main;
+};
+
+void TestFileList::init()
+{
+    m_home = std::make_unique<ScopedDataHome>();
+    m_main = std::make_unique<TForm1>();
+}
+
+void TestFileList::cleanup()
+{
+    m_main.reset();
+    m_home.reset();
+}
+
+void TestFileList::addingTheSameFileTwice()
+{
+    Add(QStringList{"/d/a.pdf"});
+    Add(QStringList{"/d/a.pdf"});
+    QCOMPARE(Entries(), (QStringList{"/d/a.pdf", "/d/a.pdf"}));
+    QCOMPARE(Count(), QString("2files"));
+    Add(QStringList{"/d/c.pdf", "/d/b.pdf"}); // in the dialog's order, at the end
+    QCOMPARE(Entries(), (QStringList{"/d/a.pdf", "/d/a.pdf", "/d/c.pdf", "/d/b.pdf"}));
+}
+
+void TestFileList::cancellingStillRewritesTheCount()
+{
+    QVERIFY(Count().isEmpty());
+    Add(std::nullopt);
+    QCOMPARE(List()->count(), 0);
+    QCOMPARE(Count(), QString("0files"));
+}
+
+void TestFileList::removeSelectedEntry()
+{
+    Add(QStringList{"/d/a.pdf", "/d/b.pdf", "/d/c.pdf"});
+    List()->setCurrentRow(1);
+    Action("N1")->trigger();
+    QCOMPARE(Entries(), (QStringList{"/d/a.pdf", "/d/c.pdf"}));
+    QCOMPARE(Count(), QString("2files"));
+}
+
+void TestFileList::removeWithNothingSelected()
+{
+    Add(QStringList{"/d/a.pdf", "/d/b.pdf"});
+    List()->clearSelection();
+    m_main->findChild<QLabel*>("StatusBar1Panel1")->setText("stale");
+    Action("N1")->trigger();
+    QCOMPARE(List()->count(), 2);
+    QCOMPARE(Count(), QString("2files"));
+}
+
+void TestFileList::removeFromAnEmptyListChangesNothing()
+{
+    Action("N1")->trigger();
+    QVERIFY(Count().isEmpty());
+}
+
+void TestFileList::clear()
+{
+    Add(QStringList{"/d/a.pdf", "/d/b.pdf"});
+    Action("N3")->trigger();
+    QCOMPARE(List()->count(), 0);
+    QCOMPARE(Count(), QString("0files"));
+}
+
+void TestFileList::popupMenu()
+{
+    const auto* menu = m_main->findChild<QMenu*>("bsSkinPopupMenu1");
+    QVERIFY(menu);
+    QStringList items;
+    for (const QAction* action : menu->actions())
+        items << (action->isSeparator() ? "-" : action->text());
+    QCOMPARE(items, (QStringList{"添加待加密文档", "-", "去除选择行", "-", "清空", "不操作"}));
+    Dialogs::SetNextOpenFilesAnswer(QStringList{"/d/a.pdf"});
+    Action("N6")->trigger();
+    QCOMPARE(Count(), QString("1files"));
+    Action("N4")->trigger(); // does nothing
+    QCOMPARE(List()->count(), 1);
+}
+
+void TestFileList::dialogOffersPdfFilesWhateverTheCase()
+{
+    QTemporaryDir dir;
+    for (const char* name : {"a.pdf", "b.PDF", "c.Pdf", "d.txt"})
+        WriteFile(dir.filePath(name), "x");
+    QFileDialog dialog;
+    Dialogs::ConfigureOpenPdfDialog(dialog);
+    QCOMPARE(dialog.fileMode(), QFileDialog::ExistingFiles);
+    QCOMPARE(dialog.nameFilters(), QStringList{"PDF文档 (*.pdf)"});
+    dialog.setDirectory(dir.path());
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    QVERIFY(model);
+    const QModelIndex root = model->index(dir.path());
+    QTRY_COMPARE(model->rowCount(root), 3);
+    QStringList offered;
+    for (int row = 0; row < model->rowCount(root); ++row)
+        offered << model->fileName(model->index(row, 0, root));
+    offered.sort();
+    QCOMPARE(offered, (QStringList{"a.pdf", "b.PDF", "c.Pdf"}));
+}
+
+QTEST_MAIN(TestFileList)
+#include "test_file_list.moc"

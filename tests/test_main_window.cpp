@@ -1,0 +1,184 @@
+// The main window: refusals, a whole run through the real windows, links and start-up state.
+#include "CompletionMessage.h"
+#include "Dialogs.h"
+#include "Engine.h"
+#include "OutputNames.h"
+#include "TestSupport.h"
+#include "Unit1.h"
+#include "Unit2.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTest>
+#include <QUrl>
+
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void startState();
+    void runIsRefused_data();
+    void runIsRefused();
+    void fullRunThroughTheWindows();
+    void linksOpenTheMakersPages();
+
+private:
+    template <typename T> T* Find(const char* name) { return m_main->findChild<T*>(name); }
+    void AddFiles(const QStringList& files)
+    {
+        Dialogs::SetNextOpenFilesAnswer(files);
+        Find<QPushButton>("Button1")->click();
+    }
+
+    std::unique_ptr<ScopedDataHome> m_home;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TForm1> m_main;
+    std::unique_ptr<TForm2> m_progress;
+    QStringList m_messages;
+};
+
+void TestMainWindow::init()
+{
+    m_home = std::make_unique<ScopedDataHome>();
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_main = std::make_unique<TForm1>();
+    m_progress = std::make_unique<TForm2>(m_main.get());
+    m_main->SetProgressWindow(m_progress.get());
+    m_messages.clear();
+    Dialogs::SetMessageHook([this](const QString& text) { m_messages << text; });
+    m_main->show();
+}
+
+void TestMainWindow::cleanup()
+{
+    Dialogs::SetMessageHook({});
+    m_progress.reset();
+    m_main.reset();
+    m_dir.reset();
+    m_home.reset();
+}
+
+void TestMainWindow::startState()
+{
+    QCOMPARE(QFileInfo(WorkFolder()).isDir(), true); // made when the window was shown
+    QCOMPARE(m_main->windowTitle(), QString("Pagewarden V2.0"));
+    QCOMPARE(m_main->size(), QSize(563, 462));
+    QVERIFY(Find<QLineEdit>("eOwnerPassword")->text().isEmpty());
+    QVERIFY(Find<QCheckBox>("bak")->isChecked());
+    for (QCheckBox* box : m_main->findChildren<QCheckBox*>()) {
+        if (box->objectName().startsWith("cb"))
+            QVERIFY2(!box->isChecked(), qPrintable(box->objectName()));
+    }
+    QVERIFY(Find<QLabel>("StatusBar1Panel1")->text().isEmpty());
+    QCOMPARE(Find<QLabel>("StatusBar1Panel3")->text(), QString("Powered By www.example.com"));
+    const QStringList memo = Find<QPlainTextEdit>("Memo1")->toPlainText().split('\n');
+    QCOMPARE(memo.size(), 19);
+    QVERIFY(memo[13].endsWith("www.example.com"));
+    QCOMPARE(qApp->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 0);
+}
+
+void TestMainWindow::runIsRefused_data()
+{
+    QTest::addColumn<bool>("withFile");
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("empty list, empty owner") << false << "" << "" << "请选择要保护的pdf文档";
+    QTest::newRow("empty list") << false << "owner" << "" << "请选择要保护的pdf文档";
+    QTest::newRow("empty owner password") << true << "" << "user" << "管理员密码不能为空";
+    QTest::newRow("PROMPT as owner") << true << "PROMPT" << "" << "密码不能是 PROMPT";
+    QTest::newRow("PROMPT as user") << true << "owner" << "PROMPT" << "密码不能是 PROMPT";
+    QTest::newRow("Chinese owner password") << true << "管理员" << "" << "密码只能使用英文字母、数字、空格和西文符号";
+    QTest::newRow("tab in user password") << true << "owner" << "a\tb" << "密码只能使用英文字母、数字、空格和西文符号";
+    QTest::newRow("owner equal to user") << true << "same" << "same" << "管理员密码不能与用户密码相同";
+}
+
+void TestMainWindow::runIsRefused()
+{
+    QFETCH(bool, withFile);
+    QFETCH(QString, owner);
+    QFETCH(QString, user);
+    QFETCH(QString, message);
+    const QString input = m_dir->filePath("a.pdf");
+    WriteSamplePdf(input);
+    if (withFile)
+        AddFiles({input});
+    Find<QLineEdit>("eOwnerPassword")->setText(owner);
+    Find<QLineEdit>("eUserPassword")->setText(user);
+    QVERIFY(QDir(EngineFolder()).removeRecursively());
+    CompletionMessage::Set("untouched");
+
+    Find<QPushButton>("Button2")->click();
+
+    QCOMPARE(m_messages, QStringList{message});
+    QCOMPARE(CompletionMessage::Read(), QString("untouched")); // no job started
+    QVERIFY(!QFileInfo::exists(EngineFolder()));               // no folder made
+    QCOMPARE(FilesIn(m_dir->path()), QStringList{"a.pdf"});
+}
+
+void TestMainWindow::fullRunThroughTheWindows()
+{
+    const QString a = m_dir->filePath("a.pdf");
+    const QString b = m_dir->filePath("合同 b.pdf");
+    WriteSamplePdf(a);
+    WriteSamplePdf(b);
+    AddFiles({a, b});
+    Find<QLineEdit>("eOwnerPassword")->setText("owner pw");
+    Find<QLineEdit>("eUserPassword")->setText("user pw");
+    Find<QCheckBox>("cbPrinting")->setChecked(true);
+    Find<QCheckBox>("cbFillIn")->setChecked(true);
+    Find<QCheckBox>("bak")->setChecked(false);
+
+    Find<QPushButton>("Button2")->click();
+
+    QCOMPARE(m_messages, QStringList{"加密保护完成！"});
+    QCOMPARE(FilesIn(m_dir->path()), (QStringList{"a（已加密）.pdf", "合同 b（已加密）.pdf"}));
+    const QpdfReport report = InspectWithQpdf(m_dir->filePath("合同 b（已加密）.pdf"), "user pw");
+    QVERIFY(report.userPasswordMatched);
+    QCOMPARE(report.capabilities, (QStringList{"modifyforms", "printhigh", "printlow"}));
+    QVERIFY(InspectWithQpdf(m_dir->filePath("a（已加密）.pdf"), "owner pw").ownerPasswordMatched);
+    // The list keeps its entries; the count is not refreshed.
+    QCOMPARE(Find<QListWidget>("FlatListBox1")->count(), 2);
+    QCOMPARE(Find<QLabel>("StatusBar1Panel1")->text(), QString("2files"));
+
+    // A second run finds the originals gone and says so.
+    m_messages.clear();
+    Find<QPushButton>("Button2")->click();
+    QCOMPARE(m_messages, QStringList{"加密保护完成！\n成功加密 0 个文件，失败 0 个，跳过 2 个。"});
+    QCOMPARE(FilesIn(m_dir->path()), (QStringList{"a（已加密）.pdf", "合同 b（已加密）.pdf"}));
+}
+
+void TestMainWindow::linksOpenTheMakersPages()
+{
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("http", &catcher, "open");
+    QTest::mouseClick(Find<QLabel>("Label2"), Qt::LeftButton);
+    QTest::mouseClick(Find<QLabel>("Label6"), Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler("http");
+    QCOMPARE(catcher.opened, (QList<QUrl>{QUrl("http://www.example.com/doc/pdf_sealwright.asp"),
+                                          QUrl("http://www.example.com/doc/tallowmere.asp")}));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "test_main_window.moc"

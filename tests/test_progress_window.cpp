@@ -1,0 +1,127 @@
+// The progress window running real jobs.
+#include "CompletionMessage.h"
+#include "Dialogs.h"
+#include "OutputNames.h"
+#include "TestSupport.h"
+#include "Unit2.h"
+
+#include <QProgressBar>
+#include <QTest>
+#include <QTimer>
+
+class TestProgressWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void quickJobClosesWithinOneTick();
+    void twoRunsInARow();
+    void cannotBeClosedWhileRunning();
+    void barCyclesFrom99BackTo1();
+
+private:
+    struct Shown
+    {
+        QString text;
+        int barValue;
+        bool windowVisible;
+    };
+    QProgressBar* Bar() { return m_form->findChild<QProgressBar*>("FlatProgressBar1"); }
+
+    std::unique_ptr<ScopedDataHome> m_home;
+    std::unique_ptr<TForm2> m_form;
+    QList<Shown> m_shown;
+    ProtectionSettings m_settings;
+};
+
+void TestProgressWindow::init()
+{
+    m_home = std::make_unique<ScopedDataHome>();
+    m_form = std::make_unique<TForm2>();
+    m_shown.clear();
+    m_settings = {};
+    m_settings.OwnerPassword = "owner";
+    Dialogs::SetMessageHook([this](const QString& text) {
+        m_shown.append({text, Bar()->value(), m_form->isVisible()});
+    });
+}
+
+void TestProgressWindow::cleanup()
+{
+    Dialogs::SetMessageHook({});
+    m_form.reset();
+    m_home.reset();
+}
+
+void TestProgressWindow::quickJobClosesWithinOneTick()
+{
+    int ticks = 0;
+    connect(m_form->findChild<QTimer*>("Timer1"), &QTimer::timeout, this, [&] { ++ticks; });
+    m_form->RunModal(m_settings, {});
+    QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(m_shown[0].text, QString("加密保护完成！"));
+    QVERIFY(ticks <= 1);
+    QVERIFY(!m_form->isVisible());
+    QVERIFY(!m_form->IsRunning());
+}
+
+void TestProgressWindow::twoRunsInARow()
+{
+    QTemporaryDir dir;
+    for (const QString name : {"a.pdf", "b.pdf"}) {
+        WriteSamplePdf(dir.filePath(name));
+        int barAtStart = -1;
+        QString messageAtStart = "not looked at";
+        QTimer::singleShot(0, this, [&] {
+            barAtStart = Bar()->value();
+            messageAtStart = CompletionMessage::Read();
+        });
+        m_form->RunModal(m_settings, {dir.filePath(name)});
+        QCOMPARE(barAtStart, 1);
+        QCOMPARE(messageAtStart, QString());
+    }
+    QCOMPARE(m_shown.size(), 2);
+    for (const Shown& shown : m_shown) {
+        QCOMPARE(shown.text, QString("加密保护完成！"));
+        QCOMPARE(shown.barValue, 100); // the full bar is on screen under the message
+        QVERIFY(shown.windowVisible);
+    }
+    QCOMPARE(FilesIn(dir.path()), (QStringList{"a.pdf" + BackupSuffix, "a（已加密）.pdf", "b.pdf" + BackupSuffix,
+                                              "b（已加密）.pdf"}));
+}
+
+void TestProgressWindow::cannotBeClosedWhileRunning()
+{
+    QTemporaryDir dir;
+    WriteSamplePdf(dir.filePath("a.pdf"));
+    bool stayedOpen = false;
+    QTimer::singleShot(50, this, [&] {
+        QTest::keyClick(m_form.get(), Qt::Key_Escape);
+        m_form->close();
+        m_form->reject();
+        stayedOpen = m_form->isVisible() && m_form->IsRunning();
+    });
+    m_form->RunModal(m_settings, {dir.filePath("a.pdf")});
+    QVERIFY(stayedOpen);
+    QCOMPARE(m_shown.size(), 1);
+    QVERIFY(InspectWithQpdf(dir.filePath("a（已加密）.pdf"), "owner").ownerPasswordMatched);
+}
+
+void TestProgressWindow::barCyclesFrom99BackTo1()
+{
+    CompletionMessage::Clear();
+    Bar()->setValue(98);
+    QVERIFY(QMetaObject::invokeMethod(m_form.get(), "Timer1Timer"));
+    QCOMPARE(Bar()->value(), 99);
+    QVERIFY(QMetaObject::invokeMethod(m_form.get(), "Timer1Timer"));
+    QCOMPARE(Bar()->value(), 1);
+    // A finished job's message with no run under way closes nothing.
+    CompletionMessage::Set("加密保护完成！");
+    QVERIFY(QMetaObject::invokeMethod(m_form.get(), "Timer1Timer"));
+    QCOMPARE(Bar()->value(), 2);
+    QVERIFY(m_shown.isEmpty());
+}
+
+QTEST_MAIN(TestProgressWindow)
+#include "test_progress_window.moc"
