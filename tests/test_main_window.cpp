@@ -7,6 +7,7 @@
 #include "Unit1.h"
 #include "Unit2.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -84,6 +85,12 @@ void TestMainWindow::startState()
     QCOMPARE(m_main->windowTitle(), QString("Pagewarden V2.0"));
     QCOMPARE(m_main->size(), QSize(563, 462));
     QVERIFY(Find<QLineEdit>("eOwnerPassword")->text().isEmpty());
+    for (const char* field : {"eOwnerPassword", "eUserPassword"}) {
+        auto* edit = Find<QLineEdit>(field);
+        QCOMPARE(edit->echoMode(), QLineEdit::Password);
+        edit->findChild<QAction*>(QString(field) + "Reveal")->trigger();
+        QCOMPARE(edit->echoMode(), QLineEdit::Normal);
+    }
     QVERIFY(Find<QCheckBox>("bak")->isChecked());
     for (QCheckBox* box : m_main->findChildren<QCheckBox*>()) {
         if (box->objectName().startsWith("cb"))

@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 #include "Engine.h"
 #include "HintTimings.h"
+#include "PasswordReveal.h"
 #include "PasswordRules.h"
 #include "Unit2.h"
 #include "ui_Unit1.h"
@@ -57,6 +58,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     setFont(face);
 
     ui->eOwnerPassword->setText(QString::fromUtf8(BuildSettings::OwnerPasswordStartText));
+    AddRevealAction(ui->eOwnerPassword);
+    AddRevealAction(ui->eUserPassword);
     ui->Memo1->setPlainText(WithMakerHost(ui->Memo1->toPlainText()));
     ui->StatusBar1Panel3->setText(WithMakerHost(QStringLiteral("Powered By {host}")));
 

@@ -1,0 +1,8 @@
+// A button inside a password field that shows what was typed, so that a mistyped password is
+// caught before it locks a user out of their own files.
+#pragma once
+
+class QAction;
+class QLineEdit;
+
+QAction* AddRevealAction(QLineEdit* field);
