@@ -47,7 +47,8 @@ int main(int argc, char* argv[])
     const FileList batchInputs = MakeInputs(batchDir.path(), count);
 
     // One run first, so that neither side pays for a cold disk cache.
-    (void)RunAndWait(BuildEngineCommand(engine.path, plainInputs.first(), plainDir.filePath("warm.pdf"), settings));
+    (void)RunAndWait(
+        BuildEngineCommand(engine.path, plainInputs.first(), plainDir.filePath("warm.pdf"), settings));
 
     QElapsedTimer timer;
     timer.start();

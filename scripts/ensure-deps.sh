@@ -10,9 +10,6 @@ packages=(
     pdftk-java
     fonts-noto-cjk
 )
-if [ "${1:-}" = "--with-display" ]; then
-    packages+=(xvfb xauth)
-fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -4,6 +4,7 @@
 #include "OutputNames.h"
 #include "TestSupport.h"
 
+#include <QFileInfo>
 #include <QTest>
 
 namespace {
@@ -26,6 +27,8 @@ class TestBatchRun : public QObject
     void backupNameAlreadyTaken();
     void staleOutputIsNotTakenForSuccess();
     void olderProtectedCopyIsReplaced();
+    void engineWordIsNotTrusted_data();
+    void engineWordIsNotTrusted();
     void failureNameTooLong();
     void inputsSharingAnOutputName();
     void emptyList();
@@ -167,6 +170,50 @@ void TestBatchRun::olderProtectedCopyIsReplaced()
     WriteFile(Path("a（已加密）.pdf"), "older copy");
     QCOMPARE(Run({Path("a.pdf")}).protectedFiles, 1);
     VerifyProtected("a（已加密）.pdf");
+}
+
+// The real engine, with a fault put between it and the batch run.
+enum class EngineFault
+{
+    TruncatedOutput,
+    NoEncryption,
+    WrongPassword,
+    FailureStatus
+};
+Q_DECLARE_METATYPE(EngineFault)
+
+void TestBatchRun::engineWordIsNotTrusted_data()
+{
+    QTest::addColumn<EngineFault>("fault");
+    QTest::newRow("output cut short, status 0") << EngineFault::TruncatedOutput;
+    QTest::newRow("copy without encryption, status 0") << EngineFault::NoEncryption;
+    QTest::newRow("copy under another owner password, status 0") << EngineFault::WrongPassword;
+    QTest::newRow("good copy, failure status") << EngineFault::FailureStatus;
+}
+
+void TestBatchRun::engineWordIsNotTrusted()
+{
+    QFETCH(EngineFault, fault);
+    m_settings.BackupOriginals = false;
+    WriteSamplePdf(Path("a.pdf"));
+    const QByteArray original = ReadAll(Path("a.pdf"));
+    const EngineRunner faulty = [&](QStringList args) {
+        const QString output = args.at(3);
+        if (fault == EngineFault::NoEncryption)
+            args = args.mid(0, 4) << "dont_ask";
+        if (fault == EngineFault::WrongPassword)
+            args[args.indexOf(Owner)] = "someone-else";
+        auto run = RunAndWait(args);
+        if (fault == EngineFault::TruncatedOutput)
+            QFile::resize(output, QFileInfo(output).size() / 2);
+        if (fault == EngineFault::FailureStatus)
+            run->exitStatus = 1;
+        return run;
+    };
+    const BatchOutcome outcome = RunBatch(m_settings, {Path("a.pdf")}, {}, DefaultEngineSource(), faulty);
+    QCOMPARE(outcome.failedFiles, 1);
+    QCOMPARE(FilesIn(m_dir->path()), QStringList{"a.pdf" + Failed});
+    QCOMPARE(ReadAll(Path("a.pdf" + Failed)), original);
 }
 
 void TestBatchRun::failureNameTooLong()

@@ -25,16 +25,16 @@
 class UrlCatcher : public QObject
 {
     Q_OBJECT
-public:
+  public:
     QList<QUrl> opened;
-public slots:
+  public slots:
     void open(const QUrl& url) { opened << url; }
 };
 
 class TestMainWindow : public QObject
 {
     Q_OBJECT
-private slots:
+  private slots:
     void init();
     void cleanup();
     void startState();
@@ -43,7 +43,7 @@ private slots:
     void fullRunThroughTheWindows();
     void linksOpenTheMakersPages();
 
-private:
+  private:
     template <typename T> T* Find(const char* name) { return m_main->findChild<T*>(name); }
     void AddFiles(const QStringList& files)
     {
@@ -111,14 +111,30 @@ void TestMainWindow::runIsRefused_data()
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("empty list, empty owner") << false << "" << "" << "请选择要保护的pdf文档";
-    QTest::newRow("empty list") << false << "owner" << "" << "请选择要保护的pdf文档";
-    QTest::newRow("empty owner password") << true << "" << "user" << "管理员密码不能为空";
-    QTest::newRow("PROMPT as owner") << true << "PROMPT" << "" << "密码不能是 PROMPT";
-    QTest::newRow("PROMPT as user") << true << "owner" << "PROMPT" << "密码不能是 PROMPT";
-    QTest::newRow("Chinese owner password") << true << "管理员" << "" << "密码只能使用英文字母、数字、空格和西文符号";
-    QTest::newRow("tab in user password") << true << "owner" << "a\tb" << "密码只能使用英文字母、数字、空格和西文符号";
-    QTest::newRow("owner equal to user") << true << "same" << "same" << "管理员密码不能与用户密码相同";
+    QTest::newRow("empty list, empty owner") << false << ""
+                                             << ""
+                                             << "请选择要保护的pdf文档";
+    QTest::newRow("empty list") << false << "owner"
+                                << ""
+                                << "请选择要保护的pdf文档";
+    QTest::newRow("empty owner password") << true << ""
+                                          << "user"
+                                          << "管理员密码不能为空";
+    QTest::newRow("PROMPT as owner") << true << "PROMPT"
+                                     << ""
+                                     << "密码不能是 PROMPT";
+    QTest::newRow("PROMPT as user") << true << "owner"
+                                    << "PROMPT"
+                                    << "密码不能是 PROMPT";
+    QTest::newRow("Chinese owner password") << true << "管理员"
+                                            << ""
+                                            << "密码只能使用英文字母、数字、空格和西文符号";
+    QTest::newRow("tab in user password") << true << "owner"
+                                          << "a\tb"
+                                          << "密码只能使用英文字母、数字、空格和西文符号";
+    QTest::newRow("owner equal to user") << true << "same"
+                                         << "same"
+                                         << "管理员密码不能与用户密码相同";
 }
 
 void TestMainWindow::runIsRefused()

@@ -12,7 +12,7 @@
 class TestProgressWindow : public QObject
 {
     Q_OBJECT
-private slots:
+  private slots:
     void init();
     void cleanup();
     void quickJobClosesWithinOneTick();
@@ -20,7 +20,7 @@ private slots:
     void cannotBeClosedWhileRunning();
     void barCyclesFrom99BackTo1();
 
-private:
+  private:
     struct Shown
     {
         QString text;
@@ -87,8 +87,8 @@ void TestProgressWindow::twoRunsInARow()
         QCOMPARE(shown.barValue, 100); // the full bar is on screen under the message
         QVERIFY(shown.windowVisible);
     }
-    QCOMPARE(FilesIn(dir.path()), (QStringList{"a.pdf" + BackupSuffix, "a（已加密）.pdf", "b.pdf" + BackupSuffix,
-                                              "b（已加密）.pdf"}));
+    QCOMPARE(FilesIn(dir.path()), (QStringList{"a.pdf" + BackupSuffix, "a（已加密）.pdf",
+                                               "b.pdf" + BackupSuffix, "b（已加密）.pdf"}));
 }
 
 void TestProgressWindow::cannotBeClosedWhileRunning()

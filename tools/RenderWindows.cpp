@@ -32,7 +32,8 @@ int main(int argc, char* argv[])
     TForm2 progress(&main);
     main.show();
     auto* list = main.findChild<QListWidget*>(QStringLiteral("FlatListBox1"));
-    list->addItems({QStringLiteral("/home/user/文档/合同.pdf"), QStringLiteral("/home/user/report.final.pdf")});
+    list->addItems(
+        {QStringLiteral("/home/user/文档/合同.pdf"), QStringLiteral("/home/user/report.final.pdf")});
     auto* tabs = main.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
     bool ok = Save(main, folder + QStringLiteral("/main-protect.png"));
     tabs->setCurrentIndex(1);

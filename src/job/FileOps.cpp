@@ -24,7 +24,14 @@ bool RenameNoReplace(const QString& from, const QString& to)
         return true;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
         return false;
-    // The file system cannot rename without replacing; a hard link fails on a taken name.
+    return RenameByLink(from, to);
+}
+
+bool RenameByLink(const QString& from, const QString& to)
+{
+    const QByteArray src = QFile::encodeName(from);
+    const QByteArray dst = QFile::encodeName(to);
+    // A hard link fails on a taken name, whatever is there.
     if (::link(src.constData(), dst.constData()) != 0)
         return false;
     if (::unlink(src.constData()) == 0)

@@ -10,5 +10,8 @@ bool IsFile(const QString& path);
 // taken or the rename cannot be done without risking a replace; `from` is then untouched.
 bool RenameNoReplace(const QString& from, const QString& to);
 
+// The same through a hard link and an unlink, for file systems that cannot rename without replacing.
+bool RenameByLink(const QString& from, const QString& to);
+
 // Moves `from` onto `to` in one step, replacing any file at `to`.
 bool ReplaceFile(const QString& from, const QString& to);

@@ -34,7 +34,7 @@ BatchOutcome RunBatch(const ProtectionSettings& settings, const FileList& fileLi
                       const EngineSource& engine = DefaultEngineSource(),
                       const EngineRunner& runEngine = RunAndWait);
 
-class JMthread : public QThread
+class JMthread final : public QThread
 {
   public:
     // Starts at once on its own copies of the settings and the list.

@@ -27,7 +27,8 @@ QIcon EyeIcon(const QColor& color)
 
 QAction* AddRevealAction(QLineEdit* field)
 {
-    auto* action = field->addAction(EyeIcon(field->palette().color(QPalette::Text)), QLineEdit::TrailingPosition);
+    auto* action =
+        field->addAction(EyeIcon(field->palette().color(QPalette::Text)), QLineEdit::TrailingPosition);
     action->setObjectName(field->objectName() + QStringLiteral("Reveal"));
     action->setCheckable(true);
     action->setToolTip(QStringLiteral("显示密码"));

@@ -48,7 +48,8 @@ void TForm2::FormShow()
     const quint64 run = m_run;
     // Called on the job thread; the close itself happens on the user-interface thread.
     m_job = std::make_unique<JMthread>(m_settings, m_fileList, [this, run] {
-        QMetaObject::invokeMethod(this, [this, run] { RequestClose(run); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, run] { RequestClose(run); }, Qt::QueuedConnection);
     });
 }
 

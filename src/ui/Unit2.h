@@ -16,7 +16,7 @@ class QProgressBar;
 class TForm2 : public QDialog
 {
     Q_OBJECT
-public:
+  public:
     explicit TForm2(QWidget* parent = nullptr);
     ~TForm2() override;
     Q_DISABLE_COPY_MOVE(TForm2)
@@ -26,17 +26,17 @@ public:
 
     bool IsRunning() const { return m_running; }
 
-public slots:
+  public slots:
     void reject() override;
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-private slots:
+  private slots:
     void Timer1Timer();
 
-private:
+  private:
     void FormShow();
     void RequestClose(quint64 run);
     void FormClose();
@@ -46,7 +46,7 @@ private:
     std::unique_ptr<JMthread> m_job;
     ProtectionSettings m_settings;
     FileList m_fileList;
-    quint64 m_run = 0;         // tells this run's close requests from a finished run's
+    quint64 m_run = 0; // tells this run's close requests from a finished run's
     bool m_startPending = false;
     bool m_running = false;
     bool m_closing = false;
