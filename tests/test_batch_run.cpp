@@ -16,7 +16,7 @@ const QString Backup = BackupSuffix;
 class TestBatchRun : public QObject
 {
     Q_OBJECT
-  private slots:
+private slots:
     void init();
     void backupOn();
     void backupOff();
@@ -36,7 +36,7 @@ class TestBatchRun : public QObject
     void completionText_data();
     void completionText();
 
-  private:
+private:
     BatchOutcome Run(const FileList& files);
     QString Path(const QString& name) const { return m_dir->filePath(name); }
     void VerifyProtected(const QString& name) const;

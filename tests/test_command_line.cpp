@@ -1,20 +1,12 @@
 #include "CommandLine.h"
 #include "PasswordRules.h"
 #include "ProtectionSettings.h"
+#include "TestSupport.h"
 
 #include <QTest>
 
 namespace {
 const PermissionSet AllPermissions = PermissionSet::fromInt(0xFF);
-
-ProtectionSettings Settings(const QString& owner, const QString& user, PermissionSet permissions = {})
-{
-    ProtectionSettings s;
-    s.OwnerPassword = owner;
-    s.UserPassword = user;
-    s.Permissions = permissions;
-    return s;
-}
 } // namespace
 
 Q_DECLARE_METATYPE(ProtectionSettings)
@@ -23,7 +15,7 @@ Q_DECLARE_METATYPE(PasswordProblem)
 class TestCommandLine : public QObject
 {
     Q_OBJECT
-  private slots:
+private slots:
     void engineCommand_data();
     void engineCommand();
     void permissionClauseIgnoresBoxesWithoutPasswords();

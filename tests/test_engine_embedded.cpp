@@ -12,7 +12,7 @@
 class TestEngineEmbedded : public QObject
 {
     Q_OBJECT
-  private slots:
+private slots:
     void writesTheEngineByteForByte();
     void replacesAnOlderEngine();
     void failsQuietly_data();

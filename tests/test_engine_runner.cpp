@@ -11,7 +11,7 @@
 class TestEngineRunner : public QObject
 {
     Q_OBJECT
-  private slots:
+private slots:
     void emptyArgumentListStartsNothing();
     void missingEngineGivesNoRun();
     void runReportsHowTheEngineEnded_data();

@@ -15,7 +15,7 @@
 class TestFileList : public QObject
 {
     Q_OBJECT
-  private slots:
+private slots:
     void init();
     void cleanup();
     void addingTheSameFileTwice();
@@ -27,7 +27,7 @@ class TestFileList : public QObject
     void popupMenu();
     void dialogOffersPdfFilesWhateverTheCase();
 
-  private:
+private:
     QListWidget* List() { return m_main->findChild<QListWidget*>("FlatListBox1"); }
     QString Count() { return m_main->findChild<QLabel*>("StatusBar1Panel1")->text(); }
     QAction* Action(const char* name) { return m_main->findChild<QAction*>(name); }

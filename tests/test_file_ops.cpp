@@ -7,7 +7,7 @@
 class TestFileOps : public QObject
 {
     Q_OBJECT
-  private slots:
+private slots:
     void renameToAFreeName_data();
     void renameToAFreeName();
     void renameNeverReplaces_data();

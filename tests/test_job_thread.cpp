@@ -13,7 +13,7 @@
 class TestJobThread : public QObject
 {
     Q_OBJECT
-  private slots:
+private slots:
     void completionMessageBetweenThreads();
     void jobRunsOnItsOwnThreadAndReportsOnce();
     void errorMidwayStillReportsOnce();

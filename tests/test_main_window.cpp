@@ -25,16 +25,16 @@
 class UrlCatcher : public QObject
 {
     Q_OBJECT
-  public:
+public:
     QList<QUrl> opened;
-  public slots:
+public slots:
     void open(const QUrl& url) { opened << url; }
 };
 
 class TestMainWindow : public QObject
 {
     Q_OBJECT
-  private slots:
+private slots:
     void init();
     void cleanup();
     void startState();
@@ -43,7 +43,7 @@ class TestMainWindow : public QObject
     void fullRunThroughTheWindows();
     void linksOpenTheMakersPages();
 
-  private:
+private:
     template <typename T> T* Find(const char* name) { return m_main->findChild<T*>(name); }
     void AddFiles(const QStringList& files)
     {

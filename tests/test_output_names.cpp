@@ -5,7 +5,7 @@
 class TestOutputNames : public QObject
 {
     Q_OBJECT
-  private slots:
+private slots:
     void names_data();
     void names();
 };

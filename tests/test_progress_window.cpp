@@ -12,7 +12,7 @@
 class TestProgressWindow : public QObject
 {
     Q_OBJECT
-  private slots:
+private slots:
     void init();
     void cleanup();
     void quickJobClosesWithinOneTick();
@@ -20,7 +20,7 @@ class TestProgressWindow : public QObject
     void cannotBeClosedWhileRunning();
     void barCyclesFrom99BackTo1();
 
-  private:
+private:
     struct Shown
     {
         QString text;

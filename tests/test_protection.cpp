@@ -11,21 +11,10 @@
 
 Q_DECLARE_METATYPE(Permission)
 
-namespace {
-ProtectionSettings Settings(const QString& owner, const QString& user, PermissionSet permissions = {})
-{
-    ProtectionSettings s;
-    s.OwnerPassword = owner;
-    s.UserPassword = user;
-    s.Permissions = permissions;
-    return s;
-}
-} // namespace
-
 class TestProtection : public QObject
 {
     Q_OBJECT
-  private slots:
+private slots:
     void init();
     void ownerPasswordOnly();
     void ownerAndUserPasswords();
@@ -37,7 +26,7 @@ class TestProtection : public QObject
     void engineCharacterSet();
     void chineseFileNameWithoutLocale();
 
-  private:
+private:
     bool Protect(const ProtectionSettings& settings, const QString& in, const QString& out);
     QTemporaryDir m_dir;
     QString m_input;

@@ -126,7 +126,7 @@ std::vector<char*> Pointers(std::vector<QByteArray>& strings)
 
 class SpawnSetup
 {
-  public:
+public:
     SpawnSetup()
     {
         posix_spawn_file_actions_init(&actions);

@@ -32,7 +32,7 @@ QString ReserveTemporaryOutput(const QString& outputPath)
 
 class Batch
 {
-  public:
+public:
     Batch(const ProtectionSettings& settings, const EngineSource& engine, const EngineRunner& runEngine)
         : m_settings(settings), m_engine(engine), m_runEngine(runEngine)
     {
@@ -67,7 +67,7 @@ class Batch
         return EntryResult::Protected;
     }
 
-  private:
+private:
     // The engine writes to a temporary name; only a copy that opens as asked takes the output
     // name, so neither a stale file nor a partial one is ever taken for success.
     bool WriteProtectedCopy(const QString& inputPath, const QString& outputPath, BatchOutcome& outcome)

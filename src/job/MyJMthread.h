@@ -36,7 +36,7 @@ BatchOutcome RunBatch(const ProtectionSettings& settings, const FileList& fileLi
 
 class JMthread final : public QThread
 {
-  public:
+public:
     // Starts at once on its own copies of the settings and the list.
     JMthread(const ProtectionSettings& settings, const FileList& fileList, std::function<void()> onFinished,
              EngineSource engine = DefaultEngineSource());
@@ -45,10 +45,10 @@ class JMthread final : public QThread
 
     void Execute();
 
-  protected:
+protected:
     void run() override;
 
-  private:
+private:
     const ProtectionSettings m_settings;
     const FileList m_fileList;
     const std::function<void()> m_onFinished;

@@ -10,7 +10,7 @@ namespace {
 
 class HintStyle : public QProxyStyle
 {
-  public:
+public:
     using QProxyStyle::QProxyStyle;
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returnData) const override
@@ -26,7 +26,7 @@ class HintStyle : public QProxyStyle
 // Shows each hint for the full display time instead of Qt's length-based default.
 class HintDuration : public QObject
 {
-  public:
+public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override
     {

@@ -16,18 +16,18 @@ class TForm2;
 class TForm1 : public QWidget
 {
     Q_OBJECT
-  public:
+public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
     Q_DISABLE_COPY_MOVE(TForm1)
 
     void SetProgressWindow(TForm2* progress) { m_progress = progress; }
 
-  protected:
+protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-  private slots:
+private slots:
     void Button1Click();
     void Button2Click();
     void N1Click();
@@ -36,7 +36,7 @@ class TForm1 : public QWidget
     void Label6Click();
     void ShowListMenu(const QPoint& pos);
 
-  private:
+private:
     void FormCreate();
     void FormShow();
     void ShowCount();

@@ -16,7 +16,7 @@ class QProgressBar;
 class TForm2 : public QDialog
 {
     Q_OBJECT
-  public:
+public:
     explicit TForm2(QWidget* parent = nullptr);
     ~TForm2() override;
     Q_DISABLE_COPY_MOVE(TForm2)
@@ -26,17 +26,17 @@ class TForm2 : public QDialog
 
     bool IsRunning() const { return m_running; }
 
-  public slots:
+public slots:
     void reject() override;
 
-  protected:
+protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-  private slots:
+private slots:
     void Timer1Timer();
 
-  private:
+private:
     void FormShow();
     void RequestClose(quint64 run);
     void FormClose();

@@ -1,10 +1,21 @@
 // Helpers the tests share: sample PDFs, reading files back with qpdf, a private data folder.
 #pragma once
 
+#include "ProtectionSettings.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+
+inline ProtectionSettings Settings(const QString& owner, const QString& user, PermissionSet permissions = {})
+{
+    ProtectionSettings s;
+    s.OwnerPassword = owner;
+    s.UserPassword = user;
+    s.Permissions = permissions;
+    return s;
+}
 
 // Writes a small one-page PDF with `text` on it.
 void WriteSamplePdf(const QString& path, const QString& text = QStringLiteral("sample"));
@@ -34,12 +45,12 @@ QStringList FilesIn(const QString& folder);
 // folder for the life of the object.
 class ScopedDataHome
 {
-  public:
+public:
     ScopedDataHome();
     ~ScopedDataHome();
     QString path() const { return m_dir.path(); }
 
-  private:
+private:
     QTemporaryDir m_dir;
     QByteArray m_previous;
     bool m_hadPrevious;
