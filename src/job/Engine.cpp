@@ -34,17 +34,17 @@ QString EmbeddedEnginePath()
     return EngineFolder() + QLatin1Char('/') + QString::fromUtf8(BuildSettings::EngineFileName);
 }
 
-EngineSource DefaultEngineSource()
-{
-    if constexpr (BuildSettings::EmbeddedEngine)
-        return {EmbeddedEnginePath(), true};
-    else
-        return {QString::fromUtf8(BuildSettings::InstalledEnginePath), false};
-}
-
 QString EnginePath()
 {
-    return DefaultEngineSource().path;
+    if constexpr (BuildSettings::EmbeddedEngine)
+        return EmbeddedEnginePath();
+    else
+        return QString::fromUtf8(BuildSettings::InstalledEnginePath);
+}
+
+EngineSource DefaultEngineSource()
+{
+    return {EnginePath(), BuildSettings::EmbeddedEngine};
 }
 
 void EnsureWorkFolder()
