@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 const QString Owner = QStringLiteral("owner-pw");
 const QString Failed = FailureSuffix;
@@ -17,6 +19,7 @@ class TestBatchRun : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void backupOn();
     void backupOff();
@@ -44,6 +47,11 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     ProtectionSettings m_settings;
 };
+
+void TestBatchRun::initTestCase()
+{
+    ::umask(022);
+}
 
 void TestBatchRun::init()
 {
@@ -82,6 +90,8 @@ void TestBatchRun::backupOn()
     VerifyProtected("合同 b（已加密）.pdf");
     QCOMPARE(ReadAll(Path("a.pdf" + Backup)), original);
     QCOMPARE(CompletionMessage::Read(), QString("加密保护完成！"));
+    // Written through a temporary file, the copy still gets a new file's usual permissions.
+    QCOMPARE(QFileInfo(Path("a（已加密）.pdf")).permissions() & 0x0FFF, QFile::Permissions(0x0644));
 }
 
 void TestBatchRun::backupOff()

@@ -42,6 +42,32 @@ bool RenameByLink(const QString& from, const QString& to)
     return false;
 }
 
+namespace {
+// The umask cannot be read without setting it, which would race with other threads; the
+// kernel reports it here instead.
+mode_t CurrentUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        while (!status.atEnd()) {
+            const QByteArray line = status.readLine();
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(mask);
+            }
+        }
+    }
+    return 022;
+}
+} // namespace
+
+bool SetNewFilePermissions(const QString& path)
+{
+    return ::chmod(QFile::encodeName(path).constData(), 0666 & ~CurrentUmask()) == 0;
+}
+
 bool ReplaceFile(const QString& from, const QString& to)
 {
     return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;

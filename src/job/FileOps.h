@@ -13,5 +13,9 @@ bool RenameNoReplace(const QString& from, const QString& to);
 // The same through a hard link and an unlink, for file systems that cannot rename without replacing.
 bool RenameByLink(const QString& from, const QString& to);
 
+// Gives `path` the permissions a new file of the user's gets (0666 less the umask), in place of
+// the owner-only ones of a temporary file.
+bool SetNewFilePermissions(const QString& path);
+
 // Moves `from` onto `to` in one step, replacing any file at `to`.
 bool ReplaceFile(const QString& from, const QString& to);

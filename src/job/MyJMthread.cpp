@@ -19,15 +19,15 @@ enum class EntryResult
     Skipped
 };
 
-// A fresh name in the output's folder for the engine to write to. The engine creates the file
-// itself, so the copy gets the permissions any new file of the user's would get.
-QString ReserveTemporaryOutput(const QString& outputPath)
+// A new, empty file of our own in the output's folder for the engine to write into. Created
+// exclusively, so nobody can slip a link to another file under that name.
+QString CreateTemporaryOutput(const QString& outputPath)
 {
-    const QString folder = QFileInfo(outputPath).path();
-    QTemporaryFile reserve(folder + QStringLiteral("/.sealwright-XXXXXX.pdf"));
-    if (!reserve.open())
+    QTemporaryFile file(QFileInfo(outputPath).path() + QStringLiteral("/.sealwright-XXXXXX.pdf"));
+    file.setAutoRemove(false);
+    if (!file.open())
         return {};
-    return reserve.fileName(); // removed again when `reserve` goes
+    return file.fileName();
 }
 
 class Batch
@@ -72,16 +72,16 @@ private:
     // name, so neither a stale file nor a partial one is ever taken for success.
     bool WriteProtectedCopy(const QString& inputPath, const QString& outputPath, BatchOutcome& outcome)
     {
-        const QString temporary = ReserveTemporaryOutput(outputPath);
+        const QString temporary = CreateTemporaryOutput(outputPath);
         if (temporary.isEmpty())
             return false;
         const auto run = m_runEngine(BuildEngineCommand(m_engine.path, inputPath, temporary, m_settings));
         if (!run)
             outcome.engineUnavailable = true;
         const bool ok = run && run->succeeded() && IsProtectedAsAsked(temporary, m_settings) &&
-                        ReplaceFile(temporary, outputPath);
+                        SetNewFilePermissions(temporary) && ReplaceFile(temporary, outputPath);
         if (!ok)
-            (void)QFile::remove(temporary); // may never have been written
+            (void)QFile::remove(temporary);
         return ok;
     }
 
