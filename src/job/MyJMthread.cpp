@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryFile>
 
@@ -75,13 +76,15 @@ private:
         const QString temporary = CreateTemporaryOutput(outputPath);
         if (temporary.isEmpty())
             return false;
+        // Removed on every way out but success, an unexpected error included.
+        auto cleanup = qScopeGuard([&] { (void)QFile::remove(temporary); });
         const auto run = m_runEngine(BuildEngineCommand(m_engine.path, inputPath, temporary, m_settings));
         if (!run)
             outcome.engineUnavailable = true;
         const bool ok = run && run->succeeded() && IsProtectedAsAsked(temporary, m_settings) &&
                         SetNewFilePermissions(temporary) && ReplaceFile(temporary, outputPath);
-        if (!ok)
-            (void)QFile::remove(temporary);
+        if (ok)
+            cleanup.dismiss();
         return ok;
     }
 
