@@ -16,10 +16,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 class UrlCatcher : public QObject
@@ -42,6 +44,7 @@ private slots:
     void runIsRefused();
     void fullRunThroughTheWindows();
     void linksOpenTheMakersPages();
+    void messageBox();
 
 private:
     template <typename T> T* Find(const char* name) { return m_main->findChild<T*>(name); }
@@ -201,6 +204,29 @@ void TestMainWindow::linksOpenTheMakersPages()
     QDesktopServices::unsetUrlHandler("http");
     QCOMPARE(catcher.opened, (QList<QUrl>{QUrl("http://www.example.com/doc/pdf_sealwright.asp"),
                                           QUrl("http://www.example.com/doc/tallowmere.asp")}));
+}
+
+void TestMainWindow::messageBox()
+{
+    Dialogs::SetMessageHook({});
+    QApplication::setApplicationName("Sealwright");
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::Warning;
+    QList<QAbstractButton*> buttons;
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        buttons = box->buttons();
+        box->button(QMessageBox::Ok)->click();
+    });
+    Dialogs::ShowMessage("加密保护完成！");
+    QCOMPARE(title, QString("Sealwright"));
+    QCOMPARE(text, QString("加密保护完成！"));
+    QCOMPARE(icon, QMessageBox::NoIcon);
+    QCOMPARE(buttons.size(), 1);
 }
 
 QTEST_MAIN(TestMainWindow)
