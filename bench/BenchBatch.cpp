@@ -50,21 +50,36 @@ int main(int argc, char* argv[])
     (void)RunAndWait(
         BuildEngineCommand(engine.path, plainInputs.first(), plainDir.filePath("warm.pdf"), settings));
 
-    QElapsedTimer timer;
-    timer.start();
+    // Plain, batch, batch, plain: each side runs half its files early and half late, so that
+    // neither gains from running after the other has warmed the caches.
+    const qsizetype half = count / 2;
     int plainOk = 0;
-    for (const QString& input : plainInputs) {
-        const auto run = RunAndWait(BuildEngineCommand(engine.path, input, OutputPathFor(input), settings));
-        plainOk += run && run->succeeded();
-    }
-    const double plainSeconds = timer.nsecsElapsed() / 1e9;
-
-    timer.restart();
-    const BatchOutcome outcome = RunBatch(settings, batchInputs, {}, engine);
-    const double batchSeconds = timer.nsecsElapsed() / 1e9;
+    double plainSeconds = 0;
+    const auto timePlain = [&](const FileList& inputs) {
+        QElapsedTimer timer;
+        timer.start();
+        for (const QString& input : inputs) {
+            const auto run =
+                RunAndWait(BuildEngineCommand(engine.path, input, OutputPathFor(input), settings));
+            plainOk += run && run->succeeded();
+        }
+        plainSeconds += timer.nsecsElapsed() / 1e9;
+    };
+    int batchOk = 0;
+    double batchSeconds = 0;
+    const auto timeBatch = [&](const FileList& inputs) {
+        QElapsedTimer timer;
+        timer.start();
+        batchOk += RunBatch(settings, inputs, {}, engine).protectedFiles;
+        batchSeconds += timer.nsecsElapsed() / 1e9;
+    };
+    timePlain(plainInputs.mid(0, half));
+    timeBatch(batchInputs.mid(0, half));
+    timeBatch(batchInputs.mid(half));
+    timePlain(plainInputs.mid(half));
 
     out << "files:             " << count << " (plain loop protected " << plainOk << ", batch run protected "
-        << outcome.protectedFiles << ")\n";
+        << batchOk << ")\n";
     out << "plain loop:        " << QString::number(plainSeconds, 'f', 2) << " s ("
         << QString::number(plainSeconds / count * 1000, 'f', 0) << " ms a file)\n";
     out << "batch run:         " << QString::number(batchSeconds, 'f', 2) << " s ("
@@ -73,5 +88,5 @@ int main(int argc, char* argv[])
         << QString::number((batchSeconds / plainSeconds - 1) * 100, 'f', 1) << "%, target at most 5%)\n";
     out << "peak memory:       " << PeakKiB(RUSAGE_SELF) << " KiB this process, " << PeakKiB(RUSAGE_CHILDREN)
         << " KiB largest engine process\n";
-    return plainOk == count && outcome.protectedFiles == count ? 0 : 1;
+    return plainOk == count && batchOk == count ? 0 : 1;
 }
