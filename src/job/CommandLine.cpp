@@ -32,12 +32,13 @@ QString Quoted(const QString& text)
     return out;
 }
 
-} // namespace
-
+// The C run-time's quoting: quoted when it holds a blank, a tab or a quote.
 QString QuoteArgument(const QString& argument)
 {
     return NeedsQuotes(argument) ? Quoted(argument) : argument;
 }
+
+} // namespace
 
 QString JoinCommandLine(const QStringList& engineArguments)
 {

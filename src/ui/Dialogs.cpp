@@ -6,8 +6,8 @@
 
 namespace {
 std::function<void(const QString&)> g_messageHook;
-bool g_hasOpenAnswer = false;
-std::optional<QStringList> g_openAnswer;
+// Outer: is an answer waiting; inner: the files, or nothing for a cancelled dialog.
+std::optional<std::optional<QStringList>> g_openAnswer;
 } // namespace
 
 namespace Dialogs {
@@ -36,9 +36,10 @@ void ConfigureOpenPdfDialog(QFileDialog& dialog)
 
 QStringList GetOpenPdfFiles(QWidget* parent)
 {
-    if (g_hasOpenAnswer) {
-        g_hasOpenAnswer = false;
-        return g_openAnswer.value_or(QStringList{});
+    if (g_openAnswer) {
+        const QStringList files = g_openAnswer->value_or(QStringList{});
+        g_openAnswer.reset();
+        return files;
     }
     QFileDialog dialog(parent);
     ConfigureOpenPdfDialog(dialog);
@@ -54,8 +55,7 @@ void SetMessageHook(std::function<void(const QString&)> hook)
 
 void SetNextOpenFilesAnswer(std::optional<QStringList> answer)
 {
-    g_hasOpenAnswer = true;
-    g_openAnswer = std::move(answer);
+    g_openAnswer.emplace(std::move(answer));
 }
 
 } // namespace Dialogs

@@ -77,11 +77,9 @@ void TForm2::FormClose()
 {
     Timer1.stop();
     ui->FlatProgressBar1->setValue(ui->FlatProgressBar1->maximum());
-    // The completion message is set, so the job's only step left is its finish call.
-    if (m_job) {
-        m_job->wait();
-        m_job.reset();
-    }
+    // The completion message is set, so the job's only step left is its finish call; releasing
+    // the thread waits for that.
+    m_job.reset();
     Dialogs::ShowMessage(CompletionMessage::Read());
     m_running = false;
     done(QDialog::Accepted);
