@@ -1,6 +1,6 @@
 // Compares the batch run (temporary output, read-back check, renames) with a plain loop that
 // calls the engine directly with the same arguments. Usage: BenchBatch [N]   (default 50)
-#include "MyJMthread.h"
+#include "BatchRun.h"
 #include "OutputNames.h"
 #include "TestSupport.h"
 

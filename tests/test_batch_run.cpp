@@ -1,6 +1,6 @@
 // Whole batch runs against the real engine, checked on disk and with qpdf afterwards.
+#include "BatchRun.h"
 #include "CompletionMessage.h"
-#include "MyJMthread.h"
 #include "OutputNames.h"
 #include "TestSupport.h"
 

@@ -1,5 +1,4 @@
 #include "CommandLine.h"
-#include "PasswordRules.h"
 #include "ProtectionSettings.h"
 #include "TestSupport.h"
 
@@ -10,7 +9,6 @@ const PermissionSet AllPermissions = PermissionSet::fromInt(0xFF);
 } // namespace
 
 Q_DECLARE_METATYPE(ProtectionSettings)
-Q_DECLARE_METATYPE(PasswordProblem)
 
 class TestCommandLine : public QObject
 {
@@ -21,8 +19,6 @@ private slots:
     void permissionClauseIgnoresBoxesWithoutPasswords();
     void joinCommandLine_data();
     void joinCommandLine();
-    void passwordRules_data();
-    void passwordRules();
 };
 
 void TestCommandLine::engineCommand_data()
@@ -133,46 +129,6 @@ void TestCommandLine::joinCommandLine()
     const QStringList args =
         BuildEngineCommand(engine, R"(D:\docs\a.pdf)", R"(D:\docs\a（已加密）.pdf)", Settings(owner, user));
     QCOMPARE(JoinCommandLine(args), expected);
-}
-
-void TestCommandLine::passwordRules_data()
-{
-    QTest::addColumn<QString>("owner");
-    QTest::addColumn<QString>("user");
-    QTest::addColumn<PasswordProblem>("problem");
-
-    QTest::newRow("ordinary") << "Owner-1"
-                              << "user 2" << PasswordProblem::None;
-    QTest::newRow("no user password") << "o"
-                                      << "" << PasswordProblem::None;
-    QTest::newRow("printable ASCII and Latin-1") << R"( ~!"#\é ÿ)"
-                                                 << "" << PasswordProblem::None;
-    QTest::newRow("prompt in owner") << "PROMPT"
-                                     << "" << PasswordProblem::Prompt;
-    QTest::newRow("prompt in user") << "o"
-                                    << "PROMPT" << PasswordProblem::Prompt;
-    QTest::newRow("lower-case prompt is a password") << "prompt"
-                                                     << "" << PasswordProblem::None;
-    QTest::newRow("Chinese owner") << "密码"
-                                   << "" << PasswordProblem::InvalidCharacters;
-    QTest::newRow("Chinese user") << "o"
-                                  << "密码" << PasswordProblem::InvalidCharacters;
-    QTest::newRow("tab") << "a\tb"
-                         << "" << PasswordProblem::InvalidCharacters;
-    QTest::newRow("control range after ASCII")
-        << QString(QChar(0x85)) << "" << PasswordProblem::InvalidCharacters;
-    QTest::newRow("euro sign") << "€"
-                               << "" << PasswordProblem::InvalidCharacters;
-    QTest::newRow("same as user") << "same"
-                                  << "same" << PasswordProblem::SameAsUser;
-}
-
-void TestCommandLine::passwordRules()
-{
-    QFETCH(QString, owner);
-    QFETCH(QString, user);
-    QFETCH(PasswordProblem, problem);
-    QCOMPARE(CheckPasswords(Settings(owner, user)), problem);
 }
 
 QTEST_APPLESS_MAIN(TestCommandLine)

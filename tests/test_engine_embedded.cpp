@@ -1,7 +1,7 @@
 // The route where the program carries its engine and writes it out for each job.
+#include "BatchRun.h"
 #include "CompletionMessage.h"
 #include "Engine.h"
-#include "MyJMthread.h"
 #include "OutputNames.h"
 #include "TestSupport.h"
 
