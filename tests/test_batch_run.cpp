@@ -1,19 +1,59 @@
 // Whole batch runs against the real engine, checked on disk and with qpdf afterwards.
 #include "BatchRun.h"
 #include "CompletionMessage.h"
+#include "JobLock.h"
 #include "OutputNames.h"
 #include "TestSupport.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 const QString Owner = QStringLiteral("owner-pw");
 const QString Failed = FailureSuffix;
 const QString Backup = BackupSuffix;
+using Outcomes = QList<EntryOutcome>;
+
+Outcomes OutcomesOf(const BatchOutcome& outcome)
+{
+    Outcomes list;
+    for (const EntryReport& entry : outcome.entries)
+        list << entry.outcome;
+    return list;
+}
+
+// Something another program, or the engine, does to the files while the batch runs.
+enum class Fault
+{
+    ListedFileAtAnotherEntrysOutputName,
+    OutputNameLeftByAnEarlierRun,
+    OneFolderByTwoPaths,
+    LinkedFolder,
+    NameWithoutExtension,
+    ReplacedDuringTheRun,
+    SavedOverDuringTheRun,
+    MovedAwayDuringTheRun,
+    RelativeEntryLikeAHandle,
+    AwkwardNames,
+    LeftoversOfAKilledRun,
+    AnotherJobHoldsTheLock,
+    FolderNotWritable,
+    EngineCannotStart,
+    TruncatedOutput,
+    CopyWithoutEncryption,
+    CopyUnderAnotherPassword,
+    CopyWithAnEmptiedPage,
+    GoodCopyButFailureStatus,
+};
 } // namespace
+
+Q_DECLARE_METATYPE(Fault)
+Q_DECLARE_METATYPE(Outcomes)
 
 class TestBatchRun : public QObject
 {
@@ -21,6 +61,7 @@ class TestBatchRun : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
     void backupOn();
     void backupOff();
     void rejectedInputIsMarkedFailed_data();
@@ -28,24 +69,32 @@ private slots:
     void ownerEqualToUserFailsEveryFile();
     void sameFileListedTwice();
     void backupNameAlreadyTaken();
-    void staleOutputIsNotTakenForSuccess();
-    void olderProtectedCopyIsReplaced();
-    void engineWordIsNotTrusted_data();
-    void engineWordIsNotTrusted();
     void failureNameTooLong();
-    void inputsSharingAnOutputName();
+    void nothingIsLostUnderAnyFault_data();
+    void nothingIsLostUnderAnyFault();
+    void passwordsReachTheCopyExactly_data();
+    void passwordsReachTheCopyExactly();
+    void copyIsNeverMoreOpenThanTheOriginal_data();
+    void copyIsNeverMoreOpenThanTheOriginal();
     void emptyList();
     void missingEngine();
     void completionText_data();
     void completionText();
 
 private:
-    BatchOutcome Run(const FileList& files);
+    BatchOutcome Run(const FileList& files, const EngineRunner& runner = RunAndWait);
     QString Path(const QString& name) const { return m_dir->filePath(name); }
     void VerifyProtected(const QString& name) const;
+    // Remembers a file whose bytes must still exist after the run; `text` is what its page says.
+    void Keep(const QString& name, const QString& text);
+    void VerifyNothingLost() const;
+    void VerifyNothingHidden() const;
 
+    std::unique_ptr<ScopedDataHome> m_home;
     std::unique_ptr<QTemporaryDir> m_dir;
     ProtectionSettings m_settings;
+    QList<std::pair<QByteArray, QString>> m_kept;
+    QString m_previousFolder;
 };
 
 void TestBatchRun::initTestCase()
@@ -55,18 +104,33 @@ void TestBatchRun::initTestCase()
 
 void TestBatchRun::init()
 {
+    m_home = std::make_unique<ScopedDataHome>();
     m_dir = std::make_unique<QTemporaryDir>();
     m_settings = {};
     m_settings.OwnerPassword = Owner;
     m_settings.BackupOriginals = true;
+    m_kept.clear();
+    m_previousFolder = QDir::currentPath();
     CompletionMessage::Clear();
 }
 
-BatchOutcome TestBatchRun::Run(const FileList& files)
+void TestBatchRun::cleanup()
+{
+    QDir::setCurrent(m_previousFolder);
+    SetFolderWritable(m_dir->path(), true);
+    m_dir.reset();
+    m_home.reset();
+}
+
+BatchOutcome TestBatchRun::Run(const FileList& files, const EngineRunner& runner)
 {
     int finished = 0;
-    const BatchOutcome outcome = RunBatch(m_settings, files, [&] { ++finished; });
+    BatchOptions options;
+    options.runEngine = runner;
+    const BatchOutcome outcome = RunBatch(
+        m_settings, files, [&] { ++finished; }, options);
     [&] { QCOMPARE(finished, 1); }();
+    [&] { QCOMPARE(outcome.entries.size(), files.size()); }();
     return outcome;
 }
 
@@ -77,20 +141,58 @@ void TestBatchRun::VerifyProtected(const QString& name) const
     QCOMPARE(report.bits, 128);
 }
 
+void TestBatchRun::Keep(const QString& name, const QString& text)
+{
+    m_kept.append({ReadAll(Path(name)), text});
+}
+
+void TestBatchRun::VerifyNothingLost() const
+{
+    QList<QByteArray> present;
+    QStringList copies;
+    QDirIterator it(m_dir->path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        present << ReadAll(file);
+        if (file.endsWith(EncryptedSuffix + OutputExtension))
+            copies << file;
+    }
+    for (const auto& [bytes, text] : m_kept) {
+        if (present.contains(bytes))
+            continue;
+        // Deleted, as it should be only with backups off and only behind a copy holding its page.
+        QVERIFY2(!m_settings.BackupOriginals, qPrintable("lost: " + text));
+        const QByteArray shown = "(" + text.toLatin1() + ") Tj";
+        const bool held = std::any_of(copies.begin(), copies.end(), [&shown](const QString& copy) {
+            return DecryptedWithQpdf(copy, Owner).contains(shown);
+        });
+        QVERIFY2(held, qPrintable("lost: " + text));
+    }
+}
+
+void TestBatchRun::VerifyNothingHidden() const
+{
+    QDirIterator it(m_dir->path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString name = QFileInfo(it.next()).fileName();
+        QVERIFY2(!name.startsWith(".sealwright"), qPrintable(name));
+    }
+}
+
 void TestBatchRun::backupOn()
 {
     WriteSamplePdf(Path("a.pdf"), "first");
     WriteSamplePdf(Path("合同 b.pdf"), "second");
     const QByteArray original = ReadAll(Path("a.pdf"));
     const BatchOutcome outcome = Run({Path("a.pdf"), Path("合同 b.pdf")});
-    QCOMPARE(outcome.protectedFiles, 2);
+    QCOMPARE(OutcomesOf(outcome), (Outcomes{EntryOutcome::Protected, EntryOutcome::Protected}));
+    QCOMPARE(outcome.protectedFiles(), 2);
     QCOMPARE(FilesIn(m_dir->path()), (QStringList{"a.pdf" + Backup, "a（已加密）.pdf", "合同 b.pdf" + Backup,
                                                   "合同 b（已加密）.pdf"}));
     VerifyProtected("a（已加密）.pdf");
     VerifyProtected("合同 b（已加密）.pdf");
     QCOMPARE(ReadAll(Path("a.pdf" + Backup)), original);
     QCOMPARE(CompletionMessage::Read(), QString("加密保护完成！"));
-    // Written through a temporary file, the copy still gets a new file's usual permissions.
     QCOMPARE(QFileInfo(Path("a（已加密）.pdf")).permissions() & 0x0FFF, QFile::Permissions(0x0644));
 }
 
@@ -98,7 +200,7 @@ void TestBatchRun::backupOff()
 {
     m_settings.BackupOriginals = false;
     WriteSamplePdf(Path("a.pdf"));
-    QCOMPARE(Run({Path("a.pdf")}).protectedFiles, 1);
+    QCOMPARE(Run({Path("a.pdf")}).protectedFiles(), 1);
     QCOMPARE(FilesIn(m_dir->path()), QStringList{"a（已加密）.pdf"});
     VerifyProtected("a（已加密）.pdf");
 }
@@ -126,7 +228,7 @@ void TestBatchRun::rejectedInputIsMarkedFailed()
     }
     const QByteArray original = ReadAll(Path("a.pdf"));
     const BatchOutcome outcome = Run({Path("a.pdf")});
-    QCOMPARE(outcome.failedFiles, 1);
+    QCOMPARE(OutcomesOf(outcome), Outcomes{EntryOutcome::EngineRefused});
     QCOMPARE(FilesIn(m_dir->path()), QStringList{"a.pdf" + Failed});
     QCOMPARE(ReadAll(Path("a.pdf" + Failed)), original);
     QCOMPARE(CompletionMessage::Read(), QString("加密保护完成！\n成功加密 0 个文件，失败 1 个，跳过 0 个。"));
@@ -137,7 +239,8 @@ void TestBatchRun::ownerEqualToUserFailsEveryFile()
     m_settings.UserPassword = Owner;
     WriteSamplePdf(Path("a.pdf"));
     WriteSamplePdf(Path("b.pdf"));
-    QCOMPARE(Run({Path("a.pdf"), Path("b.pdf")}).failedFiles, 2);
+    const BatchOutcome outcome = Run({Path("a.pdf"), Path("b.pdf")});
+    QCOMPARE(OutcomesOf(outcome), (Outcomes{EntryOutcome::EngineRefused, EntryOutcome::EngineRefused}));
     QCOMPARE(FilesIn(m_dir->path()), (QStringList{"a.pdf" + Failed, "b.pdf" + Failed}));
 }
 
@@ -145,8 +248,7 @@ void TestBatchRun::sameFileListedTwice()
 {
     WriteSamplePdf(Path("a.pdf"));
     const BatchOutcome outcome = Run({Path("a.pdf"), Path("a.pdf")});
-    QCOMPARE(outcome.protectedFiles, 1);
-    QCOMPARE(outcome.skippedFiles, 1);
+    QCOMPARE(OutcomesOf(outcome), (Outcomes{EntryOutcome::Protected, EntryOutcome::Missing}));
     QCOMPARE(FilesIn(m_dir->path()), (QStringList{"a.pdf" + Backup, "a（已加密）.pdf"}));
     QCOMPARE(CompletionMessage::Read(), QString("加密保护完成！\n成功加密 1 个文件，失败 0 个，跳过 1 个。"));
 }
@@ -156,74 +258,11 @@ void TestBatchRun::backupNameAlreadyTaken()
     WriteSamplePdf(Path("a.pdf"));
     WriteFile(Path("a.pdf" + Backup), "earlier backup");
     const QByteArray original = ReadAll(Path("a.pdf"));
-    QCOMPARE(Run({Path("a.pdf")}).protectedFiles, 1);
+    QCOMPARE(Run({Path("a.pdf")}).protectedFiles(), 1);
     QCOMPARE(FilesIn(m_dir->path()), (QStringList{"a.pdf", "a.pdf" + Backup, "a（已加密）.pdf"}));
     QCOMPARE(ReadAll(Path("a.pdf")), original);
     QCOMPARE(ReadAll(Path("a.pdf" + Backup)), QByteArray("earlier backup"));
     VerifyProtected("a（已加密）.pdf");
-}
-
-void TestBatchRun::staleOutputIsNotTakenForSuccess()
-{
-    m_settings.BackupOriginals = false;
-    WriteFile(Path("b.pdf"), "rejected by the engine");
-    WriteFile(Path("b（已加密）.pdf"), "left from before");
-    QCOMPARE(Run({Path("b.pdf")}).failedFiles, 1);
-    QCOMPARE(FilesIn(m_dir->path()), (QStringList{"b.pdf" + Failed, "b（已加密）.pdf"}));
-    QCOMPARE(ReadAll(Path("b.pdf" + Failed)), QByteArray("rejected by the engine"));
-    QCOMPARE(ReadAll(Path("b（已加密）.pdf")), QByteArray("left from before"));
-}
-
-void TestBatchRun::olderProtectedCopyIsReplaced()
-{
-    WriteSamplePdf(Path("a.pdf"));
-    WriteFile(Path("a（已加密）.pdf"), "older copy");
-    QCOMPARE(Run({Path("a.pdf")}).protectedFiles, 1);
-    VerifyProtected("a（已加密）.pdf");
-}
-
-// The real engine, with a fault put between it and the batch run.
-enum class EngineFault
-{
-    TruncatedOutput,
-    NoEncryption,
-    WrongPassword,
-    FailureStatus
-};
-Q_DECLARE_METATYPE(EngineFault)
-
-void TestBatchRun::engineWordIsNotTrusted_data()
-{
-    QTest::addColumn<EngineFault>("fault");
-    QTest::newRow("output cut short, status 0") << EngineFault::TruncatedOutput;
-    QTest::newRow("copy without encryption, status 0") << EngineFault::NoEncryption;
-    QTest::newRow("copy under another owner password, status 0") << EngineFault::WrongPassword;
-    QTest::newRow("good copy, failure status") << EngineFault::FailureStatus;
-}
-
-void TestBatchRun::engineWordIsNotTrusted()
-{
-    QFETCH(EngineFault, fault);
-    m_settings.BackupOriginals = false;
-    WriteSamplePdf(Path("a.pdf"));
-    const QByteArray original = ReadAll(Path("a.pdf"));
-    const EngineRunner faulty = [&](QStringList args) {
-        const QString output = args.at(3);
-        if (fault == EngineFault::NoEncryption)
-            args = args.mid(0, 4) << "dont_ask";
-        if (fault == EngineFault::WrongPassword)
-            args[args.indexOf(Owner)] = "someone-else";
-        auto run = RunAndWait(args);
-        if (fault == EngineFault::TruncatedOutput)
-            QFile::resize(output, QFileInfo(output).size() / 2);
-        if (fault == EngineFault::FailureStatus)
-            run->exitStatus = 1;
-        return run;
-    };
-    const BatchOutcome outcome = RunBatch(m_settings, {Path("a.pdf")}, {}, DefaultEngineSource(), faulty);
-    QCOMPARE(outcome.failedFiles, 1);
-    QCOMPARE(FilesIn(m_dir->path()), QStringList{"a.pdf" + Failed});
-    QCOMPARE(ReadAll(Path("a.pdf" + Failed)), original);
 }
 
 void TestBatchRun::failureNameTooLong()
@@ -231,28 +270,298 @@ void TestBatchRun::failureNameTooLong()
     // 236 + 4 bytes fits a file name, and so does its protected copy (+19), but not the failure name.
     const QString name = QString(236, QChar('n')) + ".pdf";
     WriteFile(Path(name), "rejected by the engine");
-    QCOMPARE(Run({Path(name)}).failedFiles, 1);
+    QCOMPARE(OutcomesOf(Run({Path(name)})), Outcomes{EntryOutcome::EngineRefused});
     QCOMPARE(FilesIn(m_dir->path()), QStringList{name});
 }
 
-void TestBatchRun::inputsSharingAnOutputName()
+void TestBatchRun::nothingIsLostUnderAnyFault_data()
 {
-    m_settings.BackupOriginals = false;
-    WriteSamplePdf(Path("a.pdf"), "lower");
-    WriteSamplePdf(Path("a.PDF"), "upper");
-    const QByteArray upper = ReadAll(Path("a.PDF"));
-    const BatchOutcome outcome = Run({Path("a.pdf"), Path("a.PDF")});
-    QCOMPARE(outcome.protectedFiles, 1);
-    QCOMPARE(outcome.skippedFiles, 1);
-    // The copy of a.pdf, whose original is gone, is not overwritten by the copy of a.PDF.
-    QCOMPARE(FilesIn(m_dir->path()), (QStringList{"a.PDF", "a（已加密）.pdf"}));
-    QCOMPARE(ReadAll(Path("a.PDF")), upper);
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<bool>("backup");
+    QTest::addColumn<Outcomes>("outcomes");
+    using O = EntryOutcome;
+    const auto both = [](const char* name, Fault fault, const Outcomes& outcomes) {
+        QTest::addRow("%s, backups on", name) << fault << true << outcomes;
+        QTest::addRow("%s, backups off", name) << fault << false << outcomes;
+    };
+    both("a listed file at another entry's output name", Fault::ListedFileAtAnotherEntrysOutputName,
+         {O::OutputTaken, O::Protected});
+    both("output name left by an earlier run", Fault::OutputNameLeftByAnEarlierRun, {O::OutputTaken});
+    QTest::newRow("one folder by two paths")
+        << Fault::OneFolderByTwoPaths << false << Outcomes{O::Protected, O::SameOutput};
+    QTest::newRow("a linked folder") << Fault::LinkedFolder << false << Outcomes{O::Protected, O::SameOutput};
+    QTest::newRow("a name without extension")
+        << Fault::NameWithoutExtension << false << Outcomes{O::Protected, O::SameOutput};
+    both("replaced during the run", Fault::ReplacedDuringTheRun, {O::ChangedDuringRun});
+    both("saved over during the run", Fault::SavedOverDuringTheRun, {O::ChangedDuringRun});
+    both("moved away during the run", Fault::MovedAwayDuringTheRun, {O::ChangedDuringRun});
+    QTest::newRow("a relative entry that reads like a handle")
+        << Fault::RelativeEntryLikeAHandle << false << Outcomes{O::Protected};
+    QTest::newRow("names the engine could misread")
+        << Fault::AwkwardNames << false << Outcomes(6, O::Protected);
+    QTest::newRow("leftovers of a killed run")
+        << Fault::LeftoversOfAKilledRun << true << Outcomes{O::Protected};
+    both("another job holds the lock", Fault::AnotherJobHoldsTheLock, {O::AnotherJobRunning});
+    QTest::newRow("folder takes no new file")
+        << Fault::FolderNotWritable << false << Outcomes{O::CannotWrite};
+    QTest::newRow("engine cannot start")
+        << Fault::EngineCannotStart << false << Outcomes{O::EngineUnavailable};
+    both("output cut short, status 0", Fault::TruncatedOutput, {O::CheckFailed});
+    QTest::newRow("copy without encryption, status 0")
+        << Fault::CopyWithoutEncryption << false << Outcomes{O::CheckFailed};
+    QTest::newRow("copy under another owner password, status 0")
+        << Fault::CopyUnderAnotherPassword << false << Outcomes{O::CheckFailed};
+    both("copy with a page's content emptied, status 0", Fault::CopyWithAnEmptiedPage, {O::CheckFailed});
+    QTest::newRow("good copy, failure status")
+        << Fault::GoodCopyButFailureStatus << false << Outcomes{O::EngineRefused};
+}
+
+void TestBatchRun::nothingIsLostUnderAnyFault()
+{
+    QFETCH(Fault, fault);
+    QFETCH(bool, backup);
+    QFETCH(Outcomes, outcomes);
+    m_settings.BackupOriginals = backup;
+    const QString a = Path("a.pdf");
+    WriteSamplePdf(a, "a");
+    FileList list{a};
+    bool keepListed = true; // false where the case itself changes or renames a.pdf
+    EngineRunner runner = RunAndWait;
+    std::unique_ptr<JobLock> otherJob;
+    // What another program does to the listed file while the engine runs.
+    const auto meanwhile = [&](std::function<void()> change) {
+        return [change](const EngineCommand& command, const EngineOptions& options) {
+            const auto run = RunAndWait(command, options);
+            change();
+            return run;
+        };
+    };
+    // The real engine, with its output tampered with afterwards, or its command changed.
+    const auto tampered = [](std::function<void(EngineCommand&)> before,
+                             std::function<void(const QString&)> after, int status = 0) {
+        return [=](EngineCommand command, const EngineOptions& options) {
+            const QString output = command.at(3).text;
+            if (before)
+                before(command);
+            auto run = RunAndWait(command, options);
+            if (after)
+                after(output);
+            if (run && status)
+                run->exitStatus = status;
+            return run;
+        };
+    };
+
+    switch (fault) {
+    case Fault::ListedFileAtAnotherEntrysOutputName:
+        WriteSamplePdf(Path("a（已加密）.pdf"), "plain file named like a copy");
+        Keep("a（已加密）.pdf", "plain file named like a copy");
+        list << Path("a（已加密）.pdf");
+        break;
+    case Fault::OutputNameLeftByAnEarlierRun:
+        WriteSamplePdf(Path("a（已加密）.pdf"), "earlier copy");
+        Keep("a（已加密）.pdf", "earlier copy");
+        QVERIFY(QFile::rename(a, Path("a.PDF")));
+        Keep("a.PDF", "a");
+        keepListed = false;
+        list = {Path("a.PDF")};
+        break;
+    case Fault::OneFolderByTwoPaths:
+        WriteSamplePdf(Path("a.PDF"), "upper");
+        Keep("a.PDF", "upper");
+        list << m_dir->path() + "/./a.PDF";
+        break;
+    case Fault::LinkedFolder:
+        WriteSamplePdf(Path("a.PDF"), "upper");
+        Keep("a.PDF", "upper");
+        QVERIFY(QFile::link(m_dir->path(), Path("linked")));
+        list << Path("linked/a.PDF");
+        break;
+    case Fault::NameWithoutExtension:
+        WriteSamplePdf(Path("a"), "bare");
+        Keep("a", "bare");
+        list << Path("a");
+        break;
+    case Fault::ReplacedDuringTheRun:
+        keepListed = false;
+        runner = meanwhile([&] {
+            WriteSamplePdf(Path("new.tmp"), "saved by another program");
+            QVERIFY(::rename(QFile::encodeName(Path("new.tmp")), QFile::encodeName(a)) == 0);
+            Keep("a.pdf", "saved by another program");
+        });
+        break;
+    case Fault::SavedOverDuringTheRun:
+        keepListed = false;
+        runner = meanwhile([&] {
+            QFile file(a);
+            QVERIFY(file.open(QIODevice::Append));
+            file.write("% appended by another program\n");
+            file.close();
+            Keep("a.pdf", "a");
+        });
+        break;
+    case Fault::MovedAwayDuringTheRun:
+        keepListed = false;
+        runner = meanwhile([&] {
+            QVERIFY(QFile::rename(a, Path("moved.pdf")));
+            Keep("moved.pdf", "a");
+        });
+        break;
+    case Fault::RelativeEntryLikeAHandle:
+        WriteSamplePdf(Path("A=b.pdf"), "handle-like");
+        WriteSamplePdf(Path("b.pdf"), "unlisted b");
+        Keep("b.pdf", "unlisted b");
+        Keep("A=b.pdf", "handle-like");
+        QDir::setCurrent(m_dir->path());
+        keepListed = false;
+        list = {"A=b.pdf"};
+        break;
+    case Fault::AwkwardNames:
+        keepListed = false;
+        list.clear();
+        for (const QString name :
+             {"-output.pdf", "=x.pdf", " blank .pdf", "q\"u'o te.pdf", "new\nline.pdf", "中文 文档.pdf"}) {
+            const QString text = QString("n%1").arg(list.size());
+            WriteSamplePdf(Path(name), text);
+            Keep(name, text);
+            list << Path(name);
+        }
+        break;
+    case Fault::LeftoversOfAKilledRun:
+        WriteFile(Path(".sealwright-out-Killed01.pdf"), "half-written copy");
+        WriteFile(Path(".sealwright-Old123.pdf"), "an earlier version's temporary file");
+        QVERIFY(::link(QFile::encodeName(a), QFile::encodeName(Path(".sealwright-in-Killed01.pdf"))) == 0);
+        break;
+    case Fault::AnotherJobHoldsTheLock:
+        otherJob = std::make_unique<JobLock>();
+        QVERIFY(!otherJob->heldElsewhere());
+        break;
+    case Fault::FolderNotWritable:
+        if (!SetFolderWritable(m_dir->path(), false))
+            QSKIP("this file system cannot make a folder read-only for this user");
+        break;
+    case Fault::EngineCannotStart:
+        runner = [](const EngineCommand&, const EngineOptions&) { return std::optional<EngineRun>(); };
+        break;
+    case Fault::TruncatedOutput:
+        runner = tampered({}, [](const QString& out) { QFile::resize(out, QFileInfo(out).size() / 2); });
+        break;
+    case Fault::CopyWithoutEncryption:
+        runner = tampered(
+            [](EngineCommand& c) {
+                c = c.mid(0, 4) << EngineArgument{EngineArgument::Kind::Word, "dont_ask"};
+            },
+            {});
+        break;
+    case Fault::CopyUnderAnotherPassword:
+        runner = tampered(
+            [](EngineCommand& c) {
+                for (EngineArgument& arg : c) {
+                    if (arg.kind == EngineArgument::Kind::OwnerPassword)
+                        arg.text = "someone-else";
+                }
+            },
+            {});
+        break;
+    case Fault::CopyWithAnEmptiedPage: {
+        // Like an engine whose input changed under it: a good copy of a page with nothing on it.
+        const QString empty = Path("empty.tmp");
+        WriteSamplePdf(empty, "");
+        runner = tampered([empty](EngineCommand& c) { c[1].text = empty; }, {});
+        break;
+    }
+    case Fault::GoodCopyButFailureStatus:
+        runner = tampered({}, {}, 1);
+        break;
+    }
+    if (keepListed)
+        Keep("a.pdf", "a");
+
+    const BatchOutcome outcome = Run(list, runner);
+    SetFolderWritable(m_dir->path(), true);
+    QCOMPARE(OutcomesOf(outcome), outcomes);
+    VerifyNothingLost();
+    VerifyNothingHidden();
+    for (const EntryReport& entry : outcome.entries) {
+        const QString path = QFileInfo(entry.path).isAbsolute() ? entry.path : Path(entry.path);
+        // Only a file's own failure gets the failure name; every other failure leaves it as it was.
+        QCOMPARE(QFileInfo::exists(path + Failed), MarksFailureName(entry.outcome));
+        if (entry.outcome == EntryOutcome::Protected)
+            VerifyProtected(QFileInfo(OutputPathFor(path)).fileName());
+    }
+    if (fault == Fault::RelativeEntryLikeAHandle)
+        QVERIFY(DecryptedWithQpdf(Path("A=b（已加密）.pdf"), Owner).contains("(handle-like) Tj"));
+    if (fault == Fault::AnotherJobHoldsTheLock)
+        QCOMPARE(FilesIn(m_dir->path()), QStringList{"a.pdf"});
+}
+
+void TestBatchRun::passwordsReachTheCopyExactly_data()
+{
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<QString>("user");
+    QTest::newRow("Latin-1 letters") << "é ÿ"
+                                     << "Ünïcødé";
+    QTest::newRow("no-break space and soft hyphen")
+        << QString("a%1b").arg(QChar(0xA0)) << QString("c%1d").arg(QChar(0xAD));
+    QTest::newRow("blanks at both ends") << "  two  blanks  "
+                                         << " u ";
+    QTest::newRow("quotes and backslashes") << R"(say "hi" it's)"
+                                            << R"(a\"b\\)";
+    QTest::newRow("the engine's prompt keyword") << "PROMPT"
+                                                 << "";
+    QTest::newRow("longer than the engine keeps") << QString(40, 'x') + "end"
+                                                  << "";
+}
+
+void TestBatchRun::passwordsReachTheCopyExactly()
+{
+    QFETCH(QString, owner);
+    QFETCH(QString, user);
+    m_settings = Settings(owner, user);
+    WriteSamplePdf(Path("a.pdf"));
+    QCOMPARE(OutcomesOf(Run({Path("a.pdf")})), Outcomes{EntryOutcome::Protected});
+    const QString copy = Path("a（已加密）.pdf");
+    QVERIFY(InspectWithQpdf(copy, owner).ownerPasswordMatched);
+    // The engine keeps the first 32 bytes, as readers do, so a near miss differs at the start.
+    const auto nearMiss = [](const QString& password) { return "z" + password.mid(1); };
+    QVERIFY(!InspectWithQpdf(copy, nearMiss(owner)).ownerPasswordMatched);
+    if (!user.isEmpty()) {
+        QVERIFY(InspectWithQpdf(copy, user).userPasswordMatched);
+        QVERIFY(!InspectWithQpdf(copy, nearMiss(user)).readable);
+    }
+}
+
+void TestBatchRun::copyIsNeverMoreOpenThanTheOriginal_data()
+{
+    QTest::addColumn<int>("original");
+    QTest::addColumn<int>("umask");
+    QTest::addColumn<int>("copy");
+    QTest::newRow("private original, usual umask") << 0600 << 022 << 0600;
+    QTest::newRow("shared original, private umask") << 0644 << 077 << 0600;
+}
+
+void TestBatchRun::copyIsNeverMoreOpenThanTheOriginal()
+{
+    QFETCH(int, original);
+    QFETCH(int, umask);
+    QFETCH(int, copy);
+    WriteSamplePdf(Path("a.pdf"));
+    QVERIFY(::chmod(QFile::encodeName(Path("a.pdf")).constData(), mode_t(original)) == 0);
+    const mode_t previous = ::umask(mode_t(umask));
+    const BatchOutcome outcome = Run({Path("a.pdf")});
+    ::umask(previous);
+    QCOMPARE(OutcomesOf(outcome), Outcomes{EntryOutcome::Protected});
+    struct stat st
+    {
+    };
+    QVERIFY(::stat(QFile::encodeName(Path("a（已加密）.pdf")).constData(), &st) == 0);
+    QCOMPARE(int(st.st_mode & 07777), copy);
 }
 
 void TestBatchRun::emptyList()
 {
     const BatchOutcome outcome = Run({});
-    QCOMPARE(outcome.protectedFiles + outcome.failedFiles + outcome.skippedFiles, 0);
+    QVERIFY(outcome.entries.isEmpty());
     QCOMPARE(CompletionMessage::Read(), QString("加密保护完成！"));
 }
 
@@ -260,10 +569,12 @@ void TestBatchRun::missingEngine()
 {
     WriteSamplePdf(Path("a.pdf"));
     int finished = 0;
+    BatchOptions options;
+    options.engine = EngineSource{Path("no-engine"), false};
     const BatchOutcome outcome = RunBatch(
-        m_settings, {Path("a.pdf")}, [&] { ++finished; }, EngineSource{Path("no-engine"), false});
+        m_settings, {Path("a.pdf")}, [&] { ++finished; }, options);
     QCOMPARE(finished, 1);
-    QVERIFY(outcome.engineUnavailable);
+    QCOMPARE(OutcomesOf(outcome), Outcomes{EntryOutcome::EngineUnavailable});
     QCOMPARE(FilesIn(m_dir->path()), QStringList{"a.pdf"});
     QCOMPARE(CompletionMessage::Read(),
              QString("加密保护完成！\n加密程序无法运行。成功加密 0 个文件，失败 0 个，跳过 1 个。"));
@@ -271,32 +582,29 @@ void TestBatchRun::missingEngine()
 
 void TestBatchRun::completionText_data()
 {
-    QTest::addColumn<int>("ok");
-    QTest::addColumn<int>("failed");
-    QTest::addColumn<int>("skipped");
-    QTest::addColumn<bool>("interrupted");
+    using O = EntryOutcome;
+    QTest::addColumn<Outcomes>("outcomes");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("all protected") << 3 << 0 << 0 << false << "加密保护完成！";
-    QTest::newRow("one failed") << 2 << 1 << 0 << false
-                                << "加密保护完成！\n成功加密 2 个文件，失败 1 个，跳过 0 个。";
+    QTest::newRow("all protected") << Outcomes(3, O::Protected) << "加密保护完成！";
+    QTest::newRow("refused, taken name, changed file")
+        << Outcomes{O::Protected, O::EngineRefused, O::OutputTaken, O::ChangedDuringRun, O::Missing}
+        << "加密保护完成！\n成功加密 1 个文件，失败 3 个，跳过 1 个。";
     QTest::newRow("interrupted")
-        << 1 << 0 << 2 << true
+        << Outcomes{O::Protected, O::Interrupted, O::Interrupted}
         << "加密保护完成！\n加密过程意外中断。成功加密 1 个文件，失败 0 个，跳过 2 个。";
+    QTest::newRow("another job")
+        << Outcomes{O::AnotherJobRunning}
+        << "加密保护完成！\n另一个加密任务正在进行。成功加密 0 个文件，失败 0 个，跳过 1 个。";
 }
 
 void TestBatchRun::completionText()
 {
-    QFETCH(int, ok);
-    QFETCH(int, failed);
-    QFETCH(int, skipped);
-    QFETCH(bool, interrupted);
+    QFETCH(Outcomes, outcomes);
     QFETCH(QString, text);
     BatchOutcome o;
-    o.protectedFiles = ok;
-    o.failedFiles = failed;
-    o.skippedFiles = skipped;
-    o.interrupted = interrupted;
+    for (const EntryOutcome outcome : outcomes)
+        o.entries.append({"/d/a.pdf", outcome});
     QCOMPARE(CompletionTextFor(o), text);
 }
 

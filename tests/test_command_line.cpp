@@ -16,9 +16,11 @@ class TestCommandLine : public QObject
 private slots:
     void engineCommand_data();
     void engineCommand();
+    void eachArgumentSaysWhatItIs();
     void permissionClauseIgnoresBoxesWithoutPasswords();
     void joinCommandLine_data();
     void joinCommandLine();
+    void joinFollowsKindsNotPositions();
 };
 
 void TestCommandLine::engineCommand_data()
@@ -58,7 +60,21 @@ void TestCommandLine::engineCommand()
     QFETCH(ProtectionSettings, settings);
     QFETCH(QStringList, tail);
     const QStringList head{"/e/pdftk", "/d/a b.pdf", "output", "/d/a b（已加密）.pdf"};
-    QCOMPARE(BuildEngineCommand("/e/pdftk", "/d/a b.pdf", "/d/a b（已加密）.pdf", settings), head + tail);
+    QCOMPARE(ArgumentTexts(BuildEngineCommand("/e/pdftk", "/d/a b.pdf", "/d/a b（已加密）.pdf", settings)),
+             head + tail);
+}
+
+void TestCommandLine::eachArgumentSaysWhatItIs()
+{
+    using Kind = EngineArgument::Kind;
+    const EngineCommand command =
+        BuildEngineCommand("/e/pdftk", "/d/in.pdf", "/d/out.pdf", Settings("o", "u", Permission::Printing));
+    const EngineCommand expected{
+        {Kind::Program, "/e/pdftk"}, {Kind::Path, "/d/in.pdf"},  {Kind::Word, "output"},
+        {Kind::Path, "/d/out.pdf"},  {Kind::Word, "allow"},      {Kind::Word, "printing"},
+        {Kind::Word, "owner_pw"},    {Kind::OwnerPassword, "o"}, {Kind::Word, "user_pw"},
+        {Kind::UserPassword, "u"},   {Kind::Word, "dont_ask"}};
+    QCOMPARE(command, expected);
 }
 
 void TestCommandLine::permissionClauseIgnoresBoxesWithoutPasswords()
@@ -126,9 +142,20 @@ void TestCommandLine::joinCommandLine()
     QFETCH(QString, owner);
     QFETCH(QString, user);
     QFETCH(QString, expected);
-    const QStringList args =
+    const EngineCommand command =
         BuildEngineCommand(engine, R"(D:\docs\a.pdf)", R"(D:\docs\a（已加密）.pdf)", Settings(owner, user));
-    QCOMPARE(JoinCommandLine(args), expected);
+    QCOMPARE(JoinCommandLine(command), expected);
+}
+
+void TestCommandLine::joinFollowsKindsNotPositions()
+{
+    using Kind = EngineArgument::Kind;
+    const EngineCommand command{{Kind::Program, "e"},
+                                {Kind::UserPassword, "a b"},
+                                {Kind::Word, "x y"},
+                                {Kind::Path, "p"},
+                                {Kind::OwnerPassword, "q"}};
+    QCOMPARE(JoinCommandLine(command), QString(R"(e "a b" x y "p" q)"));
 }
 
 QTEST_APPLESS_MAIN(TestCommandLine)

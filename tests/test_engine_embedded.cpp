@@ -18,7 +18,8 @@ private slots:
     void failsQuietly_data();
     void failsQuietly();
     void jobDeploysAndRemovesTheEngine();
-    void jobWithoutEngineFolderTouchesNothing();
+    void jobWhoseEngineFolderCannotBeMadeTouchesNothing();
+    void overlappingJobsLeaveEachOthersEngineAlone();
 };
 
 namespace {
@@ -86,30 +87,63 @@ void TestEngineEmbedded::jobDeploysAndRemovesTheEngine()
     bool engineWasThere = false;
     const EngineSource engine{EmbeddedEnginePath(), true};
     QCOMPARE(engine.path, home.path() + "/vornelith/pdfcn.exe");
-    const EngineRunner watch = [&](const QStringList& args) {
-        engineWasThere = QFileInfo(args.first()).isExecutable();
-        return RunAndWait(args);
+    BatchOptions options;
+    options.engine = engine;
+    options.runEngine = [&](const EngineCommand& command, const EngineOptions& engineOptions) {
+        engineWasThere = QFileInfo(command.first().text).isExecutable();
+        return RunAndWait(command, engineOptions);
     };
-    const BatchOutcome outcome = RunBatch(settings, {dir.filePath("a.pdf")}, {}, engine, watch);
+    const BatchOutcome outcome = RunBatch(settings, {dir.filePath("a.pdf")}, {}, options);
     QVERIFY(engineWasThere);
-    QCOMPARE(outcome.protectedFiles, 1);
+    QCOMPARE(outcome.protectedFiles(), 1);
     QVERIFY(InspectWithQpdf(dir.filePath("a（已加密）.pdf"), "owner").ownerPasswordMatched);
     QVERIFY(!QFileInfo::exists(engine.path));
     QVERIFY(QFileInfo(WorkFolder()).isDir());
 }
 
-void TestEngineEmbedded::jobWithoutEngineFolderTouchesNothing()
+void TestEngineEmbedded::jobWhoseEngineFolderCannotBeMadeTouchesNothing()
 {
-    ScopedDataHome home; // the engine folder is never created
+    ScopedDataHome home;
+    WriteFile(home.path() + "/vornelith", "a file where the engine folder should be");
     QTemporaryDir dir;
     WriteSamplePdf(dir.filePath("a.pdf"));
     ProtectionSettings settings;
     settings.OwnerPassword = "owner";
-    const BatchOutcome outcome =
-        RunBatch(settings, {dir.filePath("a.pdf")}, {}, {EmbeddedEnginePath(), true});
-    QVERIFY(outcome.engineUnavailable);
-    QCOMPARE(outcome.skippedFiles, 1);
+    BatchOptions options;
+    options.engine = {EmbeddedEnginePath(), true};
+    const BatchOutcome outcome = RunBatch(settings, {dir.filePath("a.pdf")}, {}, options);
+    QCOMPARE(outcome.entries.size(), 1);
+    QCOMPARE(outcome.entries[0].outcome, EntryOutcome::EngineUnavailable);
     QCOMPARE(FilesIn(dir.path()), QStringList{"a.pdf"});
+    QVERIFY(!QFileInfo::exists(EmbeddedEnginePath()));
+}
+
+void TestEngineEmbedded::overlappingJobsLeaveEachOthersEngineAlone()
+{
+    ScopedDataHome home;
+    QTemporaryDir dir;
+    WriteSamplePdf(dir.filePath("a.pdf"));
+    WriteSamplePdf(dir.filePath("b.pdf"));
+    ProtectionSettings settings;
+    settings.OwnerPassword = "owner";
+    BatchOptions options;
+    options.engine = {EmbeddedEnginePath(), true};
+    // A second job starts while the first one's engine runs.
+    BatchOutcome second;
+    bool engineStayedForTheFirst = false;
+    options.runEngine = [&](const EngineCommand& command, const EngineOptions& engineOptions) {
+        BatchOptions secondOptions;
+        secondOptions.engine = {EmbeddedEnginePath(), true};
+        second = RunBatch(settings, {dir.filePath("b.pdf")}, {}, secondOptions);
+        engineStayedForTheFirst = QFileInfo(command.first().text).isExecutable();
+        return RunAndWait(command, engineOptions);
+    };
+    const BatchOutcome first = RunBatch(settings, {dir.filePath("a.pdf")}, {}, options);
+    QVERIFY(engineStayedForTheFirst);
+    QCOMPARE(first.protectedFiles(), 1);
+    QCOMPARE(second.entries.size(), 1);
+    QCOMPARE(second.entries[0].outcome, EntryOutcome::AnotherJobRunning);
+    QCOMPARE(FilesIn(dir.path()), (QStringList{"a.pdf" + BackupSuffix, "a（已加密）.pdf", "b.pdf"}));
     QVERIFY(!QFileInfo::exists(EmbeddedEnginePath()));
 }
 

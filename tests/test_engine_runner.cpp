@@ -1,4 +1,5 @@
 #include "Engine.h"
+#include "EngineProcess.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -18,6 +19,10 @@ private slots:
     void runReportsHowTheEngineEnded();
     void failingEngineRunReportsItsStatus();
     void noDescriptorIsInherited();
+    void passwordsAreTypedAtTheirPrompts_data();
+    void passwordsAreTypedAtTheirPrompts();
+    void pathsReachTheEngineThroughFolderDescriptors();
+    void environmentAndWorkingFolder();
     void workFolderIsCreatedWithItsParent();
     void workFolderFailureIsSwallowed();
 };
@@ -30,8 +35,8 @@ void TestEngineRunner::emptyArgumentListStartsNothing()
 void TestEngineRunner::missingEngineGivesNoRun()
 {
     QTemporaryDir dir;
-    QVERIFY(!RunAndWait({dir.filePath("no-such-engine"), "in.pdf"}).has_value());
-    QVERIFY(!RunAndWait({dir.path(), "in.pdf"}).has_value()); // a folder is not an engine
+    QVERIFY(!RunAndWait(PlainCommand({dir.filePath("no-such-engine"), "in.pdf"})).has_value());
+    QVERIFY(!RunAndWait(PlainCommand({dir.path(), "in.pdf"})).has_value()); // a folder is not an engine
 }
 
 void TestEngineRunner::runReportsHowTheEngineEnded_data()
@@ -57,7 +62,7 @@ void TestEngineRunner::runReportsHowTheEngineEnded()
     QFETCH(bool, normalExit);
     QFETCH(int, status);
     qputenv("SEALWRIGHT_TEST_MARK", "kept");
-    const auto run = RunAndWait({"/bin/sh", "-c", script, R"(a "b" c\)", "中文"});
+    const auto run = RunAndWait(PlainCommand({"/bin/sh", "-c", script, R"(a "b" c\)", "中文"}));
     QVERIFY(run.has_value());
     QCOMPARE(run->normalExit, normalExit);
     QCOMPARE(run->exitStatus, status);
@@ -69,8 +74,8 @@ void TestEngineRunner::failingEngineRunReportsItsStatus()
     QTemporaryDir dir;
     const QString notPdf = dir.filePath("not.pdf");
     WriteFile(notPdf, "this is no PDF");
-    const auto run = RunAndWait(
-        {InstalledEngine(), notPdf, "output", dir.filePath("out.pdf"), "owner_pw", "o", "dont_ask"});
+    const auto run =
+        RunAndWait(BuildEngineCommand(InstalledEngine(), notPdf, dir.filePath("out.pdf"), Settings("o", "")));
     QVERIFY(run.has_value());
     QVERIFY(run->normalExit);
     QVERIFY(run->exitStatus != 0);
@@ -83,10 +88,83 @@ void TestEngineRunner::noDescriptorIsInherited()
     QTemporaryDir dir;
     const int fd = ::open(QFile::encodeName(dir.filePath("open")).constData(), O_CREAT | O_WRONLY, 0600);
     QVERIFY(fd > 2);
-    const auto run = RunAndWait({"/bin/sh", "-c", QString("test ! -e /proc/self/fd/%1").arg(fd)});
+    const auto run =
+        RunAndWait(PlainCommand({"/bin/sh", "-c", QString("test ! -e /proc/self/fd/%1").arg(fd)}));
     ::close(fd);
     QVERIFY(run.has_value());
     QVERIFY(run->succeeded());
+}
+
+void TestEngineRunner::passwordsAreTypedAtTheirPrompts_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("status");
+
+    // Answers come one line each, and only once the prompt is out: anything written earlier would
+    // be lost to the engine's console reader, which is mimicked by reading only after each prompt.
+    const QString askUserFirst = R"(echo "Please enter the user password to use on the output PDF."
+                                   IFS= read -r u; echo "Please enter the owner password to use on the output PDF."
+                                   IFS= read -r o; test "$u" = 'u "2"' && test "$o" = 'ö wn\er ' && test "$*" = 'PROMPT PROMPT')";
+    QTest::newRow("told apart by wording, not by order") << askUserFirst << 0;
+    QTest::newRow("no more input after the last answer")
+        << R"(echo "Please enter the owner password"; read -r o; echo "Please enter the user password"; read -r u
+              read -r extra && exit 1; exit 0)"
+        << 0;
+    QTest::newRow("a prompt nobody answers gets the end of input")
+        << R"(echo "Please enter the password for the input PDF"; read -r x && exit 1; exit 0)" << 0;
+    QTest::newRow("an engine that never asks") << "exit 3" << 3;
+}
+
+void TestEngineRunner::passwordsAreTypedAtTheirPrompts()
+{
+    QFETCH(QString, script);
+    QFETCH(int, status);
+    using Kind = EngineArgument::Kind;
+    const EngineCommand command{{Kind::Program, "/bin/sh"},
+                                {Kind::Word, "-c"},
+                                {Kind::Word, script},
+                                {Kind::Word, "sh"},
+                                {Kind::OwnerPassword, R"(ö wn\er )"},
+                                {Kind::UserPassword, R"(u "2")"}};
+    const auto run = RunAndWait(command, {{}, {}, std::chrono::seconds(20)});
+    QVERIFY(run.has_value());
+    QVERIFY(!run->timedOut);
+    QCOMPARE(run->exitStatus, status);
+}
+
+void TestEngineRunner::pathsReachTheEngineThroughFolderDescriptors()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("-a=b \"q\" 文档"));
+    const QString input = dir.filePath("-a=b \"q\" 文档/in.pdf");
+    WriteFile(input, "input bytes");
+    using Kind = EngineArgument::Kind;
+    // The script sees only the descriptor form, and reads and writes the files through it.
+    const EngineCommand command{
+        {Kind::Program, "/bin/sh"},
+        {Kind::Word, "-c"},
+        {Kind::Word, R"(test "$1" = /proc/self/fd/3/in.pdf && test "$2" = /proc/self/fd/3/out.pdf &&
+                        cat "$1" > "$2")"},
+        {Kind::Word, "sh"},
+        {Kind::Path, input},
+        {Kind::Path, dir.filePath("-a=b \"q\" 文档/out.pdf")}};
+    const auto run = RunAndWait(command);
+    QVERIFY(run && run->succeeded());
+    QCOMPARE(ReadAll(dir.filePath("-a=b \"q\" 文档/out.pdf")), QByteArray("input bytes"));
+}
+
+void TestEngineRunner::environmentAndWorkingFolder()
+{
+    QTemporaryDir dir;
+    qputenv("SEALWRIGHT_TEST_OPTION", "user's own");
+    const auto run = RunAndWait(
+        PlainCommand(
+            {"/bin/sh", "-c",
+             R"sh(test "$SEALWRIGHT_TEST_OPTION" = ours && test "$(pwd -P)" = "$1" && touch litter)sh", "sh",
+             QFileInfo(dir.path()).canonicalFilePath()}),
+        {{"SEALWRIGHT_TEST_OPTION=ours"}, dir.path(), {}});
+    QVERIFY(run && run->succeeded());
+    QVERIFY(QFileInfo::exists(dir.filePath("litter")));
 }
 
 void TestEngineRunner::workFolderIsCreatedWithItsParent()

@@ -2,7 +2,13 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace FileOps;
 
 class TestFileOps : public QObject
 {
@@ -12,11 +18,18 @@ private slots:
     void renameToAFreeName();
     void renameNeverReplaces_data();
     void renameNeverReplaces();
-    void isFileWantsAFile();
+    void identityWantsAFileAndSeesEveryChange();
+    void folderKeySeesThroughPaths();
+    void privateInput_data();
+    void privateInput();
+    void privateNamesAndLeftovers();
+    void permissionsFollowTheOriginalAndTheUmask_data();
+    void permissionsFollowTheOriginalAndTheUmask();
 };
 
-using Rename = bool (*)(const QString&, const QString&);
+using Rename = RenameResult (*)(const QString&, const QString&);
 Q_DECLARE_METATYPE(Rename)
+Q_DECLARE_METATYPE(RenameResult)
 
 namespace {
 void AddRenameColumn()
@@ -37,7 +50,7 @@ void TestFileOps::renameToAFreeName()
     QFETCH(Rename, rename);
     QTemporaryDir dir;
     WriteFile(dir.filePath("a"), "original");
-    QVERIFY(rename(dir.filePath("a"), dir.filePath("b")));
+    QCOMPARE(rename(dir.filePath("a"), dir.filePath("b")), RenameResult::Done);
     QCOMPARE(FilesIn(dir.path()), QStringList{"b"});
     QCOMPARE(ReadAll(dir.filePath("b")), QByteArray("original"));
 }
@@ -46,12 +59,16 @@ void TestFileOps::renameNeverReplaces_data()
 {
     AddRenameColumn();
     QTest::addColumn<QString>("target");
+    QTest::addColumn<RenameResult>("result");
     for (const auto& [name, rename] :
          {std::pair{"rename", Rename(RenameNoReplace)}, {"link", Rename(RenameByLink)}}) {
-        QTest::addRow("%s: target is a file", name) << rename << "taken";
-        QTest::addRow("%s: target is a folder", name) << rename << "folder";
-        QTest::addRow("%s: target name too long", name) << rename << QString(300, QChar('x'));
-        QTest::addRow("%s: target folder missing", name) << rename << "missing/b";
+        QTest::addRow("%s: target is a file", name) << rename << "taken" << RenameResult::TargetTaken;
+        QTest::addRow("%s: target is a folder", name) << rename << "folder" << RenameResult::TargetTaken;
+        QTest::addRow("%s: target is a dangling link", name)
+            << rename << "dangling" << RenameResult::TargetTaken;
+        QTest::addRow("%s: target name too long", name)
+            << rename << QString(300, QChar('x')) << RenameResult::Failed;
+        QTest::addRow("%s: target folder missing", name) << rename << "missing/b" << RenameResult::Failed;
     }
 }
 
@@ -59,24 +76,148 @@ void TestFileOps::renameNeverReplaces()
 {
     QFETCH(Rename, rename);
     QFETCH(QString, target);
+    QFETCH(RenameResult, result);
     QTemporaryDir dir;
     WriteFile(dir.filePath("a"), "original");
     WriteFile(dir.filePath("taken"), "earlier");
     QVERIFY(QDir(dir.path()).mkdir("folder"));
-    QVERIFY(!rename(dir.filePath("a"), dir.filePath(target)));
+    QVERIFY(QFile::link(dir.filePath("nowhere"), dir.filePath("dangling")));
+    QCOMPARE(rename(dir.filePath("a"), dir.filePath(target)), result);
     QCOMPARE(ReadAll(dir.filePath("a")), QByteArray("original"));
     QCOMPARE(ReadAll(dir.filePath("taken")), QByteArray("earlier"));
     QVERIFY(QDir(dir.filePath("folder")).isEmpty());
+    QVERIFY(!QFileInfo::exists(dir.filePath("nowhere")));
 }
 
-void TestFileOps::isFileWantsAFile()
+void TestFileOps::identityWantsAFileAndSeesEveryChange()
 {
     QTemporaryDir dir;
-    WriteFile(dir.filePath("a"), "x");
-    QVERIFY(IsFile(dir.filePath("a")));
-    QVERIFY(!IsFile(dir.path()));
-    QVERIFY(!IsFile(dir.filePath("none")));
-    QVERIFY(!IsFile(QString()));
+    const QString a = dir.filePath("a");
+    WriteFile(a, "version 1");
+    QVERIFY(!IdentityOf(dir.path()));
+    QVERIFY(!IdentityOf(dir.filePath("none")));
+    QVERIFY(!IdentityOf(QString()));
+    const auto first = IdentityOf(a);
+    QVERIFY(first);
+    QVERIFY(IdentityOf(a)->sameVersionAs(*first));
+
+    // A hard link to it changes nothing that counts.
+    QVERIFY(::link(QFile::encodeName(a).constData(), QFile::encodeName(dir.filePath("link")).constData()) ==
+            0);
+    QVERIFY(IdentityOf(a)->sameVersionAs(*first));
+
+    WriteFile(dir.filePath("b"), "version 2");
+    QVERIFY(QFile::remove(a) && QFile::rename(dir.filePath("b"), a)); // replaced
+    QVERIFY(!IdentityOf(a)->sameVersionAs(*first));
+    const auto second = IdentityOf(a);
+    QFile same(a);
+    QVERIFY(same.open(QIODevice::ReadWrite));
+    same.seek(0);
+    same.write("V"); // saved over in place, same size
+    same.close();
+    QVERIFY(!IdentityOf(a)->sameVersionAs(*second));
+}
+
+void TestFileOps::folderKeySeesThroughPaths()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("d"));
+    QVERIFY(QFile::link(dir.filePath("d"), dir.filePath("linked")));
+    const QString key = FolderKey(dir.filePath("d"));
+    QCOMPARE(FolderKey(dir.filePath("d/.")), key);
+    QCOMPARE(FolderKey(dir.filePath("linked")), key);
+    QVERIFY(FolderKey(dir.path()) != key);
+}
+
+void TestFileOps::privateInput_data()
+{
+    QTest::addColumn<QString>("sourceFolder");
+    QTest::addColumn<bool>("sameFile");
+    QTest::newRow("same file system: a hard link") << QString() << true;
+    // Another file system takes no hard link from here: the bytes are copied.
+    if (QFileInfo("/dev/shm").isWritable())
+        QTest::newRow("another file system: a copy") << QString("/dev/shm") << false;
+}
+
+void TestFileOps::privateInput()
+{
+    QFETCH(QString, sourceFolder);
+    QFETCH(bool, sameFile);
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere(sourceFolder.isEmpty() ? QDir::tempPath() + "/x-XXXXXX"
+                                                   : sourceFolder + "/x-XXXXXX");
+    const QString source = (sourceFolder.isEmpty() ? dir.path() : elsewhere.path()) + "/-a=b 中文.pdf";
+    const QByteArray bytes = QByteArray(3 << 20, 'p') + "end";
+    WriteFile(source, bytes);
+    // Reached through a link, as a listed path may be.
+    QVERIFY(QFile::link(source, dir.filePath("via-link.pdf")));
+
+    const QString name = CreatePrivateInput(dir.filePath("via-link.pdf"), dir.path());
+    QVERIFY(!name.isEmpty());
+    QCOMPARE(QFileInfo(name).path(), dir.path());
+    QVERIFY(IsPrivateName(QFileInfo(name).fileName()));
+    QVERIFY(QFileInfo(name).isFile() && !QFileInfo(name).isSymLink());
+    QCOMPARE(ReadAll(name), bytes);
+    QCOMPARE(IdentityOf(name)->inode == IdentityOf(source)->inode, sameFile);
+    // Each call gets a name of its own.
+    const QString second = CreatePrivateInput(source, dir.path());
+    QVERIFY(!second.isEmpty() && second != name);
+
+    QVERIFY(CreatePrivateInput(dir.filePath("none.pdf"), dir.path()).isEmpty());
+    QVERIFY(CreatePrivateInput(source, dir.filePath("no-folder")).isEmpty());
+}
+
+void TestFileOps::privateNamesAndLeftovers()
+{
+    QTemporaryDir dir;
+    const QString output = CreatePrivateOutput(dir.path());
+    QVERIFY(!output.isEmpty());
+    QCOMPARE(QFileInfo(output).size(), 0);
+    QCOMPARE(QFileInfo(output).permissions() & 0x0FFF,
+             QFile::ReadUser | QFile::WriteUser); // no group, no others
+    const QString input = CreatePrivateInput(output, dir.path());
+    for (const char* name : {".sealwright-Ab3dE9.pdf", ".sealwright-notes.pdf", "sealwright-in-Ab3dE9x1.pdf",
+                             ".sealwright-in-Ab3dE9x1.pdf.bak", "a.pdf"})
+        WriteFile(dir.filePath(name), "x");
+    QVERIFY(QFile::link(dir.filePath("a.pdf"), dir.filePath(".sealwright-out-LinkLink.pdf")));
+
+    RemoveLeftovers(dir.path());
+    // The two made above and the single temporary name of earlier versions go; the user's files
+    // and a link the program never makes stay.
+    QCOMPARE(FilesIn(dir.path()),
+             (QStringList{".sealwright-in-Ab3dE9x1.pdf.bak", ".sealwright-notes.pdf",
+                          ".sealwright-out-LinkLink.pdf", "a.pdf", "sealwright-in-Ab3dE9x1.pdf"}));
+    QVERIFY(!input.isEmpty());
+}
+
+void TestFileOps::permissionsFollowTheOriginalAndTheUmask_data()
+{
+    QTest::addColumn<int>("original");
+    QTest::addColumn<int>("umask");
+    QTest::addColumn<int>("copy");
+    QTest::newRow("private original, open umask") << 0600 << 022 << 0600;
+    QTest::newRow("shared original, private umask") << 0644 << 077 << 0600;
+    QTest::newRow("shared original, usual umask") << 0664 << 022 << 0644;
+    QTest::newRow("execute bits never") << 0755 << 022 << 0644;
+    QTest::newRow("read-only original") << 0444 << 022 << 0444;
+}
+
+void TestFileOps::permissionsFollowTheOriginalAndTheUmask()
+{
+    QFETCH(int, original);
+    QFETCH(int, umask);
+    QFETCH(int, copy);
+    QTemporaryDir dir;
+    const QString path = CreatePrivateOutput(dir.path());
+    const mode_t previous = ::umask(mode_t(umask));
+    const bool ok = SetPermissionsLike(path, mode_t(original) | S_IFREG);
+    ::umask(previous);
+    QVERIFY(ok);
+    struct stat st
+    {
+    };
+    QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
+    QCOMPARE(int(st.st_mode & 07777), copy);
 }
 
 QTEST_GUILESS_MAIN(TestFileOps)

@@ -83,19 +83,21 @@ void TestJobThread::errorMidwayStillReportsOnce()
 
     int runs = 0;
     // The real engine for the first file; an unexpected error on the second.
-    const EngineRunner failOnSecond = [&](const QStringList& args) {
+    BatchOptions options;
+    options.runEngine = [&](const EngineCommand& command, const EngineOptions& engineOptions) {
         if (++runs == 2)
             throw std::runtime_error("unexpected");
-        return RunAndWait(args);
+        return RunAndWait(command, engineOptions);
     };
     int calls = 0;
     const BatchOutcome outcome = RunBatch(
         settings, {dir.filePath("a.pdf"), dir.filePath("b.pdf"), dir.filePath("c.pdf")}, [&] { ++calls; },
-        DefaultEngineSource(), failOnSecond);
+        options);
     QCOMPARE(calls, 1);
-    QVERIFY(outcome.interrupted);
-    QCOMPARE(outcome.protectedFiles, 1);
-    QCOMPARE(outcome.skippedFiles, 2);
+    QCOMPARE(outcome.entries.size(), 3);
+    QCOMPARE(outcome.entries[0].outcome, EntryOutcome::Protected);
+    QCOMPARE(outcome.entries[1].outcome, EntryOutcome::Interrupted);
+    QCOMPARE(outcome.entries[2].outcome, EntryOutcome::Interrupted);
     QCOMPARE(CompletionMessage::Read(),
              QString("加密保护完成！\n加密过程意外中断。成功加密 1 个文件，失败 0 个，跳过 2 个。"));
     // The files not reached are untouched; no temporary file is left behind.

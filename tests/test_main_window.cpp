@@ -2,6 +2,7 @@
 #include "CompletionMessage.h"
 #include "Dialogs.h"
 #include "Engine.h"
+#include "JobLock.h"
 #include "OutputNames.h"
 #include "TestSupport.h"
 #include "Unit1.h"
@@ -112,32 +113,24 @@ void TestMainWindow::runIsRefused_data()
     QTest::addColumn<bool>("withFile");
     QTest::addColumn<QString>("owner");
     QTest::addColumn<QString>("user");
+    QTest::addColumn<bool>("otherJob");
     QTest::addColumn<QString>("message");
 
     QTest::newRow("empty list, empty owner") << false << ""
-                                             << ""
-                                             << "请选择要保护的pdf文档";
+                                             << "" << false << "请选择要保护的pdf文档";
     QTest::newRow("empty list") << false << "owner"
-                                << ""
-                                << "请选择要保护的pdf文档";
+                                << "" << false << "请选择要保护的pdf文档";
     QTest::newRow("empty owner password") << true << ""
-                                          << "user"
-                                          << "管理员密码不能为空";
-    QTest::newRow("PROMPT as owner") << true << "PROMPT"
-                                     << ""
-                                     << "密码不能是 PROMPT";
-    QTest::newRow("PROMPT as user") << true << "owner"
-                                    << "PROMPT"
-                                    << "密码不能是 PROMPT";
+                                          << "user" << false << "管理员密码不能为空";
     QTest::newRow("Chinese owner password") << true << "管理员"
-                                            << ""
-                                            << "密码只能使用英文字母、数字、空格和西文符号";
+                                            << "" << false << "密码只能使用英文字母、数字、空格和西文符号";
     QTest::newRow("tab in user password") << true << "owner"
-                                          << "a\tb"
-                                          << "密码只能使用英文字母、数字、空格和西文符号";
+                                          << "a\tb" << false << "密码只能使用英文字母、数字、空格和西文符号";
     QTest::newRow("owner equal to user") << true << "same"
-                                         << "same"
-                                         << "管理员密码不能与用户密码相同";
+                                         << "same" << false << "管理员密码不能与用户密码相同";
+    QTest::newRow("another program window runs a job")
+        << true << "owner"
+        << "" << true << "另一个加密任务正在进行，请等它结束后再试";
 }
 
 void TestMainWindow::runIsRefused()
@@ -145,6 +138,7 @@ void TestMainWindow::runIsRefused()
     QFETCH(bool, withFile);
     QFETCH(QString, owner);
     QFETCH(QString, user);
+    QFETCH(bool, otherJob);
     QFETCH(QString, message);
     const QString input = m_dir->filePath("a.pdf");
     WriteSamplePdf(input);
@@ -152,14 +146,19 @@ void TestMainWindow::runIsRefused()
         AddFiles({input});
     Find<QLineEdit>("eOwnerPassword")->setText(owner);
     Find<QLineEdit>("eUserPassword")->setText(user);
-    QVERIFY(QDir(EngineFolder()).removeRecursively());
+    std::unique_ptr<JobLock> running;
+    if (otherJob)
+        running = std::make_unique<JobLock>();
+    else
+        QVERIFY(QDir(EngineFolder()).removeRecursively());
     CompletionMessage::Set("untouched");
 
     Find<QPushButton>("Button2")->click();
 
     QCOMPARE(m_messages, QStringList{message});
     QCOMPARE(CompletionMessage::Read(), QString("untouched")); // no job started
-    QVERIFY(!QFileInfo::exists(EngineFolder()));               // no folder made
+    if (!otherJob)
+        QVERIFY(!QFileInfo::exists(EngineFolder())); // no folder made
     QCOMPARE(FilesIn(m_dir->path()), QStringList{"a.pdf"});
 }
 

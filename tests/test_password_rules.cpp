@@ -26,12 +26,9 @@ void TestPasswordRules::passwordRules_data()
                                       << "" << PasswordProblem::None;
     QTest::newRow("printable ASCII and Latin-1") << R"( ~!"#\é ÿ)"
                                                  << "" << PasswordProblem::None;
-    QTest::newRow("prompt in owner") << "PROMPT"
-                                     << "" << PasswordProblem::Prompt;
-    QTest::newRow("prompt in user") << "o"
-                                    << "PROMPT" << PasswordProblem::Prompt;
-    QTest::newRow("lower-case prompt is a password") << "prompt"
-                                                     << "" << PasswordProblem::None;
+    // The engine takes the word typed at its prompt as the password itself.
+    QTest::newRow("the engine's prompt keyword") << "PROMPT"
+                                                 << "PROMPT user" << PasswordProblem::None;
     QTest::newRow("Chinese owner") << "密码"
                                    << "" << PasswordProblem::InvalidCharacters;
     QTest::newRow("Chinese user") << "o"

@@ -4,7 +4,12 @@
 #include "ProtectionSettings.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QThread>
+
+#include <unistd.h>
 
 #include <QTest>
 #include <algorithm>
@@ -25,6 +30,7 @@ private slots:
     void engineCharacterSet_data();
     void engineCharacterSet();
     void chineseFileNameWithoutLocale();
+    void passwordsNeverShowInTheProcessList();
 
 private:
     bool Protect(const ProtectionSettings& settings, const QString& in, const QString& out);
@@ -132,25 +138,28 @@ void TestProtection::engineCharacterSet_data()
 {
     QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("accepted");
+    QTest::addColumn<bool>("engineTakes");
 
-    QTest::newRow("blank") << "a b" << true;
-    QTest::newRow("tilde") << "~" << true;
-    QTest::newRow("no-break space") << QString(QChar(0xA0)) << true;
-    QTest::newRow("e acute") << "é" << true;
-    QTest::newRow("y diaeresis") << "ÿ" << true;
-    QTest::newRow("tab") << "a\tb" << false;
-    QTest::newRow("delete") << QString(QChar(0x7F)) << false;
-    QTest::newRow("C1 control") << QString(QChar(0x85)) << false;
-    QTest::newRow("euro sign") << "€" << false;
-    QTest::newRow("Chinese") << "密码" << false;
+    QTest::newRow("blank") << "a b" << true << true;
+    QTest::newRow("tilde") << "~" << true << true;
+    QTest::newRow("no-break space") << QString(QChar(0xA0)) << true << true;
+    QTest::newRow("e acute") << "é" << true << true;
+    QTest::newRow("y diaeresis") << "ÿ" << true << true;
+    QTest::newRow("tab") << "a\tb" << false << false;
+    QTest::newRow("delete") << QString(QChar(0x7F)) << false << false;
+    // Typed at the prompt the engine takes some invisible controls; nobody can type them in a reader.
+    QTest::newRow("C1 control") << QString(QChar(0x85)) << false << true;
+    QTest::newRow("euro sign") << "€" << false << false;
+    QTest::newRow("Chinese") << "密码" << false << false;
 }
 
 void TestProtection::engineCharacterSet()
 {
     QFETCH(QString, password);
     QFETCH(bool, accepted);
+    QFETCH(bool, engineTakes);
     QCOMPARE(std::all_of(password.begin(), password.end(), IsEngineCharacter), accepted);
-    QCOMPARE(Protect(Settings("x" + password, ""), m_input, m_output), accepted);
+    QCOMPARE(Protect(Settings("x" + password, ""), m_input, m_output), engineTakes);
 }
 
 void TestProtection::chineseFileNameWithoutLocale()
@@ -162,6 +171,64 @@ void TestProtection::chineseFileNameWithoutLocale()
     WriteSamplePdf(in);
     QVERIFY(Protect(Settings("owner", ""), in, out));
     QVERIFY(InspectWithQpdf(out, "owner").ownerPasswordMatched);
+}
+
+namespace {
+// Every process below this one, with what anyone on the machine can read of it.
+QStringList DescendantsSeenFromOutside()
+{
+    QHash<int, int> parents;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        bool number = false;
+        const int pid = entry.toInt(&number);
+        if (!number)
+            continue;
+        QFile stat("/proc/" + entry + "/stat");
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1)
+            parents.insert(pid, fields[1].toInt());
+    }
+    QStringList seen;
+    for (auto it = parents.begin(); it != parents.end(); ++it) {
+        int ancestor = it.value();
+        while (ancestor > 1 && ancestor != int(::getpid()))
+            ancestor = parents.value(ancestor, 0);
+        if (ancestor != int(::getpid()))
+            continue;
+        for (const char* part : {"cmdline", "environ"}) {
+            QFile file(QString("/proc/%1/%2").arg(it.key()).arg(part));
+            if (file.open(QIODevice::ReadOnly))
+                seen << QString::fromUtf8(file.readAll().replace('\0', ' '));
+        }
+    }
+    return seen;
+}
+} // namespace
+
+void TestProtection::passwordsNeverShowInTheProcessList()
+{
+    const QString owner = "owner-secret-7f3a";
+    const QString user = "user-secret-9b2c";
+    std::optional<EngineRun> run;
+    std::unique_ptr<QThread> engine(QThread::create([&] {
+        run = RunAndWait(BuildEngineCommand(InstalledEngine(), m_input, m_output, Settings(owner, user)));
+    }));
+    engine->start();
+    bool sawTheJvm = false;
+    while (!engine->isFinished()) {
+        for (const QString& text : DescendantsSeenFromOutside()) {
+            QVERIFY2(!text.contains(owner) && !text.contains(user), qPrintable(text));
+            sawTheJvm = sawTheJvm || text.contains("pdftk_java");
+        }
+    }
+    engine->wait();
+    QVERIFY(sawTheJvm); // the samples reached the engine's own Java process
+    QVERIFY(run && run->succeeded());
+    QVERIFY(InspectWithQpdf(m_output, owner).ownerPasswordMatched);
+    QVERIFY(InspectWithQpdf(m_output, user).userPasswordMatched);
 }
 
 QTEST_GUILESS_MAIN(TestProtection)

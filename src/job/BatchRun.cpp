@@ -2,6 +2,7 @@
 
 #include "CompletionMessage.h"
 #include "FileOps.h"
+#include "JobLock.h"
 #include "OutputCheck.h"
 #include "OutputNames.h"
 
@@ -9,140 +10,240 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSet>
-#include <QTemporaryFile>
 
 namespace {
 
-enum class EntryResult
-{
-    Protected,
-    Failed,
-    Skipped
-};
+// Room kept free beyond the input's size before the engine may write beside it.
+constexpr qint64 SpareRoom = 1 << 20;
 
-// A new, empty file of our own in the output's folder for the engine to write into. Created
-// exclusively, so nobody can slip a link to another file under that name.
-QString CreateTemporaryOutput(const QString& outputPath)
+// One of the job's hidden files beside the user's; removed on every way out unless kept. A removal
+// that fails leaves a leftover, which the next job in this folder removes.
+class PrivateFile
 {
-    QTemporaryFile file(QFileInfo(outputPath).path() + QStringLiteral("/.sealwright-XXXXXX.pdf"));
-    file.setAutoRemove(false);
-    if (!file.open())
-        return {};
-    return file.fileName();
-}
+public:
+    explicit PrivateFile(QString path) : m_path(std::move(path)) {}
+    ~PrivateFile() { remove(); }
+    Q_DISABLE_COPY_MOVE(PrivateFile)
+
+    const QString& path() const { return m_path; }
+    bool valid() const { return !m_path.isEmpty(); }
+    void keep() { m_path.clear(); }
+    void remove()
+    {
+        if (!m_path.isEmpty())
+            (void)QFile::remove(m_path);
+        m_path.clear();
+    }
+
+private:
+    QString m_path;
+};
 
 class Batch
 {
 public:
-    Batch(const ProtectionSettings& settings, const EngineSource& engine, const EngineRunner& runEngine)
-        : m_settings(settings), m_engine(engine), m_runEngine(runEngine)
+    Batch(const ProtectionSettings& settings, const BatchOptions& options)
+        : m_settings(settings), m_options(options),
+          // The engine refuses equal passwords on its command line but takes them at its prompts;
+          // such a job is refused here, file by file, as the engine always did.
+          m_passwordsRefused(!settings.OwnerPassword.isEmpty() &&
+                             settings.OwnerPassword == settings.UserPassword)
     {
     }
 
-    EntryResult Protect(const QString& inputPath, BatchOutcome& outcome)
+    EntryOutcome Protect(const QString& inputPath)
     {
-        if (!IsFile(m_engine.path)) {
-            outcome.engineUnavailable = true;
-            return EntryResult::Skipped;
-        }
-        if (!IsFile(inputPath))
-            return EntryResult::Skipped;
+        if (!QFileInfo(m_options.engine.path).isFile())
+            return EntryOutcome::EngineUnavailable;
+        const std::optional<FileOps::FileIdentity> original = FileOps::IdentityOf(inputPath);
+        if (!original)
+            return EntryOutcome::Missing;
         const QString outputPath = OutputPathFor(inputPath);
-        // Two inputs that differ only in their extension share one output name; the second must
-        // not replace the copy of the first, whose original may already be gone.
-        if (m_outputsWritten.contains(outputPath))
-            return EntryResult::Skipped;
-
-        if (!WriteProtectedCopy(inputPath, outputPath, outcome)) {
-            // Left under its own name if the failure name is taken; the result changes nothing.
-            (void)RenameNoReplace(inputPath, inputPath + FailureSuffix);
-            return EntryResult::Failed;
+        const QString folder = QFileInfo(outputPath).path();
+        const QString folderKey = FileOps::FolderKey(folder);
+        // Keyed by the folder itself, so "dir/./a.PDF" or a linked folder is still the same place.
+        const QString outputKey = folderKey + QLatin1Char('/') + QFileInfo(outputPath).fileName();
+        if (m_outputsWritten.contains(outputKey))
+            return EntryOutcome::SameOutput;
+        if (!m_foldersCleaned.contains(folderKey)) {
+            m_foldersCleaned.insert(folderKey);
+            FileOps::RemoveLeftovers(folder);
         }
-        m_outputsWritten.insert(outputPath);
-        // A verified copy is in place; if the original cannot be moved or removed it simply
-        // stays where it was, which loses nothing.
+        // With backups off the file at that name may be the only form left of another document.
+        if (QFileInfo(outputPath).exists() || QFileInfo(outputPath).isSymLink())
+            return EntryOutcome::OutputTaken;
+        if (m_passwordsRefused)
+            return EntryOutcome::EngineRefused;
+        if (!FileOps::HasRoomFor(folder, original->size + SpareRoom))
+            return EntryOutcome::CannotWrite;
+
+        const EntryOutcome written = WriteCopy(inputPath, *original, outputPath, folder);
+        if (written != EntryOutcome::Protected)
+            return written;
+        m_outputsWritten.insert(outputKey);
+        // A verified copy is in place; if the original cannot be moved or removed it simply stays
+        // where it was, which loses nothing.
         if (m_settings.BackupOriginals)
-            (void)RenameNoReplace(inputPath, inputPath + BackupSuffix);
+            (void)FileOps::RenameNoReplace(inputPath, inputPath + BackupSuffix);
         else
             (void)QFile::remove(inputPath);
-        return EntryResult::Protected;
+        return EntryOutcome::Protected;
     }
 
 private:
-    // The engine writes to a temporary name; only a copy that opens as asked takes the output
-    // name, so neither a stale file nor a partial one is ever taken for success.
-    bool WriteProtectedCopy(const QString& inputPath, const QString& outputPath, BatchOutcome& outcome)
+    // The engine reads a private name of the input and writes a private output; only a copy that
+    // holds the input's pages as asked, of an input nobody changed meanwhile, takes the output name.
+    EntryOutcome WriteCopy(const QString& inputPath, const FileOps::FileIdentity& original,
+                           const QString& outputPath, const QString& folder)
     {
-        const QString temporary = CreateTemporaryOutput(outputPath);
-        if (temporary.isEmpty())
-            return false;
-        // Removed on every way out but success, an unexpected error included.
-        auto cleanup = qScopeGuard([&] { (void)QFile::remove(temporary); });
-        const auto run = m_runEngine(BuildEngineCommand(m_engine.path, inputPath, temporary, m_settings));
+        PrivateFile input(FileOps::CreatePrivateInput(inputPath, folder));
+        if (!input.valid())
+            return EntryOutcome::CannotWrite;
+        PrivateFile copy(FileOps::CreatePrivateOutput(folder));
+        if (!copy.valid())
+            return EntryOutcome::CannotWrite;
+
+        const auto run = m_options.runEngine(
+            BuildEngineCommand(m_options.engine.path, input.path(), copy.path(), m_settings),
+            EngineOptions{});
         if (!run)
-            outcome.engineUnavailable = true;
-        const bool ok = run && run->succeeded() && IsProtectedAsAsked(temporary, m_settings) &&
-                        SetNewFilePermissions(temporary) && ReplaceFile(temporary, outputPath);
-        if (ok)
-            cleanup.dismiss();
-        return ok;
+            return EntryOutcome::EngineUnavailable;
+        if (!run->succeeded()) {
+            // An engine that failed for want of room is no fault of the file's.
+            return FileOps::HasRoomFor(folder, original.size) ? EntryOutcome::EngineRefused
+                                                              : EntryOutcome::CannotWrite;
+        }
+        if (!OutputCheck::IsProtectedCopyOf(copy.path(), input.path(), m_settings))
+            return EntryOutcome::CheckFailed;
+
+        const std::optional<FileOps::FileIdentity> now = FileOps::IdentityOf(inputPath);
+        if (!now || !now->sameVersionAs(original))
+            return EntryOutcome::ChangedDuringRun;
+        if (!FileOps::SetPermissionsLike(copy.path(), original.mode) || !FileOps::SyncFile(copy.path()))
+            return EntryOutcome::CannotWrite;
+        switch (FileOps::RenameNoReplace(copy.path(), outputPath)) {
+        case FileOps::RenameResult::TargetTaken:
+            return EntryOutcome::OutputTaken;
+        case FileOps::RenameResult::Failed:
+            return EntryOutcome::CannotWrite;
+        case FileOps::RenameResult::Done:
+            break;
+        }
+        copy.keep();
+        // The copy's name must be on the disk before the original may go; if it cannot be made
+        // sure of, the original stays where it is.
+        if (!FileOps::SyncFolder(folder))
+            return EntryOutcome::CannotWrite;
+        return EntryOutcome::Protected;
     }
 
     const ProtectionSettings& m_settings;
-    const EngineSource& m_engine;
-    const EngineRunner& m_runEngine;
+    const BatchOptions& m_options;
+    const bool m_passwordsRefused;
     QSet<QString> m_outputsWritten;
+    QSet<QString> m_foldersCleaned;
 };
 
 } // namespace
 
+bool MarksFailureName(EntryOutcome outcome)
+{
+    return outcome == EntryOutcome::EngineRefused || outcome == EntryOutcome::CheckFailed;
+}
+
+bool CountsAsFailed(EntryOutcome outcome)
+{
+    switch (outcome) {
+    case EntryOutcome::EngineRefused:
+    case EntryOutcome::CheckFailed:
+    case EntryOutcome::OutputTaken:
+    case EntryOutcome::CannotWrite:
+    case EntryOutcome::ChangedDuringRun:
+        return true;
+    case EntryOutcome::Protected:
+    case EntryOutcome::Missing:
+    case EntryOutcome::SameOutput:
+    case EntryOutcome::EngineUnavailable:
+    case EntryOutcome::AnotherJobRunning:
+    case EntryOutcome::Interrupted:
+        break;
+    }
+    return false;
+}
+
+int BatchOutcome::protectedFiles() const
+{
+    return int(std::count_if(entries.begin(), entries.end(),
+                             [](const EntryReport& e) { return e.outcome == EntryOutcome::Protected; }));
+}
+
+int BatchOutcome::failedFiles() const
+{
+    return int(std::count_if(entries.begin(), entries.end(),
+                             [](const EntryReport& e) { return CountsAsFailed(e.outcome); }));
+}
+
+int BatchOutcome::skippedFiles() const
+{
+    return int(entries.size()) - protectedFiles() - failedFiles();
+}
+
+bool BatchOutcome::any(EntryOutcome outcome) const
+{
+    return std::any_of(entries.begin(), entries.end(),
+                       [outcome](const EntryReport& e) { return e.outcome == outcome; });
+}
+
 QString CompletionTextFor(const BatchOutcome& o)
 {
     QString text = CompletionText;
-    if (o.failedFiles == 0 && o.skippedFiles == 0 && !o.engineUnavailable && !o.interrupted)
+    if (o.protectedFiles() == o.entries.size())
         return text;
     text += QLatin1Char('\n');
-    if (o.interrupted)
+    if (o.any(EntryOutcome::Interrupted))
         text += QStringLiteral("加密过程意外中断。");
-    else if (o.engineUnavailable)
+    else if (o.any(EntryOutcome::AnotherJobRunning))
+        text += QStringLiteral("另一个加密任务正在进行。");
+    else if (o.any(EntryOutcome::EngineUnavailable))
         text += QStringLiteral("加密程序无法运行。");
     text += QStringLiteral("成功加密 %1 个文件，失败 %2 个，跳过 %3 个。")
-                .arg(o.protectedFiles)
-                .arg(o.failedFiles)
-                .arg(o.skippedFiles);
+                .arg(o.protectedFiles())
+                .arg(o.failedFiles())
+                .arg(o.skippedFiles());
     return text;
 }
 
 BatchOutcome RunBatch(const ProtectionSettings& settings, const FileList& fileList,
-                      const std::function<void()>& onFinished, const EngineSource& engine,
-                      const EngineRunner& runEngine)
+                      const std::function<void()>& onFinished, const BatchOptions& options)
 {
     BatchOutcome outcome;
     try {
-        // A failed write shows up below as a missing engine, entry by entry.
-        if (engine.embedded)
-            (void)ExtractEngine(engine.path);
-        Batch batch(settings, engine, runEngine);
-        for (const QString& currentInputPath : fileList) {
-            switch (batch.Protect(currentInputPath, outcome)) {
-            case EntryResult::Protected:
-                ++outcome.protectedFiles;
-                break;
-            case EntryResult::Failed:
-                ++outcome.failedFiles;
-                break;
-            case EntryResult::Skipped:
-                ++outcome.skippedFiles;
-                break;
+        const JobLock lock;
+        if (lock.heldElsewhere()) {
+            for (const QString& path : fileList)
+                outcome.entries.append({path, EntryOutcome::AnotherJobRunning});
+        } else {
+            // A failed write shows up below as a missing engine, entry by entry.
+            if (options.engine.embedded)
+                (void)ExtractEngine(options.engine.path);
+            const auto removeEngine = qScopeGuard([&] {
+                if (options.engine.embedded)
+                    (void)QFile::remove(options.engine.path); // gone already if it was never written
+            });
+            Batch batch(settings, options);
+            for (const QString& currentInputPath : fileList) {
+                const EntryOutcome result = batch.Protect(currentInputPath);
+                // Left under its own name if the failure name is taken; the result changes nothing.
+                if (MarksFailureName(result))
+                    (void)FileOps::RenameNoReplace(currentInputPath, currentInputPath + FailureSuffix);
+                outcome.entries.append({currentInputPath, result});
             }
         }
     } catch (...) {
         // Whatever went wrong, the window waiting for this job must still hear that it ended.
-        outcome.interrupted = true;
-        outcome.skippedFiles = int(fileList.size()) - outcome.protectedFiles - outcome.failedFiles;
+        for (qsizetype i = outcome.entries.size(); i < fileList.size(); ++i)
+            outcome.entries.append({fileList.at(i), EntryOutcome::Interrupted});
     }
-    if (engine.embedded)
-        (void)QFile::remove(engine.path); // gone already if it was never written
     CompletionMessage::Set(CompletionTextFor(outcome));
     if (onFinished)
         onFinished();

@@ -2,33 +2,69 @@
 #pragma once
 
 #include "Engine.h"
+#include "EngineProcess.h"
 #include "ProtectionSettings.h"
 
+#include <QList>
 #include <QStringList>
 
 #include <functional>
 #include <optional>
 
 using FileList = QStringList;
-using EngineRunner = std::function<std::optional<EngineRun>(const QStringList& arguments)>;
+using EngineRunner =
+    std::function<std::optional<EngineRun>(const EngineCommand& command, const EngineOptions& options)>;
 
 inline const QString CompletionText = QStringLiteral("加密保护完成！");
 
+// What became of one listed entry, and why.
+enum class EntryOutcome
+{
+    Protected,         // a verified copy is in place; the original was backed up or deleted
+    EngineRefused,     // the engine would not protect the file: it gets the failure name
+    CheckFailed,       // the copy did not hold the pages as asked: the file gets the failure name
+    OutputTaken,       // a file already has the copy's name; it is never replaced
+    CannotWrite,       // the folder takes no new file (no write access, no room)
+    ChangedDuringRun,  // the original was moved, replaced or saved over while the engine ran
+    Missing,           // no file (or a folder) at the listed path
+    SameOutput,        // an earlier entry's copy already has this copy's name
+    EngineUnavailable, // the engine is not in place or could not be started
+    AnotherJobRunning, // another program instance holds the job lock
+    Interrupted,       // the run stopped on an unexpected error before or at this entry
+};
+
+// Only the outcomes that are the file's own doing rename it to the failure name; every other
+// entry that was not protected stays under its own name.
+bool MarksFailureName(EntryOutcome outcome);
+bool CountsAsFailed(EntryOutcome outcome);
+
+struct EntryReport
+{
+    QString path;
+    EntryOutcome outcome;
+};
+
 struct BatchOutcome
 {
-    int protectedFiles = 0;
-    int failedFiles = 0;
-    int skippedFiles = 0;
-    bool engineUnavailable = false; // not in place, or could not be started
-    bool interrupted = false;       // the run stopped on an unexpected error
+    QList<EntryReport> entries; // one per listed entry, in list order
+
+    int protectedFiles() const;
+    int failedFiles() const;
+    int skippedFiles() const;
+    bool any(EntryOutcome outcome) const;
 };
 
 // The completion text; a second line gives the counts whenever not every file was protected.
 QString CompletionTextFor(const BatchOutcome& outcome);
 
+// What a job runs with besides the settings and the list; tests and benchmarks change parts of it.
+struct BatchOptions
+{
+    EngineSource engine = DefaultEngineSource();
+    EngineRunner runEngine = RunAndWait;
+};
+
 // Protects every listed file in turn, then sets the completion message and calls `onFinished`
 // exactly once, whatever happened on the way.
 BatchOutcome RunBatch(const ProtectionSettings& settings, const FileList& fileList,
-                      const std::function<void()>& onFinished,
-                      const EngineSource& engine = DefaultEngineSource(),
-                      const EngineRunner& runEngine = RunAndWait);
+                      const std::function<void()>& onFinished, const BatchOptions& options = {});

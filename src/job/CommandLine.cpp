@@ -40,16 +40,24 @@ QString QuoteArgument(const QString& argument)
 
 } // namespace
 
-QString JoinCommandLine(const QStringList& engineArguments)
+QString JoinCommandLine(const EngineCommand& command)
 {
     QStringList parts;
-    parts.reserve(engineArguments.size());
-    for (qsizetype i = 0; i < engineArguments.size(); ++i) {
-        const QString& arg = engineArguments.at(i);
-        if (i == 1 || i == 3) // input and output paths
-            parts << QLatin1Char('"') + arg + QLatin1Char('"');
-        else
-            parts << QuoteArgument(arg);
+    parts.reserve(command.size());
+    for (const EngineArgument& argument : command) {
+        switch (argument.kind) {
+        case EngineArgument::Kind::Path:
+            parts << QLatin1Char('"') + argument.text + QLatin1Char('"');
+            break;
+        case EngineArgument::Kind::Word:
+            parts << argument.text;
+            break;
+        case EngineArgument::Kind::Program:
+        case EngineArgument::Kind::OwnerPassword:
+        case EngineArgument::Kind::UserPassword:
+            parts << QuoteArgument(argument.text);
+            break;
+        }
     }
     return parts.join(QLatin1Char(' '));
 }

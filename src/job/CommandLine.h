@@ -2,8 +2,10 @@
 // processes from a single string and split it again with the C run-time's rules.
 #pragma once
 
-#include <QString>
-#include <QStringList>
+#include "ProtectionSettings.h"
 
-// The engine path is quoted only when it holds a blank; the input and output paths always are.
-QString JoinCommandLine(const QStringList& engineArguments);
+#include <QString>
+
+// Each item is written by the rule of its kind: paths always quoted, keywords bare, the engine and
+// the passwords quoted only when they hold a blank, a tab or a quote.
+QString JoinCommandLine(const EngineCommand& command);

@@ -1,10 +1,7 @@
-// Where the engine lives, putting an embedded engine in place, and running it.
+// Where the engine lives, and putting an embedded engine in place.
 #pragma once
 
 #include <QString>
-#include <QStringList>
-
-#include <optional>
 
 // The per-user work folder; created before each job and never removed.
 QString WorkFolder();
@@ -31,16 +28,3 @@ void EnsureWorkFolder();
 // Writes the engine carried in the program's resources to `path`, executable, replacing any
 // file there. False on any failure; never throws.
 bool ExtractEngine(const QString& path);
-
-struct EngineRun
-{
-    bool normalExit = false;
-    int exitStatus = -1;
-
-    bool succeeded() const { return normalExit && exitStatus == 0; }
-};
-
-// Runs the engine (first argument) with the rest as its arguments and blocks until it ends.
-// No shell, no console: standard streams go to the null device and no descriptor is inherited.
-// Returns nothing when the process could not be started. Never throws.
-std::optional<EngineRun> RunAndWait(const QStringList& arguments);

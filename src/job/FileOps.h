@@ -1,21 +1,75 @@
-// File-system steps a job takes on the user's files.
+// File-system steps a job takes on the user's files and on its own hidden ones beside them.
 #pragma once
 
 #include <QString>
 
-// True when a regular file (not a folder) is at `path`; links are followed.
-bool IsFile(const QString& path);
+#include <optional>
+#include <sys/types.h>
 
-// Renames `from` to `to` only if nothing is at `to`, atomically. False when the target is
-// taken or the rename cannot be done without risking a replace; `from` is then untouched.
-bool RenameNoReplace(const QString& from, const QString& to);
+namespace FileOps {
+
+// One version of a file: moved, replaced or saved over, it no longer matches.
+struct FileIdentity
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    mode_t mode = 0;
+
+    bool sameVersionAs(const FileIdentity& other) const
+    {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modifiedNs == other.modifiedNs;
+    }
+};
+
+// The regular file at `path`, links followed; nothing when there is none (a folder, nothing at all).
+std::optional<FileIdentity> IdentityOf(const QString& path);
+
+// The same folder, however it is reached ("dir/.", a linked folder): its device and inode in text.
+QString FolderKey(const QString& folder);
+
+enum class RenameResult
+{
+    Done,
+    TargetTaken,
+    Failed,
+};
+
+// Renames `from` to `to` only if nothing is at `to`, atomically; `from` is untouched otherwise.
+// Not QFile::rename: it may fall back to copying and removing, which is neither atomic nor no-replace.
+RenameResult RenameNoReplace(const QString& from, const QString& to);
 
 // The same through a hard link and an unlink, for file systems that cannot rename without replacing.
-bool RenameByLink(const QString& from, const QString& to);
+RenameResult RenameByLink(const QString& from, const QString& to);
 
-// Gives `path` the permissions a new file of the user's gets (0666 less the umask), in place of
-// the owner-only ones of a temporary file.
-bool SetNewFilePermissions(const QString& path);
+// A new hidden name in `folder` for the bytes of `source`: a hard link where the file system allows
+// one, else a clone, else a copy. Created exclusively, so nobody can slip another file under it.
+// Empty when the folder takes no new file.
+QString CreatePrivateInput(const QString& source, const QString& folder);
 
-// Moves `from` onto `to` in one step, replacing any file at `to`.
-bool ReplaceFile(const QString& from, const QString& to);
+// A new, empty hidden file in `folder`, created exclusively and readable by its owner only.
+// Empty when the folder takes no new file.
+QString CreatePrivateOutput(const QString& folder);
+
+// True for the names the two functions above give; a killed run leaves files of these names.
+bool IsPrivateName(const QString& fileName);
+
+// Removes this user's leftover private files in `folder`. Failures are dropped: a leftover that
+// stays is only clutter, and the next job tries again.
+void RemoveLeftovers(const QString& folder);
+
+// Gives `path` the read and write bits of `originalMode`, less the umask: never more open than the
+// original, nor than the user asks for new files.
+bool SetPermissionsLike(const QString& path, mode_t originalMode);
+
+// Flushes a file, or a folder's entries, to the disk.
+bool SyncFile(const QString& path);
+bool SyncFolder(const QString& folder);
+
+// True when the file system holding `folder` has at least `bytes` free for this user, or cannot
+// tell.
+bool HasRoomFor(const QString& folder, qint64 bytes);
+
+} // namespace FileOps

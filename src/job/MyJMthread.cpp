@@ -1,9 +1,9 @@
 #include "MyJMthread.h"
 
 JMthread::JMthread(const ProtectionSettings& settings, const FileList& fileList,
-                   std::function<void()> onFinished, EngineSource engine)
+                   std::function<void()> onFinished, BatchOptions options)
     : m_settings(settings), m_fileList(fileList), m_onFinished(std::move(onFinished)),
-      m_engine(std::move(engine))
+      m_options(std::move(options))
 {
     start();
 }
@@ -15,7 +15,7 @@ JMthread::~JMthread()
 
 void JMthread::Execute()
 {
-    (void)RunBatch(m_settings, m_fileList, m_onFinished, m_engine);
+    (void)RunBatch(m_settings, m_fileList, m_onFinished, m_options);
 }
 
 void JMthread::run()

@@ -12,7 +12,7 @@ class JMthread final : public QThread
 public:
     // Starts at once on its own copies of the settings and the list.
     JMthread(const ProtectionSettings& settings, const FileList& fileList, std::function<void()> onFinished,
-             EngineSource engine = DefaultEngineSource());
+             BatchOptions options = {});
     ~JMthread() override;
     Q_DISABLE_COPY_MOVE(JMthread)
 
@@ -25,5 +25,5 @@ private:
     const ProtectionSettings m_settings;
     const FileList m_fileList;
     const std::function<void()> m_onFinished;
-    const EngineSource m_engine;
+    const BatchOptions m_options;
 };

@@ -2,61 +2,84 @@
 
 #include <QFile>
 
+#include <qpdf/Pl_String.hh>
 #include <qpdf/QPDF.hh>
-#include <qpdf/QUtil.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
 
-#include <string>
 #include <vector>
 
 namespace {
 
-// PDF passwords of this encryption are bytes in PDF's own text encoding, which the engine
-// converts to; a UTF-8 form is tried too so that no encoder quirk turns a good copy into a failure.
-std::vector<std::string> PasswordForms(const QString& password)
+// A page's content streams, decoded where the reader can, else as stored; the same rule on both
+// sides, so a stream in a filter the reader lacks is still compared.
+std::string PageContent(QPDFPageObjectHelper& page)
 {
-    const std::string utf8 = password.toStdString();
-    std::vector<std::string> forms{utf8};
-    std::string pdfDoc;
-    if (QUtil::utf8_to_pdf_doc(utf8, pdfDoc) && pdfDoc != utf8)
-        forms.push_back(pdfDoc);
-    return forms;
+    std::string content;
+    for (QPDFObjectHandle& stream : page.getPageContents()) {
+        std::string decoded;
+        Pl_String sink("page content", nullptr, decoded);
+        if (stream.pipeStreamData(&sink, 0, qpdf_dl_generalized, true)) {
+            content += decoded;
+        } else {
+            const auto raw = stream.getRawStreamData();
+            content.append(reinterpret_cast<const char*>(raw->getBuffer()), raw->getSize());
+        }
+        content += '\n';
+    }
+    return content;
 }
 
-bool OpensAsAsked(const QByteArray& file, const std::string& password, const ProtectionSettings& settings)
+bool OpensAsAsked(QPDF& copy, const ProtectionSettings& settings)
 {
-    QPDF pdf;
-    pdf.setSuppressWarnings(true);
-    // A damaged file must fail here, not be silently rebuilt by the reader.
-    pdf.setAttemptRecovery(false);
-    pdf.processFile(file.constData(), password.c_str());
     const bool wantsEncryption = !settings.OwnerPassword.isEmpty() || !settings.UserPassword.isEmpty();
-    if (wantsEncryption) {
-        if (!pdf.isEncrypted())
-            return false;
-        const bool matched =
-            settings.OwnerPassword.isEmpty() ? pdf.userPasswordMatched() : pdf.ownerPasswordMatched();
-        if (!matched)
-            return false;
-    }
-    // Walks the page tree, which decrypts and reads every page object.
-    (void)pdf.getAllPages();
-    return !pdf.anyWarnings();
+    if (!wantsEncryption)
+        return true;
+    if (!copy.isEncrypted())
+        return false;
+    return settings.OwnerPassword.isEmpty() ? copy.userPasswordMatched() : copy.ownerPasswordMatched();
 }
 
 } // namespace
 
-bool IsProtectedAsAsked(const QString& path, const ProtectionSettings& settings)
+namespace OutputCheck {
+
+std::string EnginePasswordBytes(const QString& password)
 {
-    const QByteArray file = QFile::encodeName(path);
-    const QString& password =
-        settings.OwnerPassword.isEmpty() ? settings.UserPassword : settings.OwnerPassword;
-    for (const std::string& form : PasswordForms(password)) {
-        try {
-            if (OpensAsAsked(file, form, settings))
-                return true;
-        } catch (const std::exception&) {
-            // A file the reader cannot open is exactly what this check is for; try the next form.
-        }
-    }
-    return false;
+    return password.toLatin1().toStdString();
 }
+
+bool IsProtectedCopyOf(const QString& copy, const QString& input, const ProtectionSettings& settings)
+{
+    try {
+        const QString& password =
+            settings.OwnerPassword.isEmpty() ? settings.UserPassword : settings.OwnerPassword;
+        QPDF written;
+        written.setSuppressWarnings(true);
+        // A damaged copy must fail here, not be silently rebuilt by the reader.
+        written.setAttemptRecovery(false);
+        written.processFile(QFile::encodeName(copy).constData(), EnginePasswordBytes(password).c_str());
+        if (!OpensAsAsked(written, settings))
+            return false;
+
+        // The input may be damaged in ways the engine mends; the reader may mend them too.
+        QPDF original;
+        original.setSuppressWarnings(true);
+        original.processFile(QFile::encodeName(input).constData());
+
+        std::vector<QPDFPageObjectHelper> copyPages = QPDFPageDocumentHelper(written).getAllPages();
+        std::vector<QPDFPageObjectHelper> inputPages = QPDFPageDocumentHelper(original).getAllPages();
+        if (copyPages.size() != inputPages.size())
+            return false;
+        for (size_t i = 0; i < copyPages.size(); ++i) {
+            if (PageContent(copyPages[i]) != PageContent(inputPages[i]))
+                return false;
+        }
+        return !written.anyWarnings();
+    } catch (const std::exception&) {
+        // A file the reader cannot open is exactly what this check is for.
+        return false;
+    }
+}
+
+} // namespace OutputCheck

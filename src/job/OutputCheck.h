@@ -5,6 +5,16 @@
 
 #include <QString>
 
-// True when `path` is a whole PDF that the engine protected as `settings` asked: encrypted, and
-// opened by the owner password (by the user password when there is no owner password).
-bool IsProtectedAsAsked(const QString& path, const ProtectionSettings& settings);
+#include <string>
+
+namespace OutputCheck {
+
+// The password bytes the engine writes into the file: Latin-1, the only characters it takes.
+std::string EnginePasswordBytes(const QString& password);
+
+// True when `copy` is a whole PDF protected as `settings` asked (encrypted, and opened by the owner
+// password, or the user password when there is no owner password) that holds the same pages as
+// `input`: as many, and each with the same decoded content streams. A copy with an emptied page fails.
+bool IsProtectedCopyOf(const QString& copy, const QString& input, const ProtectionSettings& settings);
+
+} // namespace OutputCheck

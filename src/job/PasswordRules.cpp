@@ -19,9 +19,6 @@ bool AllEngineCharacters(const QString& password)
 
 PasswordProblem CheckPasswords(const ProtectionSettings& settings)
 {
-    const QString prompt = QStringLiteral("PROMPT");
-    if (settings.OwnerPassword == prompt || settings.UserPassword == prompt)
-        return PasswordProblem::Prompt;
     if (!AllEngineCharacters(settings.OwnerPassword) || !AllEngineCharacters(settings.UserPassword))
         return PasswordProblem::InvalidCharacters;
     if (!settings.OwnerPassword.isEmpty() && settings.OwnerPassword == settings.UserPassword)

@@ -1,5 +1,5 @@
-// Passwords the engine cannot take. A job started with one would stop for good or fail every
-// file for a reason that is not true, so the run button refuses them.
+// Passwords the engine cannot take. A job started with one would fail every file for a reason
+// that is not true, so the run button refuses them.
 #pragma once
 
 #include "ProtectionSettings.h"
@@ -7,7 +7,6 @@
 enum class PasswordProblem
 {
     None,
-    Prompt,            // the engine reads this word as "ask on the console"
     InvalidCharacters, // the engine refuses the password and writes nothing
     SameAsUser,        // the engine refuses equal owner and user passwords
 };

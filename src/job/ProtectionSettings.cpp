@@ -16,15 +16,31 @@ QStringList BuildPermissionClause(const ProtectionSettings& settings)
     return clause;
 }
 
-QStringList BuildEngineCommand(const QString& enginePath, const QString& inputPath, const QString& outputPath,
-                               const ProtectionSettings& settings)
+QStringList ArgumentTexts(const EngineCommand& command)
 {
-    QStringList args{enginePath, inputPath, QStringLiteral("output"), outputPath};
-    args << BuildPermissionClause(settings);
+    QStringList texts;
+    texts.reserve(command.size());
+    for (const EngineArgument& argument : command)
+        texts << argument.text;
+    return texts;
+}
+
+EngineCommand BuildEngineCommand(const QString& enginePath, const QString& inputPath,
+                                 const QString& outputPath, const ProtectionSettings& settings)
+{
+    using Kind = EngineArgument::Kind;
+    EngineCommand command{{Kind::Program, enginePath},
+                          {Kind::Path, inputPath},
+                          {Kind::Word, QStringLiteral("output")},
+                          {Kind::Path, outputPath}};
+    for (const QString& word : BuildPermissionClause(settings))
+        command.append({Kind::Word, word});
     if (!settings.OwnerPassword.isEmpty())
-        args << QStringLiteral("owner_pw") << settings.OwnerPassword;
+        command << EngineArgument{Kind::Word, QStringLiteral("owner_pw")}
+                << EngineArgument{Kind::OwnerPassword, settings.OwnerPassword};
     if (!settings.UserPassword.isEmpty())
-        args << QStringLiteral("user_pw") << settings.UserPassword;
-    args << QStringLiteral("dont_ask");
-    return args;
+        command << EngineArgument{Kind::Word, QStringLiteral("user_pw")}
+                << EngineArgument{Kind::UserPassword, settings.UserPassword};
+    command.append({Kind::Word, QStringLiteral("dont_ask")});
+    return command;
 }

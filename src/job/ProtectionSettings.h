@@ -47,9 +47,32 @@ struct ProtectionSettings
     bool BackupOriginals = true;
 };
 
+// One item of the engine's command line and what it is: the runner hands paths and passwords to
+// the engine in its own way, and a joined command line quotes each kind by its own rule.
+struct EngineArgument
+{
+    enum class Kind
+    {
+        Program,
+        Path,
+        Word,
+        OwnerPassword,
+        UserPassword,
+    };
+    Kind kind = Kind::Word;
+    QString text;
+
+    bool isPassword() const { return kind == Kind::OwnerPassword || kind == Kind::UserPassword; }
+    friend bool operator==(const EngineArgument&, const EngineArgument&) = default;
+};
+using EngineCommand = QList<EngineArgument>;
+
+// The texts alone, in order.
+QStringList ArgumentTexts(const EngineCommand& command);
+
 // Empty, or "allow" followed by the granted keywords in table order.
 QStringList BuildPermissionClause(const ProtectionSettings& settings);
 
 // The argument list for one engine run, the engine itself first.
-QStringList BuildEngineCommand(const QString& enginePath, const QString& inputPath, const QString& outputPath,
-                               const ProtectionSettings& settings);
+EngineCommand BuildEngineCommand(const QString& enginePath, const QString& inputPath,
+                                 const QString& outputPath, const ProtectionSettings& settings);

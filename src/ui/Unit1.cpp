@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 #include "Engine.h"
 #include "HintTimings.h"
+#include "JobLock.h"
 #include "PasswordReveal.h"
 #include "PasswordRules.h"
 #include "Unit2.h"
@@ -33,8 +34,6 @@ void OpenMakerPage(const QString& path)
 QString RefusalFor(PasswordProblem problem)
 {
     switch (problem) {
-    case PasswordProblem::Prompt:
-        return QStringLiteral("密码不能是 PROMPT");
     case PasswordProblem::InvalidCharacters:
         return QStringLiteral("密码只能使用英文字母、数字、空格和西文符号");
     case PasswordProblem::SameAsUser:
@@ -189,6 +188,10 @@ void TForm1::Button2Click()
     const ProtectionSettings settings = ReadSettings();
     if (const PasswordProblem problem = CheckPasswords(settings); problem != PasswordProblem::None) {
         Dialogs::ShowMessage(RefusalFor(problem));
+        return;
+    }
+    if (AnotherJobIsRunning()) {
+        Dialogs::ShowMessage(QStringLiteral("另一个加密任务正在进行，请等它结束后再试"));
         return;
     }
     EnsureWorkFolder();

@@ -10,17 +10,35 @@
 #include <QProcess>
 #include <QTest>
 
-void WriteSamplePdf(const QString& path, const QString& text)
+#include <unistd.h>
+
+EngineCommand PlainCommand(const QStringList& words)
 {
-    const QByteArray content = "BT /F1 12 Tf 20 100 Td (" + text.toLatin1() + ") Tj ET";
-    const QList<QByteArray> objects{
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
-        "/Resources << /Font << /F1 5 0 R >> >> >>",
-        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream",
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-    };
+    EngineCommand command;
+    for (const QString& word : words)
+        command.append(
+            {command.isEmpty() ? EngineArgument::Kind::Program : EngineArgument::Kind::Word, word});
+    return command;
+}
+
+void WriteSamplePdf(const QString& path, const QString& text, int pages)
+{
+    // Objects: 1 catalog, 2 page tree, 3 font, then a page and its content for each page.
+    QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>", "",
+                              "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    QByteArray kids;
+    for (int page = 0; page < pages; ++page) {
+        const int pageObject = int(objects.size()) + 1;
+        const QByteArray shown =
+            pages == 1 ? text.toLatin1() : text.toLatin1() + " " + QByteArray::number(page + 1);
+        const QByteArray content = "BT /F1 12 Tf 20 100 Td (" + shown + ") Tj ET";
+        objects << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents " +
+                       QByteArray::number(pageObject + 1) + " 0 R /Resources << /Font << /F1 3 0 R >> >> >>";
+        objects << "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content +
+                       "\nendstream";
+        kids += QByteArray::number(pageObject) + " 0 R ";
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>";
     QByteArray pdf = "%PDF-1.4\n";
     QList<qsizetype> offsets;
     for (qsizetype i = 0; i < objects.size(); ++i) {
@@ -51,19 +69,46 @@ void WriteFile(const QString& path, const QByteArray& bytes)
         qFatal("cannot write %s", qPrintable(path));
 }
 
+namespace {
+// The password travels as raw bytes in a file: a command-line argument would be re-encoded.
+QByteArray RunQpdf(const QString& password, const QStringList& arguments, int* exitCode = nullptr)
+{
+    QTemporaryDir dir;
+    const QString passwordFile = dir.filePath(QStringLiteral("password"));
+    WriteFile(passwordFile, password.toLatin1() + '\n');
+    QProcess qpdf;
+    qpdf.start(QStringLiteral("qpdf"), QStringList{QStringLiteral("--password-mode=bytes"),
+                                                   QStringLiteral("--password-file=") + passwordFile} +
+                                           arguments);
+    qpdf.waitForFinished(-1);
+    if (exitCode)
+        *exitCode = qpdf.exitStatus() == QProcess::NormalExit ? qpdf.exitCode() : -1;
+    return qpdf.readAllStandardOutput();
+}
+} // namespace
+
+QByteArray DecryptedWithQpdf(const QString& path, const QString& password)
+{
+    return RunQpdf(password, {QStringLiteral("--decrypt"), QStringLiteral("--qdf"),
+                              QStringLiteral("--object-streams=disable"), path, QStringLiteral("-")});
+}
+
 QpdfReport InspectWithQpdf(const QString& path, const QString& password)
 {
-    QProcess qpdf;
-    qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--json"), QStringLiteral("--json-key=encrypt"),
-                                        QStringLiteral("--password=") + password, path});
-    qpdf.waitForFinished(-1);
+    int exitCode = -1;
+    const QByteArray json =
+        RunQpdf(password, {QStringLiteral("--json"), QStringLiteral("--json-key=encrypt"), path}, &exitCode);
     QpdfReport report;
-    const QJsonObject encrypt = QJsonDocument::fromJson(qpdf.readAllStandardOutput())
-                                    .object()
-                                    .value(QStringLiteral("encrypt"))
-                                    .toObject();
+    // The recovered user password is written as raw bytes, which are no JSON text; it is not needed.
+    QByteArray text;
+    for (const QByteArray& line : json.split('\n')) {
+        if (!line.contains("\"recovereduserpassword\""))
+            text += line + '\n';
+    }
+    const QJsonObject encrypt =
+        QJsonDocument::fromJson(text).object().value(QStringLiteral("encrypt")).toObject();
     // Exit status 3 means warnings only; 2 means the file could not be read.
-    report.readable = qpdf.exitStatus() == QProcess::NormalExit && qpdf.exitCode() != 2 && !encrypt.isEmpty();
+    report.readable = exitCode >= 0 && exitCode != 2 && !encrypt.isEmpty();
     if (!report.readable)
         return report;
     report.encrypted = encrypt.value(QStringLiteral("encrypted")).toBool();
@@ -89,6 +134,15 @@ void EncryptWithQpdf(const QString& in, const QString& out, const QString& userP
                            QStringLiteral("--use-aes=y"), QStringLiteral("--"), in, out});
     if (rc != 0)
         qFatal("qpdf could not encrypt %s", qPrintable(in));
+}
+
+bool SetFolderWritable(const QString& folder, bool writable)
+{
+    if (::geteuid() == 0)
+        return QProcess::execute(QStringLiteral("chattr"),
+                                 {writable ? QStringLiteral("-i") : QStringLiteral("+i"), folder}) == 0;
+    const QFile::Permissions owner = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadUser | QFile::ExeUser;
+    return QFile::setPermissions(folder, writable ? owner | QFile::WriteOwner | QFile::WriteUser : owner);
 }
 
 QStringList FilesIn(const QString& folder)

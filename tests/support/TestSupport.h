@@ -1,6 +1,7 @@
 // Helpers the tests share: sample PDFs, reading files back with qpdf, a private data folder.
 #pragma once
 
+#include "EngineProcess.h"
 #include "ProtectionSettings.h"
 
 #include <QByteArray>
@@ -17,12 +18,16 @@ inline ProtectionSettings Settings(const QString& owner, const QString& user, Pe
     return s;
 }
 
-// Writes a small one-page PDF with `text` on it.
-void WriteSamplePdf(const QString& path, const QString& text = QStringLiteral("sample"));
+// A command of plain words, the program first.
+EngineCommand PlainCommand(const QStringList& words);
+
+// Writes a small PDF with `text` on each page (followed by the page number when there are several).
+void WriteSamplePdf(const QString& path, const QString& text = QStringLiteral("sample"), int pages = 1);
 QByteArray ReadAll(const QString& path);
 void WriteFile(const QString& path, const QByteArray& bytes);
 
-// What qpdf, an independent PDF reader, makes of a file opened with `password`.
+// What qpdf, an independent PDF reader, makes of a file opened with exactly `password`: the
+// Latin-1 bytes the engine writes, with none of qpdf's guesses at other encodings.
 struct QpdfReport
 {
     bool readable = false;
@@ -34,9 +39,16 @@ struct QpdfReport
 };
 QpdfReport InspectWithQpdf(const QString& path, const QString& password);
 
+// The file's bytes as qpdf writes them decrypted and uncompressed, so page text can be searched.
+QByteArray DecryptedWithQpdf(const QString& path, const QString& password);
+
 // Encrypts with qpdf itself, to make inputs the engine must reject.
 void EncryptWithQpdf(const QString& in, const QString& out, const QString& userPassword,
                      const QString& ownerPassword);
+
+// Makes a folder take no new file, or take them again. Permission bits do not stop the superuser,
+// so for it the folder is made immutable. False when neither works here.
+bool SetFolderWritable(const QString& folder, bool writable);
 
 // Every file name in `folder`, sorted.
 QStringList FilesIn(const QString& folder);

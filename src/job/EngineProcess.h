@@ -1,0 +1,45 @@
+// Running the engine once: its own process group, files reached through folder descriptors,
+// passwords typed at its prompts, a time limit, and no engine outliving the program.
+#pragma once
+
+#include "ProtectionSettings.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <optional>
+
+struct EngineRun
+{
+    bool normalExit = false;
+    int exitStatus = -1;
+    bool timedOut = false; // ended by the time limit; its whole process group was killed
+
+    bool succeeded() const { return normalExit && exitStatus == 0 && !timedOut; }
+};
+
+struct EngineOptions
+{
+    // NAME=value entries put into the engine's environment, over the caller's own.
+    QStringList environment;
+    // The folder the engine runs in, where it may drop files of its own; empty: the caller's.
+    QString workingFolder;
+    // Zero: no limit.
+    std::chrono::milliseconds timeLimit{0};
+};
+
+// The folder a path argument is reached through inside the engine: "<this>/<descriptor>/<name>".
+inline constexpr char FolderDescriptorPrefix[] = "/proc/self/fd/";
+
+// Runs the command and blocks until the engine ends or its time is up.
+// - Each path reaches the engine as its file name under a descriptor of its folder, so the
+//   engine never parses a folder name of the user's.
+// - Each password is given as the word PROMPT and typed, one line, once the engine has printed
+//   the prompt that asks for it: nothing secret shows in the process list.
+// - Standard error goes to the null device; no other descriptor is inherited.
+// - The engine runs in a process group of its own under a small guard process, which kills the
+//   group when the calling thread ends for any reason, the program being killed included.
+// Returns nothing when the engine could not be started. Never throws.
+// posix_spawn cannot set up the guard, and QProcess could not set the process group before Qt 6.6.
+std::optional<EngineRun> RunAndWait(const EngineCommand& command, const EngineOptions& options = {});
