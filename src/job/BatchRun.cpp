@@ -2,6 +2,7 @@
 
 #include "CompletionMessage.h"
 #include "FileOps.h"
+#include "JavaOptions.h"
 #include "JobLock.h"
 #include "OutputCheck.h"
 #include "OutputNames.h"
@@ -105,9 +106,11 @@ private:
 
         const auto run = m_options.runEngine(
             BuildEngineCommand(m_options.engine.path, input.path(), copy.path(), m_settings),
-            EngineOptions{});
+            EngineOptionsFor(original.size));
         if (!run)
             return EntryOutcome::EngineUnavailable;
+        if (run->timedOut)
+            return EntryOutcome::EngineTimedOut;
         if (!run->succeeded()) {
             // An engine that failed for want of room is no fault of the file's.
             return FileOps::HasRoomFor(folder, original.size) ? EntryOutcome::EngineRefused
@@ -137,6 +140,16 @@ private:
         return EntryOutcome::Protected;
     }
 
+    EngineOptions EngineOptionsFor(qint64 inputSize) const
+    {
+        EngineOptions options;
+        const qint64 mebibytes = (inputSize + (1 << 20) - 1) >> 20;
+        options.timeLimit = m_options.timeLimit + m_options.timeLimitPerMiB * mebibytes;
+        if (m_options.engine.java)
+            options.environment << JavaOptions::ToolOptionsEntry({JavaOptions::MaxHeap()});
+        return options;
+    }
+
     const ProtectionSettings& m_settings;
     const BatchOptions& m_options;
     const bool m_passwordsRefused;
@@ -159,6 +172,7 @@ bool CountsAsFailed(EntryOutcome outcome)
     case EntryOutcome::OutputTaken:
     case EntryOutcome::CannotWrite:
     case EntryOutcome::ChangedDuringRun:
+    case EntryOutcome::EngineTimedOut:
         return true;
     case EntryOutcome::Protected:
     case EntryOutcome::Missing:

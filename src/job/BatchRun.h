@@ -1,6 +1,7 @@
 // One protection job: every listed file in turn, and what becomes of each original.
 #pragma once
 
+#include "BuildSettings.h"
 #include "Engine.h"
 #include "EngineProcess.h"
 #include "ProtectionSettings.h"
@@ -8,6 +9,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -26,6 +28,7 @@ enum class EntryOutcome
     OutputTaken,       // a file already has the copy's name; it is never replaced
     CannotWrite,       // the folder takes no new file (no write access, no room)
     ChangedDuringRun,  // the original was moved, replaced or saved over while the engine ran
+    EngineTimedOut,    // the engine did not finish within its time limit; the file may be fine
     Missing,           // no file (or a folder) at the listed path
     SameOutput,        // an earlier entry's copy already has this copy's name
     EngineUnavailable, // the engine is not in place or could not be started
@@ -62,6 +65,10 @@ struct BatchOptions
 {
     EngineSource engine = DefaultEngineSource();
     EngineRunner runEngine = RunAndWait;
+    // How long one engine run may take, before its whole process group is killed.
+    std::chrono::milliseconds timeLimit = std::chrono::seconds(BuildSettings::EngineTimeLimitSeconds);
+    std::chrono::milliseconds timeLimitPerMiB =
+        std::chrono::seconds(BuildSettings::EngineTimeLimitSecondsPerMiB);
 };
 
 // Protects every listed file in turn, then sets the completion message and calls `onFinished`

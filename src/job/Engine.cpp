@@ -34,7 +34,8 @@ QString EnginePath()
 
 EngineSource DefaultEngineSource()
 {
-    return {EnginePath(), BuildSettings::EmbeddedEngine};
+    return {EnginePath(), BuildSettings::EmbeddedEngine,
+            !BuildSettings::EmbeddedEngine && BuildSettings::InstalledEngineIsJava};
 }
 
 void EnsureWorkFolder()

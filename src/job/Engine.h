@@ -13,6 +13,7 @@ struct EngineSource
 {
     QString path;
     bool embedded = false;
+    bool java = false; // a launcher of the Java runtime: memory and start-up options apply
 };
 // The engine this build was configured with.
 EngineSource DefaultEngineSource();

@@ -54,6 +54,16 @@ void WriteSamplePdf(const QString& path, const QString& text, int pages)
     WriteFile(path, pdf);
 }
 
+void WriteLoopingPdf(const QString& path)
+{
+    WriteSamplePdf(path, QStringLiteral("looping"));
+    QByteArray pdf = ReadAll(path);
+    const qsizetype start = pdf.lastIndexOf("startxref\n") + 10;
+    const QByteArray xref = pdf.mid(start, pdf.indexOf('\n', start) - start);
+    pdf.replace("/Root 1 0 R >>", "/Root 1 0 R /Prev " + xref + " >>");
+    WriteFile(path, pdf);
+}
+
 QByteArray ReadAll(const QString& path)
 {
     QFile f(path);

@@ -23,6 +23,9 @@ EngineCommand PlainCommand(const QStringList& words);
 
 // Writes a small PDF with `text` on each page (followed by the page number when there are several).
 void WriteSamplePdf(const QString& path, const QString& text = QStringLiteral("sample"), int pages = 1);
+// Writes a small PDF whose cross-reference section names itself as the previous one: a damaged
+// file of a kind found in the wild, on which the engine never ends.
+void WriteLoopingPdf(const QString& path);
 QByteArray ReadAll(const QString& path);
 void WriteFile(const QString& path, const QByteArray& bytes);
 
