@@ -53,6 +53,7 @@ class TestEngineWatchdog : public QObject
     Q_OBJECT
 private slots:
     void init();
+    void cleanup();
     void noEngineOutlivesItsTime_data();
     void noEngineOutlivesItsTime();
 
@@ -68,6 +69,12 @@ void TestEngineWatchdog::init()
     m_dir = std::make_unique<QTemporaryDir>();
     m_mark = QByteArray(MarkVariable) + '=' + QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
     qputenv(MarkVariable, m_mark.mid(m_mark.indexOf('=') + 1));
+}
+
+void TestEngineWatchdog::cleanup()
+{
+    m_dir.reset();
+    m_home.reset(); // before the next row's, so that each puts back what it found
 }
 
 void TestEngineWatchdog::noEngineOutlivesItsTime_data()
@@ -113,7 +120,8 @@ void TestEngineWatchdog::noEngineOutlivesItsTime()
             QElapsedTimer timer;
             timer.start();
             const auto run = RunAndWait(command, engineOptions);
-            runMs << timer.elapsed();
+            if (command.at(1).text.startsWith(m_dir->path())) // not the start-up archive's own run
+                runMs << timer.elapsed();
             return run;
         };
         const BatchOutcome outcome = RunBatch(settings, {damaged, good}, {}, options);

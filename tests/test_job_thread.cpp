@@ -8,15 +8,25 @@
 #include <QSemaphore>
 #include <QTest>
 
+#include <algorithm>
+#include <cerrno>
 #include <stdexcept>
+#include <sys/resource.h>
+#include <unistd.h>
 
 class TestJobThread : public QObject
 {
     Q_OBJECT
 private slots:
+    void init() { m_home = std::make_unique<ScopedDataHome>(); }
+    void cleanup() { m_home.reset(); }
     void completionMessageBetweenThreads();
     void jobRunsOnItsOwnThreadAndReportsOnce();
     void errorMidwayStillReportsOnce();
+    void jobAndItsEnginesGiveWayToTheWindow();
+
+private:
+    std::unique_ptr<ScopedDataHome> m_home;
 };
 
 void TestJobThread::completionMessageBetweenThreads()
@@ -102,6 +112,35 @@ void TestJobThread::errorMidwayStillReportsOnce()
              QString("加密保护完成！\n加密过程意外中断。成功加密 1 个文件，失败 0 个，跳过 2 个。"));
     // The files not reached are untouched; no temporary file is left behind.
     QCOMPARE(FilesIn(dir.path()), (QStringList{"a.pdf" + BackupSuffix, "a（已加密）.pdf", "b.pdf", "c.pdf"}));
+}
+
+void TestJobThread::jobAndItsEnginesGiveWayToTheWindow()
+{
+    QTemporaryDir dir;
+    WriteSamplePdf(dir.filePath("a.pdf"));
+    errno = 0;
+    const int ours = ::getpriority(PRIO_PROCESS, ::gettid());
+    QCOMPARE(errno, 0);
+    const int expected = std::min(ours + JMthread::PriorityDrop, 19);
+    int threadNice = ours;
+    int engineNice = ours;
+    BatchOptions options;
+    options.runEngine = [&](const EngineCommand& command, const EngineOptions& engineOptions) {
+        threadNice = ::getpriority(PRIO_PROCESS, ::gettid());
+        if (const auto probe = RunAndWait(PlainCommand({"/bin/sh", "-c", "exit $(nice)"})))
+            engineNice = probe->exitStatus;
+        return RunAndWait(command, engineOptions);
+    };
+    QSemaphore done;
+    {
+        JMthread job(
+            Settings("owner", ""), {dir.filePath("a.pdf")}, [&] { done.release(); }, options);
+        QVERIFY(done.tryAcquire(1, 60000));
+    }
+    QCOMPARE(threadNice, expected);
+    QCOMPARE(engineNice, expected);
+    QCOMPARE(::getpriority(PRIO_PROCESS, ::gettid()), ours); // the window's thread keeps its own
+    QVERIFY(InspectWithQpdf(dir.filePath("a（已加密）.pdf"), "owner").ownerPasswordMatched);
 }
 
 QTEST_GUILESS_MAIN(TestJobThread)

@@ -9,8 +9,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
+#include <QTemporaryDir>
+
+#include <memory>
 
 namespace {
 
@@ -43,8 +47,10 @@ private:
 class Batch
 {
 public:
-    Batch(const ProtectionSettings& settings, const BatchOptions& options)
-        : m_settings(settings), m_options(options),
+    Batch(const ProtectionSettings& settings, const BatchOptions& options, QString workingFolder,
+          std::optional<QString> archive)
+        : m_settings(settings), m_options(options), m_workingFolder(std::move(workingFolder)),
+          m_archive(std::move(archive)),
           // The engine refuses equal passwords on its command line but takes them at its prompts;
           // such a job is refused here, file by file, as the engine always did.
           m_passwordsRefused(!settings.OwnerPassword.isEmpty() &&
@@ -104,20 +110,21 @@ private:
         if (!copy.valid())
             return EntryOutcome::CannotWrite;
 
-        const auto run = m_options.runEngine(
-            BuildEngineCommand(m_options.engine.path, input.path(), copy.path(), m_settings),
-            EngineOptionsFor(original.size));
-        if (!run)
-            return EntryOutcome::EngineUnavailable;
-        if (run->timedOut)
-            return EntryOutcome::EngineTimedOut;
-        if (!run->succeeded()) {
-            // An engine that failed for want of room is no fault of the file's.
-            return FileOps::HasRoomFor(folder, original.size) ? EntryOutcome::EngineRefused
-                                                              : EntryOutcome::CannotWrite;
+        EntryOutcome engine = RunEngine(input.path(), copy.path(), original.size, folder, true);
+        // A run with the start-up archive that failed is run again without it, and only that run
+        // counts; an archive that made the difference is not used again. A run out of time is not
+        // repeated: the file, not the archive, is what keeps an engine busy.
+        if (engine != EntryOutcome::Protected && engine != EntryOutcome::EngineTimedOut &&
+            engine != EntryOutcome::EngineUnavailable && m_archive) {
+            const EntryOutcome again = RunEngine(input.path(), copy.path(), original.size, folder, false);
+            if (again != engine) {
+                StartupArchive::Discard(*m_archive);
+                m_archive.reset();
+            }
+            engine = again;
         }
-        if (!OutputCheck::IsProtectedCopyOf(copy.path(), input.path(), m_settings))
-            return EntryOutcome::CheckFailed;
+        if (engine != EntryOutcome::Protected)
+            return engine;
 
         const std::optional<FileOps::FileIdentity> now = FileOps::IdentityOf(inputPath);
         if (!now || !now->sameVersionAs(original))
@@ -140,22 +147,73 @@ private:
         return EntryOutcome::Protected;
     }
 
-    EngineOptions EngineOptionsFor(qint64 inputSize) const
+    // One engine run and the check of its copy: Protected when the copy holds the input's pages as asked.
+    EntryOutcome RunEngine(const QString& input, const QString& copy, qint64 inputSize, const QString& folder,
+                           bool withArchive) const
+    {
+        const auto run =
+            m_options.runEngine(BuildEngineCommand(m_options.engine.path, input, copy, m_settings),
+                                EngineOptionsFor(inputSize, withArchive));
+        if (!run)
+            return EntryOutcome::EngineUnavailable;
+        if (run->timedOut)
+            return EntryOutcome::EngineTimedOut;
+        if (!run->succeeded()) {
+            // An engine that failed for want of room is no fault of the file's.
+            return FileOps::HasRoomFor(folder, inputSize) ? EntryOutcome::EngineRefused
+                                                          : EntryOutcome::CannotWrite;
+        }
+        if (!OutputCheck::IsProtectedCopyOf(copy, input, m_settings))
+            return EntryOutcome::CheckFailed;
+        return EntryOutcome::Protected;
+    }
+
+    EngineOptions EngineOptionsFor(qint64 inputSize, bool withArchive) const
     {
         EngineOptions options;
         const qint64 mebibytes = (inputSize + (1 << 20) - 1) >> 20;
         options.timeLimit = m_options.timeLimit + m_options.timeLimitPerMiB * mebibytes;
-        if (m_options.engine.java)
-            options.environment << JavaOptions::ToolOptionsEntry({JavaOptions::MaxHeap()});
+        options.workingFolder = m_workingFolder;
+        if (m_options.engine.java) {
+            QStringList java{JavaOptions::MaxHeap()};
+            if (m_options.quickStart)
+                java << JavaOptions::QuickStart();
+            if (withArchive && m_archive)
+                java << JavaOptions::UseArchive(*m_archive);
+            options.environment << JavaOptions::ToolOptionsEntry(java);
+        }
         return options;
     }
 
     const ProtectionSettings& m_settings;
     const BatchOptions& m_options;
+    const QString m_workingFolder;
+    std::optional<QString> m_archive;
     const bool m_passwordsRefused;
     QSet<QString> m_outputsWritten;
     QSet<QString> m_foldersCleaned;
 };
+
+// The engine runs in a folder of the job's own, where a crashing engine's log lands instead of in
+// a folder of the user's: in the work folder, else in the system's temporary folder.
+std::unique_ptr<QTemporaryDir> MakeEngineFolder()
+{
+    auto folder = std::make_unique<QTemporaryDir>(WorkFolder() + QStringLiteral("/engine-XXXXXX"));
+    if (!folder->isValid())
+        folder = std::make_unique<QTemporaryDir>();
+    return folder;
+}
+
+// Engine folders a killed job left; only called while holding the job lock.
+void RemoveEngineFolders()
+{
+    static const QRegularExpression Pattern(QStringLiteral("^engine-[A-Za-z0-9]{6}$"));
+    const QDir work(WorkFolder());
+    for (const QString& name : work.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (Pattern.match(name).hasMatch())
+            (void)QDir(work.filePath(name)).removeRecursively(); // tried again at the next job
+    }
+}
 
 } // namespace
 
@@ -244,7 +302,13 @@ BatchOutcome RunBatch(const ProtectionSettings& settings, const FileList& fileLi
                 if (options.engine.embedded)
                     (void)QFile::remove(options.engine.path); // gone already if it was never written
             });
-            Batch batch(settings, options);
+            RemoveEngineFolders();
+            const std::unique_ptr<QTemporaryDir> engineFolder = MakeEngineFolder();
+            std::optional<QString> archive;
+            if (options.engine.java && options.quickStart)
+                archive = StartupArchive::Prepare(options.engine, options.cacheFolder, engineFolder->path(),
+                                                  options.runEngine, options.timeLimit);
+            Batch batch(settings, options, engineFolder->path(), archive);
             for (const QString& currentInputPath : fileList) {
                 const EntryOutcome result = batch.Protect(currentInputPath);
                 // Left under its own name if the failure name is taken; the result changes nothing.

@@ -5,6 +5,7 @@
 #include "Engine.h"
 #include "EngineProcess.h"
 #include "ProtectionSettings.h"
+#include "StartupArchive.h"
 
 #include <QList>
 #include <QStringList>
@@ -14,8 +15,6 @@
 #include <optional>
 
 using FileList = QStringList;
-using EngineRunner =
-    std::function<std::optional<EngineRun>(const EngineCommand& command, const EngineOptions& options)>;
 
 inline const QString CompletionText = QStringLiteral("加密保护完成！");
 
@@ -69,6 +68,9 @@ struct BatchOptions
     std::chrono::milliseconds timeLimit = std::chrono::seconds(BuildSettings::EngineTimeLimitSeconds);
     std::chrono::milliseconds timeLimitPerMiB =
         std::chrono::seconds(BuildSettings::EngineTimeLimitSecondsPerMiB);
+    // A Java engine starts quicker: less compiling, and its classes from an archive kept here.
+    bool quickStart = true;
+    QString cacheFolder = StartupArchive::CacheFolder();
 };
 
 // Protects every listed file in turn, then sets the completion message and calls `onFinished`

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 struct EngineRun
@@ -43,3 +44,7 @@ inline constexpr char FolderDescriptorPrefix[] = "/proc/self/fd/";
 // Returns nothing when the engine could not be started. Never throws.
 // posix_spawn cannot set up the guard, and QProcess could not set the process group before Qt 6.6.
 std::optional<EngineRun> RunAndWait(const EngineCommand& command, const EngineOptions& options = {});
+
+// RunAndWait, or a stand-in that tests put around it.
+using EngineRunner =
+    std::function<std::optional<EngineRun>(const EngineCommand& command, const EngineOptions& options)>;

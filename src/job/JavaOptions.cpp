@@ -17,6 +17,21 @@ QString MaxHeap()
     return QStringLiteral("-Xmx%1m").arg(std::max(mib, 64LL));
 }
 
+QString QuickStart()
+{
+    return QStringLiteral("-XX:TieredStopAtLevel=1");
+}
+
+QString UseArchive(const QString& archive)
+{
+    return QStringLiteral("-XX:SharedArchiveFile=") + archive;
+}
+
+QString WriteArchiveAtExit(const QString& archive)
+{
+    return QStringLiteral("-XX:ArchiveClassesAtExit=") + archive;
+}
+
 QString ToolOptionsEntry(const QStringList& ours)
 {
     QStringList options;

@@ -14,6 +14,8 @@ public:
     JMthread(const ProtectionSettings& settings, const FileList& fileList, std::function<void()> onFinished,
              BatchOptions options = {});
     ~JMthread() override;
+    // How much lower than the program's the job's CPU priority is (its nice value, higher).
+    static constexpr int PriorityDrop = 10;
     Q_DISABLE_COPY_MOVE(JMthread)
 
 protected:

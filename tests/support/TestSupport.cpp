@@ -160,18 +160,31 @@ QStringList FilesIn(const QString& folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
-ScopedDataHome::ScopedDataHome()
-    : m_previous(qgetenv("XDG_DATA_HOME")), m_hadPrevious(qEnvironmentVariableIsSet("XDG_DATA_HOME"))
+ScopedFolderVariable::ScopedFolderVariable(const char* name, const QString& path)
+    : m_name(name), m_previous(qgetenv(name)), m_hadPrevious(qEnvironmentVariableIsSet(name))
 {
-    qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.path()));
+    qputenv(name, QFile::encodeName(path));
 }
 
-ScopedDataHome::~ScopedDataHome()
+ScopedFolderVariable::~ScopedFolderVariable()
 {
     if (m_hadPrevious)
-        qputenv("XDG_DATA_HOME", m_previous);
+        qputenv(m_name, m_previous);
     else
-        qunsetenv("XDG_DATA_HOME");
+        qunsetenv(m_name);
+}
+
+namespace {
+QString ProgramCacheFolder()
+{
+    static const QTemporaryDir folder;
+    return folder.path();
+}
+} // namespace
+
+ScopedDataHome::ScopedDataHome()
+    : m_data("XDG_DATA_HOME", m_dir.path()), m_cache("XDG_CACHE_HOME", ProgramCacheFolder())
+{
 }
 
 QString InstalledEngine()

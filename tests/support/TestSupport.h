@@ -56,19 +56,45 @@ bool SetFolderWritable(const QString& folder, bool writable);
 // Every file name in `folder`, sorted.
 QStringList FilesIn(const QString& folder);
 
+// Points an XDG folder variable at `path` for the life of the object.
+class ScopedFolderVariable
+{
+public:
+    ScopedFolderVariable(const char* name, const QString& path);
+    ~ScopedFolderVariable();
+    Q_DISABLE_COPY_MOVE(ScopedFolderVariable)
+
+private:
+    const char* m_name;
+    QByteArray m_previous;
+    bool m_hadPrevious;
+};
+
 // Points the user's data folder (and so the work and engine folders) at a private temporary
-// folder for the life of the object.
+// folder for the life of the object, and the user's cache folder at one private folder for the
+// whole test program, so that the engine's start-up archive is made once a program, not once a job.
 class ScopedDataHome
 {
 public:
     ScopedDataHome();
-    ~ScopedDataHome();
     QString path() const { return m_dir.path(); }
 
 private:
     QTemporaryDir m_dir;
-    QByteArray m_previous;
-    bool m_hadPrevious;
+    ScopedFolderVariable m_data;
+    ScopedFolderVariable m_cache;
+};
+
+// Points the user's cache folder at a private temporary folder of its own.
+class ScopedCacheHome
+{
+public:
+    ScopedCacheHome() : m_cache("XDG_CACHE_HOME", m_dir.path()) {}
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    ScopedFolderVariable m_cache;
 };
 
 // The engine the build found.
