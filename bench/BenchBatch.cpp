@@ -69,7 +69,7 @@ int main(int argc, char* argv[])
     settings.OwnerPassword = QStringLiteral("owner-pw");
     settings.UserPassword = QStringLiteral("user-pw");
     settings.Permissions = Permission::Printing | Permission::CopyContents;
-    const EngineSource engine = DefaultEngineSource();
+    const EngineSource engine = Engine::DefaultSource();
 
     Variant plain{QStringLiteral("plain engine loop"), [&](const FileList& inputs) {
                       int ok = 0;

@@ -485,7 +485,7 @@ void TestBatchRun::nothingIsLostUnderAnyFault()
     for (const EntryReport& entry : outcome.entries) {
         const QString path = QFileInfo(entry.path).isAbsolute() ? entry.path : Path(entry.path);
         // Only a file's own failure gets the failure name; every other failure leaves it as it was.
-        QCOMPARE(QFileInfo::exists(path + Failed), MarksFailureName(entry.outcome));
+        QCOMPARE(QFileInfo::exists(path + Failed), Batch::MarksFailureName(entry.outcome));
         if (entry.outcome == EntryOutcome::Protected)
             VerifyProtected(QFileInfo(OutputPathFor(path)).fileName());
     }
@@ -605,7 +605,7 @@ void TestBatchRun::completionText()
     BatchOutcome o;
     for (const EntryOutcome outcome : outcomes)
         o.entries.append({"/d/a.pdf", outcome});
-    QCOMPARE(CompletionTextFor(o), text);
+    QCOMPARE(Batch::CompletionTextFor(o), text);
 }
 
 QTEST_GUILESS_MAIN(TestBatchRun)

@@ -60,8 +60,9 @@ void TestCommandLine::engineCommand()
     QFETCH(ProtectionSettings, settings);
     QFETCH(QStringList, tail);
     const QStringList head{"/e/pdftk", "/d/a b.pdf", "output", "/d/a b（已加密）.pdf"};
-    QCOMPARE(ArgumentTexts(BuildEngineCommand("/e/pdftk", "/d/a b.pdf", "/d/a b（已加密）.pdf", settings)),
-             head + tail);
+    QCOMPARE(
+        CommandLine::Texts(BuildEngineCommand("/e/pdftk", "/d/a b.pdf", "/d/a b（已加密）.pdf", settings)),
+        head + tail);
 }
 
 void TestCommandLine::eachArgumentSaysWhatItIs()
@@ -144,7 +145,7 @@ void TestCommandLine::joinCommandLine()
     QFETCH(QString, expected);
     const EngineCommand command =
         BuildEngineCommand(engine, R"(D:\docs\a.pdf)", R"(D:\docs\a（已加密）.pdf)", Settings(owner, user));
-    QCOMPARE(JoinCommandLine(command), expected);
+    QCOMPARE(CommandLine::Join(command), expected);
 }
 
 void TestCommandLine::joinFollowsKindsNotPositions()
@@ -155,7 +156,7 @@ void TestCommandLine::joinFollowsKindsNotPositions()
                                 {Kind::Word, "x y"},
                                 {Kind::Path, "p"},
                                 {Kind::OwnerPassword, "q"}};
-    QCOMPARE(JoinCommandLine(command), QString(R"(e "a b" x y "p" q)"));
+    QCOMPARE(CommandLine::Join(command), QString(R"(e "a b" x y "p" q)"));
 }
 
 QTEST_APPLESS_MAIN(TestCommandLine)

@@ -85,7 +85,7 @@ void TestEngineEmbedded::jobDeploysAndRemovesTheEngine()
     settings.OwnerPassword = "owner";
     settings.BackupOriginals = false;
     bool engineWasThere = false;
-    const EngineSource engine{EmbeddedEnginePath(), true};
+    const EngineSource engine{Engine::EmbeddedPath(), true};
     QCOMPARE(engine.path, home.path() + "/vornelith/pdfcn.exe");
     BatchOptions options;
     options.engine = engine;
@@ -110,12 +110,12 @@ void TestEngineEmbedded::jobWhoseEngineFolderCannotBeMadeTouchesNothing()
     ProtectionSettings settings;
     settings.OwnerPassword = "owner";
     BatchOptions options;
-    options.engine = {EmbeddedEnginePath(), true};
+    options.engine = {Engine::EmbeddedPath(), true};
     const BatchOutcome outcome = RunBatch(settings, {dir.filePath("a.pdf")}, {}, options);
     QCOMPARE(outcome.entries.size(), 1);
     QCOMPARE(outcome.entries[0].outcome, EntryOutcome::EngineUnavailable);
     QCOMPARE(FilesIn(dir.path()), QStringList{"a.pdf"});
-    QVERIFY(!QFileInfo::exists(EmbeddedEnginePath()));
+    QVERIFY(!QFileInfo::exists(Engine::EmbeddedPath()));
 }
 
 void TestEngineEmbedded::overlappingJobsLeaveEachOthersEngineAlone()
@@ -127,13 +127,13 @@ void TestEngineEmbedded::overlappingJobsLeaveEachOthersEngineAlone()
     ProtectionSettings settings;
     settings.OwnerPassword = "owner";
     BatchOptions options;
-    options.engine = {EmbeddedEnginePath(), true};
+    options.engine = {Engine::EmbeddedPath(), true};
     // A second job starts while the first one's engine runs.
     BatchOutcome second;
     bool engineStayedForTheFirst = false;
     options.runEngine = [&](const EngineCommand& command, const EngineOptions& engineOptions) {
         BatchOptions secondOptions;
-        secondOptions.engine = {EmbeddedEnginePath(), true};
+        secondOptions.engine = {Engine::EmbeddedPath(), true};
         second = RunBatch(settings, {dir.filePath("b.pdf")}, {}, secondOptions);
         engineStayedForTheFirst = QFileInfo(command.first().text).isExecutable();
         return RunAndWait(command, engineOptions);
@@ -144,7 +144,7 @@ void TestEngineEmbedded::overlappingJobsLeaveEachOthersEngineAlone()
     QCOMPARE(second.entries.size(), 1);
     QCOMPARE(second.entries[0].outcome, EntryOutcome::AnotherJobRunning);
     QCOMPARE(FilesIn(dir.path()), (QStringList{"a.pdf" + BackupSuffix, "a（已加密）.pdf", "b.pdf"}));
-    QVERIFY(!QFileInfo::exists(EmbeddedEnginePath()));
+    QVERIFY(!QFileInfo::exists(Engine::EmbeddedPath()));
 }
 
 QTEST_GUILESS_MAIN(TestEngineEmbedded)

@@ -1,4 +1,5 @@
 // The file list commands and their pop-up menu.
+#include "ApplicationSetup.h"
 #include "Dialogs.h"
 #include "TestSupport.h"
 #include "Unit1.h"
@@ -16,6 +17,7 @@ class TestFileList : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { ConfigureApplication(*qApp); }
     void init();
     void cleanup();
     void addingTheSameFileTwice();

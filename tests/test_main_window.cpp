@@ -1,4 +1,6 @@
 // The main window: refusals, a whole run through the real windows, links and start-up state.
+#include "ApplicationSetup.h"
+#include "BuildSettings.h"
 #include "CompletionMessage.h"
 #include "Dialogs.h"
 #include "Engine.h"
@@ -38,6 +40,7 @@ class TestMainWindow : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { ConfigureApplication(*qApp); }
     void init();
     void cleanup();
     void startState();
@@ -102,9 +105,9 @@ void TestMainWindow::startState()
     }
     QVERIFY(Find<QLabel>("StatusBar1Panel1")->text().isEmpty());
     QCOMPARE(Find<QLabel>("StatusBar1Panel3")->text(), QString("Powered By www.example.com"));
-    const QStringList memo = Find<QPlainTextEdit>("Memo1")->toPlainText().split('\n');
-    QCOMPARE(memo.size(), 19);
-    QVERIFY(memo[13].endsWith("www.example.com"));
+    const QString memo = Find<QPlainTextEdit>("Memo1")->toPlainText();
+    QVERIFY(memo.contains(BuildSettings::MakerHost));
+    QVERIFY(!memo.contains("{host}"));
     QCOMPARE(qApp->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 0);
 }
 
@@ -208,7 +211,6 @@ void TestMainWindow::linksOpenTheMakersPages()
 void TestMainWindow::messageBox()
 {
     Dialogs::SetMessageHook({});
-    QApplication::setApplicationName("Sealwright");
     QString title, text;
     QMessageBox::Icon icon = QMessageBox::Warning;
     QList<QAbstractButton*> buttons;

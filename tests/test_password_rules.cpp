@@ -41,6 +41,10 @@ void TestPasswordRules::passwordRules_data()
                                << "" << PasswordProblem::InvalidCharacters;
     QTest::newRow("same as user") << "same"
                                   << "same" << PasswordProblem::SameAsUser;
+    QTest::newRow("empty owner") << ""
+                                 << "user" << PasswordProblem::EmptyOwner;
+    QTest::newRow("empty owner comes first") << ""
+                                             << "密码" << PasswordProblem::EmptyOwner;
 }
 
 void TestPasswordRules::passwordRules()
@@ -48,7 +52,7 @@ void TestPasswordRules::passwordRules()
     QFETCH(QString, owner);
     QFETCH(QString, user);
     QFETCH(PasswordProblem, problem);
-    QCOMPARE(CheckPasswords(Settings(owner, user)), problem);
+    QCOMPARE(PasswordRules::Check(Settings(owner, user)), problem);
 }
 
 QTEST_APPLESS_MAIN(TestPasswordRules)

@@ -1,4 +1,5 @@
 // The progress window running real jobs.
+#include "ApplicationSetup.h"
 #include "CompletionMessage.h"
 #include "Dialogs.h"
 #include "OutputNames.h"
@@ -13,6 +14,7 @@ class TestProgressWindow : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { ConfigureApplication(*qApp); }
     void init();
     void cleanup();
     void quickJobClosesWithinOneTick();

@@ -158,7 +158,7 @@ void TestProtection::engineCharacterSet()
     QFETCH(QString, password);
     QFETCH(bool, accepted);
     QFETCH(bool, engineTakes);
-    QCOMPARE(std::all_of(password.begin(), password.end(), IsEngineCharacter), accepted);
+    QCOMPARE(std::all_of(password.begin(), password.end(), PasswordRules::IsEngineCharacter), accepted);
     QCOMPARE(Protect(Settings("x" + password, ""), m_input, m_output), engineTakes);
 }
 

@@ -1,5 +1,6 @@
 // Renders the main window (both tabs) and the progress window to PNG files, for looking at
 // the layout without a desktop. Usage: RenderWindows <folder>
+#include "ApplicationSetup.h"
 #include "Unit1.h"
 #include "Unit2.h"
 
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QListWidget>
 #include <QProgressBar>
-#include <QStyleFactory>
 #include <QTabWidget>
 #include <QTextStream>
 
@@ -23,8 +23,7 @@ bool Save(QWidget& window, const QString& file)
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Sealwright"));
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    ConfigureApplication(app);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
     QDir().mkpath(folder);
 

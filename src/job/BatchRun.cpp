@@ -44,11 +44,11 @@ private:
     QString m_path;
 };
 
-class Batch
+class EntryProtector
 {
 public:
-    Batch(const ProtectionSettings& settings, const BatchOptions& options, QString workingFolder,
-          std::optional<QString> archive)
+    EntryProtector(const ProtectionSettings& settings, const BatchOptions& options, QString workingFolder,
+                   std::optional<QString> archive)
         : m_settings(settings), m_options(options), m_workingFolder(std::move(workingFolder)),
           m_archive(std::move(archive)),
           // The engine refuses equal passwords on its command line but takes them at its prompts;
@@ -217,12 +217,12 @@ void RemoveEngineFolders()
 
 } // namespace
 
-bool MarksFailureName(EntryOutcome outcome)
+bool Batch::MarksFailureName(EntryOutcome outcome)
 {
     return outcome == EntryOutcome::EngineRefused || outcome == EntryOutcome::CheckFailed;
 }
 
-bool CountsAsFailed(EntryOutcome outcome)
+bool Batch::CountsAsFailed(EntryOutcome outcome)
 {
     switch (outcome) {
     case EntryOutcome::EngineRefused:
@@ -252,7 +252,7 @@ int BatchOutcome::protectedFiles() const
 int BatchOutcome::failedFiles() const
 {
     return int(std::count_if(entries.begin(), entries.end(),
-                             [](const EntryReport& e) { return CountsAsFailed(e.outcome); }));
+                             [](const EntryReport& e) { return Batch::CountsAsFailed(e.outcome); }));
 }
 
 int BatchOutcome::skippedFiles() const
@@ -266,7 +266,7 @@ bool BatchOutcome::any(EntryOutcome outcome) const
                        [outcome](const EntryReport& e) { return e.outcome == outcome; });
 }
 
-QString CompletionTextFor(const BatchOutcome& o)
+QString Batch::CompletionTextFor(const BatchOutcome& o)
 {
     QString text = CompletionText;
     if (o.protectedFiles() == o.entries.size())
@@ -308,11 +308,11 @@ BatchOutcome RunBatch(const ProtectionSettings& settings, const FileList& fileLi
             if (options.engine.java && options.quickStart)
                 archive = StartupArchive::Prepare(options.engine, options.cacheFolder, engineFolder->path(),
                                                   options.runEngine, options.timeLimit);
-            Batch batch(settings, options, engineFolder->path(), archive);
+            EntryProtector protector(settings, options, engineFolder->path(), archive);
             for (const QString& currentInputPath : fileList) {
-                const EntryOutcome result = batch.Protect(currentInputPath);
+                const EntryOutcome result = protector.Protect(currentInputPath);
                 // Left under its own name if the failure name is taken; the result changes nothing.
-                if (MarksFailureName(result))
+                if (Batch::MarksFailureName(result))
                     (void)FileOps::RenameNoReplace(currentInputPath, currentInputPath + FailureSuffix);
                 outcome.entries.append({currentInputPath, result});
             }
@@ -322,7 +322,7 @@ BatchOutcome RunBatch(const ProtectionSettings& settings, const FileList& fileLi
         for (qsizetype i = outcome.entries.size(); i < fileList.size(); ++i)
             outcome.entries.append({fileList.at(i), EntryOutcome::Interrupted});
     }
-    CompletionMessage::Set(CompletionTextFor(outcome));
+    CompletionMessage::Set(Batch::CompletionTextFor(outcome));
     if (onFinished)
         onFinished();
     return outcome;

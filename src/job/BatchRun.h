@@ -35,11 +35,6 @@ enum class EntryOutcome
     Interrupted,       // the run stopped on an unexpected error before or at this entry
 };
 
-// Only the outcomes that are the file's own doing rename it to the failure name; every other
-// entry that was not protected stays under its own name.
-bool MarksFailureName(EntryOutcome outcome);
-bool CountsAsFailed(EntryOutcome outcome);
-
 struct EntryReport
 {
     QString path;
@@ -56,13 +51,22 @@ struct BatchOutcome
     bool any(EntryOutcome outcome) const;
 };
 
+namespace Batch {
+
+// Only the outcomes that are the file's own doing rename it to the failure name; every other
+// entry that was not protected stays under its own name.
+bool MarksFailureName(EntryOutcome outcome);
+bool CountsAsFailed(EntryOutcome outcome);
+
 // The completion text; a second line gives the counts whenever not every file was protected.
 QString CompletionTextFor(const BatchOutcome& outcome);
+
+} // namespace Batch
 
 // What a job runs with besides the settings and the list; tests and benchmarks change parts of it.
 struct BatchOptions
 {
-    EngineSource engine = DefaultEngineSource();
+    EngineSource engine = Engine::DefaultSource();
     EngineRunner runEngine = RunAndWait;
     // How long one engine run may take, before its whole process group is killed.
     std::chrono::milliseconds timeLimit = std::chrono::seconds(BuildSettings::EngineTimeLimitSeconds);

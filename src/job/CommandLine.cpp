@@ -40,7 +40,9 @@ QString QuoteArgument(const QString& argument)
 
 } // namespace
 
-QString JoinCommandLine(const EngineCommand& command)
+namespace CommandLine {
+
+QString Join(const EngineCommand& command)
 {
     QStringList parts;
     parts.reserve(command.size());
@@ -61,3 +63,14 @@ QString JoinCommandLine(const EngineCommand& command)
     }
     return parts.join(QLatin1Char(' '));
 }
+
+QStringList Texts(const EngineCommand& command)
+{
+    QStringList texts;
+    texts.reserve(command.size());
+    for (const EngineArgument& argument : command)
+        texts << argument.text;
+    return texts;
+}
+
+} // namespace CommandLine

@@ -6,6 +6,13 @@
 
 #include <QString>
 
+namespace CommandLine {
+
 // Each item is written by the rule of its kind: paths always quoted, keywords bare, the engine and
 // the passwords quoted only when they hold a blank, a tab or a quote.
-QString JoinCommandLine(const EngineCommand& command);
+QString Join(const EngineCommand& command);
+
+// The texts alone, in order.
+QStringList Texts(const EngineCommand& command);
+
+} // namespace CommandLine

@@ -19,7 +19,7 @@ QString EngineFolder()
     return QFileInfo(WorkFolder()).path();
 }
 
-QString EmbeddedEnginePath()
+QString Engine::EmbeddedPath()
 {
     return EngineFolder() + QLatin1Char('/') + QString::fromUtf8(BuildSettings::EngineFileName);
 }
@@ -27,12 +27,12 @@ QString EmbeddedEnginePath()
 QString EnginePath()
 {
     if constexpr (BuildSettings::EmbeddedEngine)
-        return EmbeddedEnginePath();
+        return Engine::EmbeddedPath();
     else
         return QString::fromUtf8(BuildSettings::InstalledEnginePath);
 }
 
-EngineSource DefaultEngineSource()
+EngineSource Engine::DefaultSource()
 {
     return {EnginePath(), BuildSettings::EmbeddedEngine,
             !BuildSettings::EmbeddedEngine && BuildSettings::InstalledEngineIsJava};

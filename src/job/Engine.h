@@ -15,10 +15,13 @@ struct EngineSource
     bool embedded = false;
     bool java = false; // a launcher of the Java runtime: memory and start-up options apply
 };
+namespace Engine {
 // The engine this build was configured with.
-EngineSource DefaultEngineSource();
+EngineSource DefaultSource();
 // Where an embedded engine is written for the length of a job.
-QString EmbeddedEnginePath();
+QString EmbeddedPath();
+} // namespace Engine
+
 // The path of the engine this build runs.
 QString EnginePath();
 

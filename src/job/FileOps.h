@@ -25,6 +25,7 @@ struct FileIdentity
 };
 
 // The regular file at `path`, links followed; nothing when there is none (a folder, nothing at all).
+// Not QFileInfo: it reports no device or inode, nor times to the nanosecond.
 std::optional<FileIdentity> IdentityOf(const QString& path);
 
 // The same folder, however it is reached ("dir/.", a linked folder): its device and inode in text.

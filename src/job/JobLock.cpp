@@ -12,7 +12,7 @@ JobLock::JobLock() : m_file(WorkFolder() + QStringLiteral("/job.lock"))
         m_heldElsewhere = m_file.error() == QLockFile::LockFailedError;
 }
 
-bool AnotherJobIsRunning()
+bool JobLock::AnotherJobIsRunning()
 {
     return JobLock().heldElsewhere();
 }

@@ -11,6 +11,9 @@ public:
     JobLock();
     Q_DISABLE_COPY_MOVE(JobLock)
 
+    // For refusing a run before it starts; the job itself takes the lock again and is the judge.
+    static bool AnotherJobIsRunning();
+
     // True when another job holds the lock. When the lock cannot be made at all (the work folder
     // cannot be written) this is false too: no other instance can hold it either.
     bool heldElsewhere() const { return m_heldElsewhere; }
@@ -19,6 +22,3 @@ private:
     QLockFile m_file;
     bool m_heldElsewhere = false;
 };
-
-// For refusing a run before it starts; the job itself takes the lock again and is the judge.
-bool AnotherJobIsRunning();

@@ -1,14 +1,14 @@
 #include "OutputNames.h"
 
+#include <QFileInfo>
+
 namespace {
 const QChar Separator = QLatin1Char('/');
 }
 
 QString FileNameWithoutExt(const QString& path)
 {
-    const QString name = path.mid(path.lastIndexOf(Separator) + 1);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? name : name.left(dot);
+    return QFileInfo(path).completeBaseName();
 }
 
 QString OutputPathFor(const QString& inputPath)

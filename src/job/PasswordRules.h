@@ -1,5 +1,5 @@
-// Passwords the engine cannot take. A job started with one would fail every file for a reason
-// that is not true, so the run button refuses them.
+// Passwords a job cannot use. A job started with one would fail every file for a reason that is
+// not true, so the run button refuses them before anything starts.
 #pragma once
 
 #include "ProtectionSettings.h"
@@ -7,11 +7,17 @@
 enum class PasswordProblem
 {
     None,
+    EmptyOwner,        // nothing would stop a reader from taking every right
     InvalidCharacters, // the engine refuses the password and writes nothing
-    SameAsUser,        // the engine refuses equal owner and user passwords
+    SameAsUser,        // whoever may open the file would hold every right; the job refuses it
 };
+
+namespace PasswordRules {
 
 // True for the characters the engine takes in a password: printable ASCII and Latin-1.
 bool IsEngineCharacter(QChar c);
 
-PasswordProblem CheckPasswords(const ProtectionSettings& settings);
+// The first problem, in the order above.
+PasswordProblem Check(const ProtectionSettings& settings);
+
+} // namespace PasswordRules

@@ -16,15 +16,6 @@ QStringList BuildPermissionClause(const ProtectionSettings& settings)
     return clause;
 }
 
-QStringList ArgumentTexts(const EngineCommand& command)
-{
-    QStringList texts;
-    texts.reserve(command.size());
-    for (const EngineArgument& argument : command)
-        texts << argument.text;
-    return texts;
-}
-
 EngineCommand BuildEngineCommand(const QString& enginePath, const QString& inputPath,
                                  const QString& outputPath, const ProtectionSettings& settings)
 {

@@ -67,9 +67,6 @@ struct EngineArgument
 };
 using EngineCommand = QList<EngineArgument>;
 
-// The texts alone, in order.
-QStringList ArgumentTexts(const EngineCommand& command);
-
 // Empty, or "allow" followed by the granted keywords in table order.
 QStringList BuildPermissionClause(const ProtectionSettings& settings);
 

@@ -25,7 +25,7 @@ QIcon EyeIcon(const QColor& color)
 }
 } // namespace
 
-QAction* AddRevealAction(QLineEdit* field)
+QAction* PasswordReveal::AddTo(QLineEdit* field)
 {
     auto* action =
         field->addAction(EyeIcon(field->palette().color(QPalette::Text)), QLineEdit::TrailingPosition);

@@ -5,4 +5,6 @@
 class QAction;
 class QLineEdit;
 
-QAction* AddRevealAction(QLineEdit* field);
+namespace PasswordReveal {
+QAction* AddTo(QLineEdit* field);
+}

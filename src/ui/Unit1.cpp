@@ -1,9 +1,9 @@
 #include "Unit1.h"
 
+#include "ApplicationSetup.h"
 #include "BuildSettings.h"
 #include "Dialogs.h"
 #include "Engine.h"
-#include "HintTimings.h"
 #include "JobLock.h"
 #include "PasswordReveal.h"
 #include "PasswordRules.h"
@@ -34,6 +34,8 @@ void OpenMakerPage(const QString& path)
 QString RefusalFor(PasswordProblem problem)
 {
     switch (problem) {
+    case PasswordProblem::EmptyOwner:
+        return QStringLiteral("管理员密码不能为空");
     case PasswordProblem::InvalidCharacters:
         return QStringLiteral("密码只能使用英文字母、数字、空格和西文符号");
     case PasswordProblem::SameAsUser:
@@ -52,14 +54,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    // Verdana where the system has it, else its ordinary sans serif; Chinese falls back to the CJK font.
-    QFont face = font();
-    face.setStyleHint(QFont::SansSerif);
-    setFont(face);
-
     ui->eOwnerPassword->setText(QString::fromUtf8(BuildSettings::OwnerPasswordStartText));
-    AddRevealAction(ui->eOwnerPassword);
-    AddRevealAction(ui->eUserPassword);
+    PasswordReveal::AddTo(ui->eOwnerPassword);
+    PasswordReveal::AddTo(ui->eUserPassword);
     ui->Memo1->setPlainText(WithMakerHost(ui->Memo1->toPlainText()));
     ui->StatusBar1Panel3->setText(WithMakerHost(QStringLiteral("Powered By {host}")));
 
@@ -83,7 +80,7 @@ TForm1::~TForm1() = default;
 
 void TForm1::FormCreate()
 {
-    HintTimings::Apply(*qApp);
+    ConfigureApplication(*qApp);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
@@ -181,20 +178,15 @@ void TForm1::Button2Click()
         Dialogs::ShowMessage(QStringLiteral("请选择要保护的pdf文档"));
         return;
     }
-    if (ui->eOwnerPassword->text().isEmpty()) {
-        Dialogs::ShowMessage(QStringLiteral("管理员密码不能为空"));
-        return;
-    }
     const ProtectionSettings settings = ReadSettings();
-    if (const PasswordProblem problem = CheckPasswords(settings); problem != PasswordProblem::None) {
+    if (const PasswordProblem problem = PasswordRules::Check(settings); problem != PasswordProblem::None) {
         Dialogs::ShowMessage(RefusalFor(problem));
         return;
     }
-    if (AnotherJobIsRunning()) {
+    if (JobLock::AnotherJobIsRunning()) {
         Dialogs::ShowMessage(QStringLiteral("另一个加密任务正在进行，请等它结束后再试"));
         return;
     }
-    EnsureWorkFolder();
     if (m_progress)
         m_progress->RunModal(settings, ReadFileList());
 }

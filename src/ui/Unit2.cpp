@@ -42,21 +42,16 @@ void TForm2::FormShow()
     CompletionMessage::Clear();
     Timer1.start();
     ui->FlatProgressBar1->setValue(ui->FlatProgressBar1->minimum() + 1);
-    ++m_run;
     m_running = true;
-    m_closing = false;
-    const quint64 run = m_run;
-    // Called on the job thread; the close itself happens on the user-interface thread.
-    m_job = std::make_unique<JMthread>(m_settings, m_fileList, [this, run] {
-        QMetaObject::invokeMethod(
-            this, [this, run] { RequestClose(run); }, Qt::QueuedConnection);
+    // Called once, on the job thread, after the completion message is set; the window closes on
+    // its own thread. A queued call is never lost, even one made before the modal run is under way.
+    m_job = std::make_unique<JMthread>(m_settings, m_fileList, [this] {
+        QMetaObject::invokeMethod(this, &TForm2::FormClose, Qt::QueuedConnection);
     });
 }
 
 void TForm2::Timer1Timer()
 {
-    if (!CompletionMessage::Read().isEmpty())
-        RequestClose(m_run);
     QProgressBar* bar = ui->FlatProgressBar1;
     if (bar->value() < bar->maximum() - 1)
         bar->setValue(bar->value() + 1);
@@ -64,21 +59,11 @@ void TForm2::Timer1Timer()
         bar->setValue(bar->minimum() + 1);
 }
 
-void TForm2::RequestClose(quint64 run)
-{
-    // The job's request and the timer's check both end here; only the first one of this run counts.
-    if (run != m_run || !m_running || m_closing)
-        return;
-    m_closing = true;
-    FormClose();
-}
-
 void TForm2::FormClose()
 {
     Timer1.stop();
     ui->FlatProgressBar1->setValue(ui->FlatProgressBar1->maximum());
-    // The completion message is set, so the job's only step left is its finish call; releasing
-    // the thread waits for that.
+    // The job's only step left is returning from its finish call; releasing the thread waits for that.
     m_job.reset();
     Dialogs::ShowMessage(CompletionMessage::Read());
     m_running = false;

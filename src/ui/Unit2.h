@@ -38,7 +38,6 @@ private slots:
 
 private:
     void FormShow();
-    void RequestClose(quint64 run);
     void FormClose();
 
     std::unique_ptr<Ui::TForm2> ui;
@@ -46,8 +45,6 @@ private:
     std::unique_ptr<JMthread> m_job;
     ProtectionSettings m_settings;
     FileList m_fileList;
-    quint64 m_run = 0; // tells this run's close requests from a finished run's
     bool m_startPending = false;
     bool m_running = false;
-    bool m_closing = false;
 };

@@ -1,0 +1,8 @@
+// Everything the program sets for the whole application: its name, look, hint timings, fonts
+// and icon. The program, the window renderer and the window tests all start this way.
+#pragma once
+
+class QApplication;
+
+// Safe to call more than once.
+void ConfigureApplication(QApplication& app);
