@@ -37,7 +37,7 @@ int main(int argc, char* argv[])
     main.SetProgressWindow(&progress);
     main.show();
     QString message;
-    Dialogs::SetMessageHook([&](const QString& text) { message = text; });
+    Dialogs::SetMessageHook([&](const QString& text, const QString&) { message = text; });
     Dialogs::SetNextOpenFilesAnswer(files);
     main.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
     main.findChild<QLineEdit*>(QStringLiteral("eOwnerPassword"))->setText(QStringLiteral("owner-pw"));

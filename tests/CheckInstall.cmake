@@ -11,7 +11,7 @@ foreach(f bin/Sealwright share/applications/sealwright.desktop share/icons/hicol
     endif()
 endforeach()
 file(STRINGS "${prefix}/share/applications/sealwright.desktop" entry)
-foreach(line "Exec=Sealwright" "Icon=sealwright" "Type=Application")
+foreach(line "Exec=Sealwright %F" "Icon=sealwright" "Type=Application")
     list(FIND entry "${line}" at)
     if(at EQUAL -1)
         message(FATAL_ERROR "desktop entry lacks ${line}")

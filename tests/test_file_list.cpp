@@ -5,13 +5,17 @@
 #include "Unit1.h"
 
 #include <QAction>
+#include <QDir>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QUrl>
 
 class TestFileList : public QObject
 {
@@ -27,6 +31,8 @@ private slots:
     void removeFromAnEmptyListChangesNothing();
     void clear();
     void popupMenu();
+    void filesAndFoldersOffered_data();
+    void filesAndFoldersOffered();
     void dialogOffersPdfFilesWhateverTheCase();
 
 private:
@@ -87,6 +93,10 @@ void TestFileList::removeSelectedEntry()
     Action("N1")->trigger();
     QCOMPARE(Entries(), (QStringList{"/d/a.pdf", "/d/c.pdf"}));
     QCOMPARE(Count(), QString("2files"));
+    // Nothing is selected afterwards, so choosing the command again removes nothing more.
+    QVERIFY(List()->selectedItems().isEmpty());
+    Action("N1")->trigger();
+    QCOMPARE(Entries(), (QStringList{"/d/a.pdf", "/d/c.pdf"}));
 }
 
 void TestFileList::removeWithNothingSelected()
@@ -126,6 +136,49 @@ void TestFileList::popupMenu()
     QCOMPARE(Count(), QString("1files"));
     Action("N4")->trigger(); // does nothing
     QCOMPARE(List()->count(), 1);
+}
+
+void TestFileList::filesAndFoldersOffered_data()
+{
+    QTest::addColumn<bool>("dropped"); // dropped on the list, or given to the program to open
+    QTest::newRow("dropped from a file manager") << true;
+    QTest::newRow("given to the program") << false;
+}
+
+void TestFileList::filesAndFoldersOffered()
+{
+    QFETCH(bool, dropped);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath("folder/sub"));
+    for (const char* name : {"loose.pdf", "notes.txt", "folder/b.PDF", "folder/a.pdf", "folder/c.txt",
+                             "folder/sub/d.Pdf", "folder/.hidden.pdf"})
+        WriteFile(dir.filePath(name), "x");
+    WriteSamplePdf(dir.filePath("no-extension")); // a PDF by its content
+    Add(QStringList{"/d/first.pdf"});
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path()); // relative paths are made absolute
+    const QStringList offered{"loose.pdf", "notes.txt", dir.filePath("folder"), "no-extension"};
+    if (dropped) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString& path : offered)
+            urls << QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+        data.setUrls(urls);
+        QWidget* viewport = List()->viewport();
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &drop);
+        QVERIFY(drop.isAccepted());
+    } else {
+        m_main->OfferFiles(offered);
+    }
+    QDir::setCurrent(previous);
+    QCOMPARE(Entries(), (QStringList{"/d/first.pdf", dir.filePath("loose.pdf"), dir.filePath("folder/a.pdf"),
+                                     dir.filePath("folder/b.PDF"), dir.filePath("folder/sub/d.Pdf"),
+                                     dir.filePath("no-extension")}));
+    QCOMPARE(Count(), QString("6files"));
 }
 
 void TestFileList::dialogOffersPdfFilesWhateverTheCase()

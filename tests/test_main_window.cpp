@@ -13,8 +13,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -47,8 +51,12 @@ private slots:
     void runIsRefused_data();
     void runIsRefused();
     void fullRunThroughTheWindows();
+    void endMessageListsWhatWasNotProtected();
     void linksOpenTheMakersPages();
+    void linkUnderlinesAreVisible();
     void messageBox();
+    void messageBoxWithDetails();
+    void fileDialogSpeaksChinese();
 
 private:
     template <typename T> T* Find(const char* name) { return m_main->findChild<T*>(name); }
@@ -63,6 +71,7 @@ private:
     std::unique_ptr<TForm1> m_main;
     std::unique_ptr<TForm2> m_progress;
     QStringList m_messages;
+    QStringList m_details;
 };
 
 void TestMainWindow::init()
@@ -73,7 +82,11 @@ void TestMainWindow::init()
     m_progress = std::make_unique<TForm2>(m_main.get());
     m_main->SetProgressWindow(m_progress.get());
     m_messages.clear();
-    Dialogs::SetMessageHook([this](const QString& text) { m_messages << text; });
+    m_details.clear();
+    Dialogs::SetMessageHook([this](const QString& text, const QString& details) {
+        m_messages << text;
+        m_details << details;
+    });
     m_main->show();
 }
 
@@ -94,9 +107,19 @@ void TestMainWindow::startState()
     QVERIFY(Find<QLineEdit>("eOwnerPassword")->text().isEmpty());
     for (const char* field : {"eOwnerPassword", "eUserPassword"}) {
         auto* edit = Find<QLineEdit>(field);
+        QAction* reveal = edit->findChild<QAction*>(QString(field) + "Reveal");
         QCOMPARE(edit->echoMode(), QLineEdit::Password);
-        edit->findChild<QAction*>(QString(field) + "Reveal")->trigger();
+        const qint64 hiddenIcon = reveal->icon().cacheKey();
+        QCOMPARE(reveal->toolTip(), QString("显示密码"));
+        reveal->trigger();
+        // The button shows that the password is shown now.
         QCOMPARE(edit->echoMode(), QLineEdit::Normal);
+        QVERIFY(reveal->isChecked());
+        QVERIFY(reveal->icon().cacheKey() != hiddenIcon);
+        QCOMPARE(reveal->toolTip(), QString("隐藏密码"));
+        reveal->trigger();
+        QCOMPARE(edit->echoMode(), QLineEdit::Password);
+        QCOMPARE(reveal->toolTip(), QString("显示密码"));
     }
     QVERIFY(Find<QCheckBox>("bak")->isChecked());
     for (QCheckBox* box : m_main->findChildren<QCheckBox*>()) {
@@ -126,9 +149,9 @@ void TestMainWindow::runIsRefused_data()
     QTest::newRow("empty owner password") << true << ""
                                           << "user" << false << "管理员密码不能为空";
     QTest::newRow("Chinese owner password") << true << "管理员"
-                                            << "" << false << "密码只能使用英文字母、数字、空格和西文符号";
+                                            << "" << false << "密码只能使用西文字母、数字、空格和西文符号";
     QTest::newRow("tab in user password") << true << "owner"
-                                          << "a\tb" << false << "密码只能使用英文字母、数字、空格和西文符号";
+                                          << "a\tb" << false << "密码只能使用西文字母、数字、空格和西文符号";
     QTest::newRow("owner equal to user") << true << "same"
                                          << "same" << false << "管理员密码不能与用户密码相同";
     QTest::newRow("another program window runs a job")
@@ -181,6 +204,7 @@ void TestMainWindow::fullRunThroughTheWindows()
     Find<QPushButton>("Button2")->click();
 
     QCOMPARE(m_messages, QStringList{"加密保护完成！"});
+    QCOMPARE(m_details, QStringList{QString()});
     QCOMPARE(FilesIn(m_dir->path()), (QStringList{"a（已加密）.pdf", "合同 b（已加密）.pdf"}));
     const QpdfReport report = InspectWithQpdf(m_dir->filePath("合同 b（已加密）.pdf"), "user pw");
     QVERIFY(report.userPasswordMatched);
@@ -197,6 +221,29 @@ void TestMainWindow::fullRunThroughTheWindows()
     QCOMPARE(FilesIn(m_dir->path()), (QStringList{"a（已加密）.pdf", "合同 b（已加密）.pdf"}));
 }
 
+void TestMainWindow::endMessageListsWhatWasNotProtected()
+{
+    const QString done = m_dir->filePath("done.pdf");
+    const QString refused = m_dir->filePath("refused.pdf");
+    const QString missing = m_dir->filePath("missing.pdf");
+    const QString broken = m_dir->filePath("two\nlines.pdf");
+    WriteSamplePdf(done);
+    WriteFile(refused, "no PDF at all");
+    WriteSamplePdf(broken);
+    AddFiles({done, refused, missing, broken});
+    // One row each, a line break in a name drawn as ⏎.
+    QCOMPARE(Find<QListWidget>("FlatListBox1")->item(3)->text(), m_dir->filePath("two⏎lines.pdf"));
+    Find<QLineEdit>("eOwnerPassword")->setText("owner");
+
+    Find<QPushButton>("Button2")->click();
+
+    QCOMPARE(m_messages, QStringList{"加密保护完成！\n成功加密 2 个文件，失败 1 个，跳过 1 个。"});
+    QCOMPARE(m_details,
+             QStringList{refused + "：文件不是 PDF 或已设置打开密码\n" + missing + "：文件不存在"});
+    // The job got the name itself, not the one drawn in the list.
+    QVERIFY(InspectWithQpdf(m_dir->filePath("two\nlines（已加密）.pdf"), "owner").ownerPasswordMatched);
+}
+
 void TestMainWindow::linksOpenTheMakersPages()
 {
     UrlCatcher catcher;
@@ -206,6 +253,35 @@ void TestMainWindow::linksOpenTheMakersPages()
     QDesktopServices::unsetUrlHandler("http");
     QCOMPARE(catcher.opened, (QList<QUrl>{QUrl("http://www.example.com/doc/pdf_sealwright.asp"),
                                           QUrl("http://www.example.com/doc/tallowmere.asp")}));
+    QVERIFY(m_messages.isEmpty());
+
+    // With no browser to open it, the address is shown instead.
+    QTest::mouseClick(Find<QLabel>("Label6"), Qt::LeftButton);
+    QCOMPARE(
+        m_messages,
+        QStringList{"无法打开网页浏览器，请在浏览器中访问：\nhttp://www.example.com/doc/tallowmere.asp"});
+}
+
+void TestMainWindow::linkUnderlinesAreVisible()
+{
+    m_main->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(1);
+    for (const char* name : {"Label2", "Label6"}) {
+        QLabel* label = Find<QLabel>(name);
+        const QImage image = label->grab().toImage();
+        const int textWidth = std::min(label->fontMetrics().horizontalAdvance(label->text()), image.width());
+        // An underline is one row of the link's colour running under the whole text.
+        int longest = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            int run = 0;
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                run = (c.blue() > 150 && c.red() < 120 && c.green() < 120) ? run + 1 : 0;
+                longest = std::max(longest, run);
+            }
+        }
+        QVERIFY2(longest > textWidth * 9 / 10,
+                 qPrintable(QString("%1: %2 of %3").arg(name).arg(longest).arg(textWidth)));
+    }
 }
 
 void TestMainWindow::messageBox()
@@ -213,21 +289,62 @@ void TestMainWindow::messageBox()
     Dialogs::SetMessageHook({});
     QString title, text;
     QMessageBox::Icon icon = QMessageBox::Warning;
-    QList<QAbstractButton*> buttons;
+    QStringList buttons;
     QTimer::singleShot(0, this, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         QVERIFY(box);
         title = box->windowTitle();
         text = box->text();
         icon = box->icon();
-        buttons = box->buttons();
+        for (const QAbstractButton* button : box->buttons())
+            buttons << button->text();
         box->button(QMessageBox::Ok)->click();
     });
     Dialogs::ShowMessage("加密保护完成！");
     QCOMPARE(title, QString("Sealwright"));
     QCOMPARE(text, QString("加密保护完成！"));
     QCOMPARE(icon, QMessageBox::NoIcon);
-    QCOMPARE(buttons.size(), 1);
+    QCOMPARE(buttons, QStringList{"确定"}); // one button, and Qt's own texts are Chinese too
+}
+
+void TestMainWindow::messageBoxWithDetails()
+{
+    const QString details = "/d/a.pdf：文件不存在\n/d/b.pdf：目录不可写或空间不足";
+    const auto box =
+        Dialogs::MakeMessageBox("加密保护完成！\n成功加密 0 个文件，失败 1 个，跳过 1 个。", details);
+    QCOMPARE(box->detailedText(), details);
+    QApplication::clipboard()->clear();
+    box->show();
+    box->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(box.get()));
+    QTest::keySequence(box.get(), QKeySequence::Copy);
+    QCOMPARE(QApplication::clipboard()->text(), details);
+    QApplication::clipboard()->clear();
+    auto* copy = box->findChild<QPushButton*>("copyDetails");
+    QVERIFY(copy);
+    QCOMPARE(copy->text(), QString("复制列表"));
+    copy->click();
+    QCOMPARE(QApplication::clipboard()->text(), details);
+}
+
+void TestMainWindow::fileDialogSpeaksChinese()
+{
+    QFileDialog dialog;
+    Dialogs::ConfigureOpenPdfDialog(dialog);
+    auto* buttons = dialog.findChild<QDialogButtonBox*>();
+    QVERIFY(buttons);
+    QStringList texts;
+    for (QAbstractButton* button : buttons->buttons())
+        texts << button->text();
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        texts << label->text();
+    texts.removeAll(QString());
+    QVERIFY(!texts.isEmpty());
+    for (const QString& text : texts) {
+        const bool chinese =
+            std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x4E00; });
+        QVERIFY2(chinese || text.contains("PDF"), qPrintable(text));
+    }
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -26,6 +26,7 @@ private:
     struct Shown
     {
         QString text;
+        QString details;
         int barValue;
         bool windowVisible;
     };
@@ -44,8 +45,8 @@ void TestProgressWindow::init()
     m_shown.clear();
     m_settings = {};
     m_settings.OwnerPassword = "owner";
-    Dialogs::SetMessageHook([this](const QString& text) {
-        m_shown.append({text, Bar()->value(), m_form->isVisible()});
+    Dialogs::SetMessageHook([this](const QString& text, const QString& details) {
+        m_shown.append({text, details, Bar()->value(), m_form->isVisible()});
     });
 }
 
@@ -86,7 +87,8 @@ void TestProgressWindow::twoRunsInARow()
     QCOMPARE(m_shown.size(), 2);
     for (const Shown& shown : m_shown) {
         QCOMPARE(shown.text, QString("加密保护完成！"));
-        QCOMPARE(shown.barValue, 100); // the full bar is on screen under the message
+        QVERIFY(shown.details.isEmpty()); // nothing to list when every file was protected
+        QCOMPARE(shown.barValue, 100);    // the full bar is on screen under the message
         QVERIFY(shown.windowVisible);
     }
     QCOMPARE(FilesIn(dir.path()), (QStringList{"a.pdf" + BackupSuffix, "a（已加密）.pdf",

@@ -1,12 +1,16 @@
 // Renders the main window (both tabs) and the progress window to PNG files, for looking at
 // the layout without a desktop. Usage: RenderWindows <folder>
 #include "ApplicationSetup.h"
+#include "BatchRun.h"
+#include "Dialogs.h"
 #include "Unit1.h"
 #include "Unit2.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QTextStream>
@@ -31,13 +35,29 @@ int main(int argc, char* argv[])
     TForm2 progress(&main);
     main.show();
     auto* list = main.findChild<QListWidget*>(QStringLiteral("FlatListBox1"));
-    list->addItems(
-        {QStringLiteral("/home/user/文档/合同.pdf"), QStringLiteral("/home/user/report.final.pdf")});
+    list->addItems({QStringLiteral("/home/user/文档/合同.pdf"), QStringLiteral("/home/user/report.final.pdf"),
+                    QStringLiteral("/home/user/两行⏎名字.pdf")});
     auto* tabs = main.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
     bool ok = Save(main, folder + QStringLiteral("/main-protect.png"));
     tabs->setCurrentIndex(1);
     ok = Save(main, folder + QStringLiteral("/main-about.png")) && ok;
     progress.findChild<QProgressBar*>(QStringLiteral("FlatProgressBar1"))->setValue(40);
     ok = Save(progress, folder + QStringLiteral("/progress.png")) && ok;
+
+    // The end of a job where not every file was protected, with its list opened.
+    BatchOutcome outcome;
+    outcome.entries = {{QStringLiteral("/home/user/文档/合同.pdf"), EntryOutcome::Protected},
+                       {QStringLiteral("/home/user/report.final.pdf"), EntryOutcome::EngineRefused},
+                       {QStringLiteral("/home/user/报价（已加密）.pdf"), EntryOutcome::OutputTaken},
+                       {QStringLiteral("/home/user/旧文件.pdf"), EntryOutcome::Missing}};
+    const auto box =
+        Dialogs::MakeMessageBox(Batch::CompletionTextFor(outcome), Batch::DetailTextFor(outcome));
+    box->show();
+    for (QAbstractButton* button : box->buttons()) {
+        if (box->buttonRole(button) == QMessageBox::ActionRole &&
+            button->objectName() != QStringLiteral("copyDetails"))
+            button->click(); // "Show Details..."
+    }
+    ok = Save(*box, folder + QStringLiteral("/end-message.png")) && ok;
     return ok ? 0 : 1;
 }

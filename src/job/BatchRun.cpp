@@ -47,10 +47,8 @@ private:
 class EntryProtector
 {
 public:
-    EntryProtector(const ProtectionSettings& settings, const BatchOptions& options, QString workingFolder,
-                   std::optional<QString> archive)
+    EntryProtector(const ProtectionSettings& settings, const BatchOptions& options, QString workingFolder)
         : m_settings(settings), m_options(options), m_workingFolder(std::move(workingFolder)),
-          m_archive(std::move(archive)),
           // The engine refuses equal passwords on its command line but takes them at its prompts;
           // such a job is refused here, file by file, as the engine always did.
           m_passwordsRefused(!settings.OwnerPassword.isEmpty() &&
@@ -110,6 +108,7 @@ private:
         if (!copy.valid())
             return EntryOutcome::CannotWrite;
 
+        PrepareArchive();
         EntryOutcome engine = RunEngine(input.path(), copy.path(), original.size, folder, true);
         // A run with the start-up archive that failed is run again without it, and only that run
         // counts; an archive that made the difference is not used again. A run out of time is not
@@ -145,6 +144,18 @@ private:
         if (!FileOps::SyncFolder(folder))
             return EntryOutcome::CannotWrite;
         return EntryOutcome::Protected;
+    }
+
+    // The start-up archive is made, or checked, once a job, right before its first engine run:
+    // a job that runs no engine pays nothing for it.
+    void PrepareArchive()
+    {
+        if (m_archivePrepared)
+            return;
+        m_archivePrepared = true;
+        if (m_options.engine.java && m_options.quickStart)
+            m_archive = StartupArchive::Prepare(m_options.engine, m_options.cacheFolder, m_workingFolder,
+                                                m_options.runEngine, m_options.timeLimit);
     }
 
     // One engine run and the check of its copy: Protected when the copy holds the input's pages as asked.
@@ -188,6 +199,7 @@ private:
     const ProtectionSettings& m_settings;
     const BatchOptions& m_options;
     const QString m_workingFolder;
+    bool m_archivePrepared = false;
     std::optional<QString> m_archive;
     const bool m_passwordsRefused;
     QSet<QString> m_outputsWritten;
@@ -285,6 +297,53 @@ QString Batch::CompletionTextFor(const BatchOutcome& o)
     return text;
 }
 
+QString Batch::ReasonText(EntryOutcome outcome)
+{
+    switch (outcome) {
+    case EntryOutcome::Protected:
+        return QStringLiteral("已加密");
+    case EntryOutcome::EngineRefused:
+        return QStringLiteral("文件不是 PDF 或已设置打开密码");
+    case EntryOutcome::CheckFailed:
+        return QStringLiteral("加密后的文件未通过检查，原文件未改动");
+    case EntryOutcome::OutputTaken:
+        return QStringLiteral("已存在同名加密文件，未覆盖；如需重新加密，请先移走旧的加密文件");
+    case EntryOutcome::CannotWrite:
+        return QStringLiteral("目录不可写或空间不足");
+    case EntryOutcome::ChangedDuringRun:
+        return QStringLiteral("文件在加密过程中被修改");
+    case EntryOutcome::EngineTimedOut:
+        return QStringLiteral("加密程序长时间没有完成，文件可能已损坏");
+    case EntryOutcome::Missing:
+        return QStringLiteral("文件不存在");
+    case EntryOutcome::SameOutput:
+        return QStringLiteral("与前一个文件的加密文件同名");
+    case EntryOutcome::EngineUnavailable:
+        return QStringLiteral("加密程序无法运行");
+    case EntryOutcome::AnotherJobRunning:
+        return QStringLiteral("另一个加密任务正在进行");
+    case EntryOutcome::Interrupted:
+        return QStringLiteral("加密过程意外中断");
+    }
+    return {};
+}
+
+QString Batch::OneLine(const QString& path)
+{
+    QString line = path;
+    return line.replace(QLatin1Char('\r'), QChar(0x23CE)).replace(QLatin1Char('\n'), QChar(0x23CE));
+}
+
+QString Batch::DetailTextFor(const BatchOutcome& outcome)
+{
+    QStringList lines;
+    for (const EntryReport& entry : outcome.entries) {
+        if (entry.outcome != EntryOutcome::Protected)
+            lines << OneLine(entry.path) + QStringLiteral("：") + ReasonText(entry.outcome);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 BatchOutcome RunBatch(const ProtectionSettings& settings, const FileList& fileList,
                       const std::function<void()>& onFinished, const BatchOptions& options)
 {
@@ -304,11 +363,7 @@ BatchOutcome RunBatch(const ProtectionSettings& settings, const FileList& fileLi
             });
             RemoveEngineFolders();
             const std::unique_ptr<QTemporaryDir> engineFolder = MakeEngineFolder();
-            std::optional<QString> archive;
-            if (options.engine.java && options.quickStart)
-                archive = StartupArchive::Prepare(options.engine, options.cacheFolder, engineFolder->path(),
-                                                  options.runEngine, options.timeLimit);
-            EntryProtector protector(settings, options, engineFolder->path(), archive);
+            EntryProtector protector(settings, options, engineFolder->path());
             for (const QString& currentInputPath : fileList) {
                 const EntryOutcome result = protector.Protect(currentInputPath);
                 // Left under its own name if the failure name is taken; the result changes nothing.

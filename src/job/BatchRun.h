@@ -61,6 +61,16 @@ bool CountsAsFailed(EntryOutcome outcome);
 // The completion text; a second line gives the counts whenever not every file was protected.
 QString CompletionTextFor(const BatchOutcome& outcome);
 
+// Why an entry was not protected, in plain words for the user.
+QString ReasonText(EntryOutcome outcome);
+
+// One line per entry that was not protected, "path：reason", in list order; empty when every entry
+// was protected. A line break in a name is shown as ⏎, so that each entry stays one line.
+QString DetailTextFor(const BatchOutcome& outcome);
+
+// A path as one line of text.
+QString OneLine(const QString& path);
+
 } // namespace Batch
 
 // What a job runs with besides the settings and the list; tests and benchmarks change parts of it.

@@ -34,7 +34,7 @@ JMthread::~JMthread()
 
 void JMthread::Execute()
 {
-    (void)RunBatch(m_settings, m_fileList, m_onFinished, m_options);
+    m_outcome = RunBatch(m_settings, m_fileList, m_onFinished, m_options);
 }
 
 void JMthread::run()

@@ -18,6 +18,9 @@ public:
     static constexpr int PriorityDrop = 10;
     Q_DISABLE_COPY_MOVE(JMthread)
 
+    // What became of each entry; read once the thread has finished.
+    const BatchOutcome& outcome() const { return m_outcome; }
+
 protected:
     void run() override;
 
@@ -28,4 +31,5 @@ private:
     const FileList m_fileList;
     const std::function<void()> m_onFinished;
     const BatchOptions m_options;
+    BatchOutcome m_outcome;
 };

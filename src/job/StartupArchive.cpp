@@ -85,7 +85,9 @@ bool WriteSampleDocument(const QString& path)
         page.replaceKey("/Contents",
                         QPDFObjectHandle::newStream(&pdf, "BT /F1 12 Tf 20 100 Td (Sealwright) Tj ET"));
         QPDFPageDocumentHelper(pdf).addPage(QPDFPageObjectHelper(page), false);
-        QPDFWriter writer(pdf, QFile::encodeName(path).constData());
+        // The writer keeps the name it is given, not a copy.
+        const QByteArray name = QFile::encodeName(path);
+        QPDFWriter writer(pdf, name.constData());
         writer.write();
         return true;
     } catch (const std::exception&) {

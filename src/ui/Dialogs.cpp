@@ -1,26 +1,52 @@
 #include "Dialogs.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTextEdit>
 
 namespace {
-std::function<void(const QString&)> g_messageHook;
+std::function<void(const QString&, const QString&)> g_messageHook;
 // Outer: is an answer waiting; inner: the files, or nothing for a cancelled dialog.
 std::optional<std::optional<QStringList>> g_openAnswer;
 } // namespace
 
 namespace Dialogs {
 
-void ShowMessage(const QString& text)
+std::unique_ptr<QMessageBox> MakeMessageBox(const QString& text, const QString& details)
+{
+    // No parent: the box is centred on the screen, not on a window.
+    auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, QCoreApplication::applicationName(), text,
+                                             QMessageBox::Ok);
+    if (details.isEmpty())
+        return box;
+    box->setDetailedText(details);
+    // One file a line, wide enough to read a path at a glance.
+    if (auto* list = box->findChild<QTextEdit*>()) {
+        list->setLineWrapMode(QTextEdit::NoWrap);
+        list->setMinimumWidth(560);
+    }
+    const auto copy = [details] { QGuiApplication::clipboard()->setText(details); };
+    QPushButton* copyButton = box->addButton(QStringLiteral("复制列表"), QMessageBox::ActionRole);
+    copyButton->setObjectName(QStringLiteral("copyDetails"));
+    QObject::connect(copyButton, &QPushButton::clicked, copy);
+    auto* shortcut = new QShortcut(QKeySequence::Copy, box.get());
+    QObject::connect(shortcut, &QShortcut::activated, copy);
+    box->setDefaultButton(QMessageBox::Ok);
+    return box;
+}
+
+void ShowMessage(const QString& text, const QString& details)
 {
     if (g_messageHook) {
-        g_messageHook(text);
+        g_messageHook(text, details);
         return;
     }
-    // No parent: the box is centred on the screen, not on a window.
-    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok);
-    box.exec();
+    MakeMessageBox(text, details)->exec();
 }
 
 void ConfigureOpenPdfDialog(QFileDialog& dialog)
@@ -48,7 +74,7 @@ QStringList GetOpenPdfFiles(QWidget* parent)
     return dialog.selectedFiles();
 }
 
-void SetMessageHook(std::function<void(const QString&)> hook)
+void SetMessageHook(std::function<void(const QString&, const QString&)> hook)
 {
     g_messageHook = std::move(hook);
 }

@@ -7,7 +7,8 @@
 #include <QPixmap>
 
 namespace {
-QIcon EyeIcon(const QColor& color)
+// An open eye; struck through while the password is hidden.
+QIcon EyeIcon(const QColor& color, bool struck)
 {
     QPixmap pixmap(32, 32);
     pixmap.fill(Qt::transparent);
@@ -21,19 +22,23 @@ QIcon EyeIcon(const QColor& color)
     painter.drawPath(eye);
     painter.setBrush(color);
     painter.drawEllipse(QPointF(16, 16), 4.5, 4.5);
+    if (struck)
+        painter.drawLine(QPointF(5, 27), QPointF(27, 5));
     return QIcon(pixmap);
 }
 } // namespace
 
 QAction* PasswordReveal::AddTo(QLineEdit* field)
 {
-    auto* action =
-        field->addAction(EyeIcon(field->palette().color(QPalette::Text)), QLineEdit::TrailingPosition);
+    const QColor color = field->palette().color(QPalette::Text);
+    auto* action = field->addAction(EyeIcon(color, true), QLineEdit::TrailingPosition);
     action->setObjectName(field->objectName() + QStringLiteral("Reveal"));
     action->setCheckable(true);
     action->setToolTip(QStringLiteral("显示密码"));
-    QObject::connect(action, &QAction::toggled, field, [field](bool shown) {
+    QObject::connect(action, &QAction::toggled, field, [field, action, color](bool shown) {
         field->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+        action->setIcon(EyeIcon(color, !shown));
+        action->setToolTip(shown ? QStringLiteral("隐藏密码") : QStringLiteral("显示密码"));
     });
     return action;
 }

@@ -7,12 +7,16 @@
 #include "JobLock.h"
 #include "PasswordReveal.h"
 #include "PasswordRules.h"
+#include "PdfFiles.h"
 #include "Unit2.h"
 #include "ui_Unit1.h"
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDropEvent>
+#include <QListWidgetItem>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QUrl>
@@ -26,9 +30,23 @@ QString WithMakerHost(QString text)
 
 void OpenMakerPage(const QString& path)
 {
-    // The desktop reports no useful failure here; there is nothing the user could do about it.
-    (void)QDesktopServices::openUrl(
-        QUrl(QStringLiteral("http://") + QString::fromUtf8(BuildSettings::MakerHost) + path));
+    const QUrl page(QStringLiteral("http://") + QString::fromUtf8(BuildSettings::MakerHost) + path);
+    // With no web browser the desktop opens nothing; the user can still type the address.
+    if (!QDesktopServices::openUrl(page))
+        Dialogs::ShowMessage(QStringLiteral("无法打开网页浏览器，请在浏览器中访问：\n") + page.toString());
+}
+
+// The local files a drag from a file manager carries.
+QStringList LocalFiles(const QMimeData* data)
+{
+    QStringList files;
+    if (data && data->hasUrls()) {
+        for (const QUrl& url : data->urls()) {
+            if (url.isLocalFile())
+                files << url.toLocalFile();
+        }
+    }
+    return files;
 }
 
 QString RefusalFor(PasswordProblem problem)
@@ -37,7 +55,7 @@ QString RefusalFor(PasswordProblem problem)
     case PasswordProblem::EmptyOwner:
         return QStringLiteral("管理员密码不能为空");
     case PasswordProblem::InvalidCharacters:
-        return QStringLiteral("密码只能使用英文字母、数字、空格和西文符号");
+        return QStringLiteral("密码只能使用西文字母、数字、空格和西文符号");
     case PasswordProblem::SameAsUser:
         return QStringLiteral("管理员密码不能与用户密码相同");
     case PasswordProblem::None:
@@ -72,6 +90,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     connect(ui->FlatListBox1, &QWidget::customContextMenuRequested, this, &TForm1::ShowListMenu);
     ui->Label2->installEventFilter(this);
     ui->Label6->installEventFilter(this);
+    ui->FlatListBox1->viewport()->installEventFilter(this);
 
     FormCreate();
 }
@@ -98,6 +117,26 @@ void TForm1::FormShow()
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == ui->FlatListBox1->viewport()) {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDropEvent*>(event);
+            if (LocalFiles(drag->mimeData()).isEmpty())
+                return false;
+            drag->acceptProposedAction();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            OfferFiles(LocalFiles(drop->mimeData()));
+            drop->acceptProposedAction();
+            return true;
+        }
+        default:
+            break;
+        }
+    }
     if (event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         if (watched == ui->Label2)
@@ -118,9 +157,24 @@ void TForm1::ShowCount()
     ui->StatusBar1Panel1->setText(QString::number(ui->FlatListBox1->count()) + QStringLiteral("files"));
 }
 
+void TForm1::AddEntries(const QStringList& paths)
+{
+    for (const QString& path : paths) {
+        // A name with a line break stays one row; the entry keeps the name itself.
+        auto* item = new QListWidgetItem(Batch::OneLine(path), ui->FlatListBox1);
+        item->setData(Qt::UserRole, path);
+    }
+}
+
+void TForm1::OfferFiles(const QStringList& paths)
+{
+    AddEntries(PdfFiles::Collect(paths));
+    ShowCount();
+}
+
 void TForm1::Button1Click()
 {
-    ui->FlatListBox1->addItems(Dialogs::GetOpenPdfFiles(this));
+    AddEntries(Dialogs::GetOpenPdfFiles(this));
     ShowCount();
 }
 
@@ -134,6 +188,9 @@ void TForm1::N1Click()
             break;
         }
     }
+    // Nothing selected after a removal, so that choosing the command again removes nothing more.
+    ui->FlatListBox1->setCurrentItem(nullptr);
+    ui->FlatListBox1->clearSelection();
     ShowCount();
 }
 
@@ -168,7 +225,7 @@ FileList TForm1::ReadFileList() const
 {
     FileList files;
     for (int row = 0; row < ui->FlatListBox1->count(); ++row)
-        files << ui->FlatListBox1->item(row)->text();
+        files << ui->FlatListBox1->item(row)->data(Qt::UserRole).toString();
     return files;
 }
 

@@ -23,6 +23,10 @@ public:
 
     void SetProgressWindow(TForm2* progress) { m_progress = progress; }
 
+    // Adds the PDF files among `paths` (files and folders, as dropped or given to the program) to
+    // the list, and shows the count.
+    void OfferFiles(const QStringList& paths);
+
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -40,6 +44,7 @@ private:
     void FormCreate();
     void FormShow();
     void ShowCount();
+    void AddEntries(const QStringList& paths);
     ProtectionSettings ReadSettings() const;
     FileList ReadFileList() const;
 

@@ -63,9 +63,11 @@ void TForm2::FormClose()
 {
     Timer1.stop();
     ui->FlatProgressBar1->setValue(ui->FlatProgressBar1->maximum());
-    // The job's only step left is returning from its finish call; releasing the thread waits for that.
+    // The job's only step left is returning from its finish call.
+    m_job->wait();
+    const QString details = Batch::DetailTextFor(m_job->outcome());
     m_job.reset();
-    Dialogs::ShowMessage(CompletionMessage::Read());
+    Dialogs::ShowMessage(CompletionMessage::Read(), details);
     m_running = false;
     done(QDialog::Accepted);
 }

@@ -1,0 +1,37 @@
+#include "PdfFiles.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QMimeDatabase>
+
+namespace PdfFiles {
+
+bool IsPdf(const QString& path)
+{
+    const QFileInfo file(path);
+    if (file.suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) == 0)
+        return true;
+    return file.isFile() && QMimeDatabase().mimeTypeForFile(file).inherits(QStringLiteral("application/pdf"));
+}
+
+QStringList Collect(const QStringList& paths)
+{
+    QStringList files;
+    for (const QString& path : paths) {
+        const QFileInfo offered(path);
+        if (offered.isDir()) {
+            QStringList found;
+            QDirIterator it(offered.absoluteFilePath(), {QStringLiteral("*.pdf")}, QDir::Files,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext())
+                found << it.next();
+            found.sort();
+            files << found;
+        } else if (IsPdf(path)) {
+            files << offered.absoluteFilePath();
+        }
+    }
+    return files;
+}
+
+} // namespace PdfFiles
