@@ -32,6 +32,7 @@ enum class Fault
 {
     ListedFileAtAnotherEntrysOutputName,
     OutputNameLeftByAnEarlierRun,
+    OutputNameTakenWhileTheEngineRuns,
     OneFolderByTwoPaths,
     LinkedFolder,
     NameWithoutExtension,
@@ -287,6 +288,8 @@ void TestBatchRun::nothingIsLostUnderAnyFault_data()
     both("a listed file at another entry's output name", Fault::ListedFileAtAnotherEntrysOutputName,
          {O::OutputTaken, O::Protected});
     both("output name left by an earlier run", Fault::OutputNameLeftByAnEarlierRun, {O::OutputTaken});
+    both("output name taken while the engine runs", Fault::OutputNameTakenWhileTheEngineRuns,
+         {O::OutputTaken});
     QTest::newRow("one folder by two paths")
         << Fault::OneFolderByTwoPaths << false << Outcomes{O::Protected, O::SameOutput};
     QTest::newRow("a linked folder") << Fault::LinkedFolder << false << Outcomes{O::Protected, O::SameOutput};
@@ -365,6 +368,12 @@ void TestBatchRun::nothingIsLostUnderAnyFault()
         Keep("a.PDF", "a");
         keepListed = false;
         list = {Path("a.PDF")};
+        break;
+    case Fault::OutputNameTakenWhileTheEngineRuns:
+        runner = meanwhile([&] {
+            WriteSamplePdf(Path("a（已加密）.pdf"), "saved meanwhile by another program");
+            Keep("a（已加密）.pdf", "saved meanwhile by another program");
+        });
         break;
     case Fault::OneFolderByTwoPaths:
         WriteSamplePdf(Path("a.PDF"), "upper");
