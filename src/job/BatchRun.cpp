@@ -186,12 +186,9 @@ private:
         options.timeLimit = m_options.timeLimit + m_options.timeLimitPerMiB * mebibytes;
         options.workingFolder = m_workingFolder;
         if (m_options.engine.java) {
-            QStringList java{JavaOptions::MaxHeap()};
-            if (m_options.quickStart)
-                java << JavaOptions::QuickStart();
-            if (withArchive && m_archive)
-                java << JavaOptions::UseArchive(*m_archive);
-            options.environment << JavaOptions::ToolOptionsEntry(java);
+            const QStringList archive =
+                withArchive && m_archive ? QStringList{JavaOptions::UseArchive(*m_archive)} : QStringList{};
+            options.environment << JavaOptions::ToolOptionsEntry(m_options.quickStart, archive);
         }
         return options;
     }

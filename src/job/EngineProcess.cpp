@@ -31,6 +31,8 @@ using Clock = std::chrono::steady_clock;
 // can never overwrite one of them.
 constexpr int HighDescriptor = 64;
 constexpr int MaxFolders = HighDescriptor - 4;
+// How a path argument reaches the engine: "<this><descriptor>/<name>".
+constexpr char FolderDescriptorPrefix[] = "/proc/self/fd/";
 
 // A descriptor closed when the object goes.
 class Descriptor

@@ -30,9 +30,6 @@ struct EngineOptions
     std::chrono::milliseconds timeLimit{0};
 };
 
-// The folder a path argument is reached through inside the engine: "<this>/<descriptor>/<name>".
-inline constexpr char FolderDescriptorPrefix[] = "/proc/self/fd/";
-
 // Runs the command and blocks until the engine ends or its time is up.
 // - Each path reaches the engine as its file name under a descriptor of its folder, so the
 //   engine never parses a folder name of the user's.

@@ -6,19 +6,12 @@
 
 namespace JavaOptions {
 
-// The largest heap: enough for big files, and far below the machine's memory, so that an engine
-// lost in a damaged file runs out and fails instead of taking the machine with it.
-QString MaxHeap();
-
-// Compiles less at start-up: a third less start-up time, and no loss on large files.
-QString QuickStart();
-
 // Loads the engine's classes from a class-data archive, or writes one when the engine ends.
 QString UseArchive(const QString& archive);
 QString WriteArchiveAtExit(const QString& archive);
 
-// The JAVA_TOOL_OPTIONS entry for the engine's environment: the user's own options, then `ours`,
-// which win where they differ.
-QString ToolOptionsEntry(const QStringList& ours);
+// The JAVA_TOOL_OPTIONS entry for one engine run: the user's own options, then the largest heap,
+// with `quickStart` less compiling at start-up, then `extra`; later options win where they differ.
+QString ToolOptionsEntry(bool quickStart, const QStringList& extra = {});
 
 } // namespace JavaOptions

@@ -7,6 +7,7 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -40,14 +41,15 @@ bool OpensAsAsked(QPDF& copy, const ProtectionSettings& settings)
     return settings.OwnerPassword.isEmpty() ? copy.userPasswordMatched() : copy.ownerPasswordMatched();
 }
 
-} // namespace
-
-namespace OutputCheck {
-
+// The password bytes the engine writes into the file: Latin-1, the only characters it takes.
 std::string EnginePasswordBytes(const QString& password)
 {
     return password.toLatin1().toStdString();
 }
+
+} // namespace
+
+namespace OutputCheck {
 
 bool IsProtectedCopyOf(const QString& copy, const QString& input, const ProtectionSettings& settings)
 {

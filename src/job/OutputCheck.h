@@ -5,12 +5,7 @@
 
 #include <QString>
 
-#include <string>
-
 namespace OutputCheck {
-
-// The password bytes the engine writes into the file: Latin-1, the only characters it takes.
-std::string EnginePasswordBytes(const QString& password);
 
 // True when `copy` is a whole PDF protected as `settings` asked (encrypted, and opened by the owner
 // password, or the user password when there is no owner password) that holds the same pages as

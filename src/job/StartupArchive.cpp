@@ -115,8 +115,7 @@ bool Make(const EngineSource& engine, const QString& archive, const QString& wor
     EngineOptions options;
     options.workingFolder = workingFolder;
     options.timeLimit = timeLimit;
-    options.environment << JavaOptions::ToolOptionsEntry(
-        {JavaOptions::MaxHeap(), JavaOptions::QuickStart(), JavaOptions::WriteArchiveAtExit(written)});
+    options.environment << JavaOptions::ToolOptionsEntry(true, {JavaOptions::WriteArchiveAtExit(written)});
     const auto run = runEngine(BuildEngineCommand(engine.path, document, copy, settings), options);
     if (!run || !run->succeeded() || !OutputCheck::IsProtectedCopyOf(copy, document, settings) ||
         !LooksWhole(written))
