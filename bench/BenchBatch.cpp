@@ -74,8 +74,8 @@ int main(int argc, char* argv[])
     Variant plain{QStringLiteral("plain engine loop"), [&](const FileList& inputs) {
                       int ok = 0;
                       for (const QString& input : inputs) {
-                          const auto run = RunAndWait(
-                              BuildEngineCommand(engine.path, input, OutputPathFor(input), settings));
+                          const auto run = EngineProcess::RunAndWait(CommandLine::BuildEngineCommand(
+                              engine.path, input, OutputNames::OutputPathFor(input), settings));
                           ok += run && run->succeeded();
                       }
                       return ok;
@@ -84,7 +84,7 @@ int main(int argc, char* argv[])
         return [&, quickStart](const FileList& inputs) {
             BatchOptions options;
             options.quickStart = quickStart;
-            return RunBatch(settings, inputs, {}, options).protectedFiles();
+            return Batch::RunBatch(settings, inputs, {}, options).protectedFiles();
         };
     };
     Variant asIs{QStringLiteral("batch, engine as it is"), batch(false)};
@@ -97,19 +97,19 @@ int main(int argc, char* argv[])
     QTemporaryDir scratch;
     QElapsedTimer making;
     making.start();
-    const bool archived = StartupArchive::Prepare(engine, StartupArchive::CacheFolder(), scratch.path(),
-                                                  RunAndWait, std::chrono::minutes(1))
+    const bool archived = StartupArchive::Prepare(engine.path, StartupArchive::CacheFolder(), scratch.path(),
+                                                  EngineProcess::RunAndWait, std::chrono::minutes(1))
                               .has_value();
     const double makingMs = making.nsecsElapsed() / 1e6;
     QElapsedTimer checking;
     checking.start();
-    (void)StartupArchive::Prepare(engine, StartupArchive::CacheFolder(), scratch.path(), RunAndWait,
-                                  std::chrono::minutes(1));
+    (void)StartupArchive::Prepare(engine.path, StartupArchive::CacheFolder(), scratch.path(),
+                                  EngineProcess::RunAndWait, std::chrono::minutes(1));
     const double checkingMs = checking.nsecsElapsed() / 1e6;
     QElapsedTimer oneRun;
     oneRun.start();
-    (void)RunAndWait(
-        BuildEngineCommand(engine.path, plain.inputs.first(), scratch.filePath("warm.pdf"), settings));
+    (void)EngineProcess::RunAndWait(CommandLine::BuildEngineCommand(engine.path, plain.inputs.first(),
+                                                                    scratch.filePath("warm.pdf"), settings));
     const double oneRunMs = oneRun.nsecsElapsed() / 1e6;
 
     // A B C C B A: each variant runs half its files early and half late, so that none gains from

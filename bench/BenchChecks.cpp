@@ -39,7 +39,8 @@ QString Ms(double ms)
 
 bool Protect(const QString& input, const QString& output, const ProtectionSettings& settings)
 {
-    const auto run = RunAndWait(BuildEngineCommand(InstalledEngine(), input, output, settings));
+    const auto run = EngineProcess::RunAndWait(
+        CommandLine::BuildEngineCommand(InstalledEngine(), input, output, settings));
     return run && run->succeeded();
 }
 } // namespace
@@ -57,11 +58,11 @@ int main(int argc, char* argv[])
     for (int i = 0; i < 50; ++i) {
         inputs << dir.filePath(QStringLiteral("doc-%1.pdf").arg(i));
         WriteSamplePdf(inputs.last(), QStringLiteral("document %1").arg(i));
-        ok = Protect(inputs.last(), OutputPathFor(inputs.last()), settings) && ok;
+        ok = Protect(inputs.last(), OutputNames::OutputPathFor(inputs.last()), settings) && ok;
     }
     const double small = MedianMs(5, [&] {
         for (const QString& input : inputs)
-            ok = OutputCheck::IsProtectedCopyOf(OutputPathFor(input), input, settings) && ok;
+            ok = OutputCheck::IsProtectedCopyOf(OutputNames::OutputPathFor(input), input, settings) && ok;
     });
     out << "check, 50 one-page files:   " << Ms(small) << " in all (" << Ms(small / 50) << " a file)\n";
 
@@ -69,10 +70,11 @@ int main(int argc, char* argv[])
     WriteSamplePdf(big, QStringLiteral("page"), 400);
     QElapsedTimer engineTimer;
     engineTimer.start();
-    ok = Protect(big, OutputPathFor(big), settings) && ok;
+    ok = Protect(big, OutputNames::OutputPathFor(big), settings) && ok;
     const double engineMs = engineTimer.nsecsElapsed() / 1e6;
-    const double check =
-        MedianMs(5, [&] { ok = OutputCheck::IsProtectedCopyOf(OutputPathFor(big), big, settings) && ok; });
+    const double check = MedianMs(5, [&] {
+        ok = OutputCheck::IsProtectedCopyOf(OutputNames::OutputPathFor(big), big, settings) && ok;
+    });
     out << "check, one 400-page file:   " << Ms(check) << " (the engine took " << Ms(engineMs) << ", "
         << QString::number(check / engineMs * 100, 'f', 1) << "% of it)\n";
 
@@ -82,7 +84,7 @@ int main(int argc, char* argv[])
     const QString largeHere = dir.filePath(QStringLiteral("large.pdf"));
     WriteFile(largeHere, QByteArray(size, 'x'));
     const double link =
-        MedianMs(5, [&] { QFile::remove(FileOps::CreatePrivateInput(largeHere, dir.path())); });
+        MedianMs(5, [&] { QFile::remove(FileOps::CreatePrivateInput(largeHere, dir.path()).path); });
     out << "private name, hard link:    " << Ms(link) << "\n";
     const QString shm = QStringLiteral("/dev/shm");
     if (QFileInfo(shm).isWritable()) {
@@ -90,7 +92,7 @@ int main(int argc, char* argv[])
         const QString largeThere = elsewhere.filePath(QStringLiteral("large.pdf"));
         WriteFile(largeThere, QByteArray(size, 'x'));
         const double copy =
-            MedianMs(3, [&] { QFile::remove(FileOps::CreatePrivateInput(largeThere, dir.path())); });
+            MedianMs(3, [&] { QFile::remove(FileOps::CreatePrivateInput(largeThere, dir.path()).path); });
         out << "private name, copy 100 MiB: " << Ms(copy) << " ("
             << QString::number(double(size >> 20) / (copy / 1000), 'f', 0) << " MiB/s)\n";
     }

@@ -1,6 +1,7 @@
 // How long the window waits while a job runs: the real windows protect N files started through the
 // run button, while a 5 ms timer on the window's thread notes every gap between its ticks. Prints
 // the longest gap and the 99th percentile. Usage: BenchGuiStall [N]   (default 30)
+#include "BatchRun.h"
 #include "Dialogs.h"
 #include "TestSupport.h"
 #include "Unit1.h"
@@ -30,7 +31,8 @@ int main(int argc, char* argv[])
     // Made before the probe, as it is after a machine's first job.
     QTemporaryDir warm;
     WriteSamplePdf(warm.filePath(QStringLiteral("warm.pdf")));
-    (void)RunBatch(Settings(QStringLiteral("o"), QString()), {warm.filePath(QStringLiteral("warm.pdf"))}, {});
+    (void)Batch::RunBatch(Settings(QStringLiteral("o"), QString()),
+                          {warm.filePath(QStringLiteral("warm.pdf"))}, {});
 
     TForm1 main;
     TForm2 progress(&main);

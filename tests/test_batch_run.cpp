@@ -1,6 +1,5 @@
 // Whole batch runs against the real engine, checked on disk and with qpdf afterwards.
 #include "BatchRun.h"
-#include "CompletionMessage.h"
 #include "JobLock.h"
 #include "OutputNames.h"
 #include "TestSupport.h"
@@ -10,14 +9,22 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <array>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 const QString Owner = QStringLiteral("owner-pw");
-const QString Failed = FailureSuffix;
-const QString Backup = BackupSuffix;
+const QString Failed = OutputNames::FailureSuffix;
+const QString Backup = OutputNames::BackupSuffix;
 using Outcomes = QList<EntryOutcome>;
+
+// Protected, failed and skipped, as the end message counts them.
+using Counts = std::array<int, 3>;
+Counts CountsOf(const BatchOutcome& outcome)
+{
+    return {outcome.protectedFiles(), outcome.failedFiles(), outcome.skippedFiles()};
+}
 
 Outcomes OutcomesOf(const BatchOutcome& outcome)
 {
@@ -44,6 +51,9 @@ enum class Fault
     LeftoversOfAKilledRun,
     AnotherJobHoldsTheLock,
     FolderNotWritable,
+    FolderOnAReadOnlyDisk,
+    DiskFullBeforeTheRun,
+    DiskFillsWhileTheEngineWrites,
     EngineCannotStart,
     TruncatedOutput,
     CopyWithoutEncryption,
@@ -79,11 +89,9 @@ private slots:
     void copyIsNeverMoreOpenThanTheOriginal();
     void emptyList();
     void missingEngine();
-    void completionText_data();
-    void completionText();
 
 private:
-    BatchOutcome Run(const FileList& files, const EngineRunner& runner = RunAndWait);
+    BatchOutcome Run(const FileList& files, const EngineRunner& runner = EngineProcess::RunAndWait);
     QString Path(const QString& name) const { return m_dir->filePath(name); }
     void VerifyProtected(const QString& name) const;
     // Remembers a file whose bytes must still exist after the run; `text` is what its page says.
@@ -112,7 +120,6 @@ void TestBatchRun::init()
     m_settings.BackupOriginals = true;
     m_kept.clear();
     m_previousFolder = QDir::currentPath();
-    CompletionMessage::Clear();
 }
 
 void TestBatchRun::cleanup()
@@ -126,11 +133,20 @@ void TestBatchRun::cleanup()
 BatchOutcome TestBatchRun::Run(const FileList& files, const EngineRunner& runner)
 {
     int finished = 0;
+    QList<EntryReport> handed;
     BatchOptions options;
     options.runEngine = runner;
-    const BatchOutcome outcome = RunBatch(
-        m_settings, files, [&] { ++finished; }, options);
+    const BatchOutcome outcome = Batch::RunBatch(
+        m_settings, files,
+        [&](const BatchOutcome& o) {
+            ++finished;
+            handed = o.entries;
+        },
+        options);
     [&] { QCOMPARE(finished, 1); }();
+    // The window is handed exactly what the job returns.
+    [&] { QCOMPARE(handed.size(), outcome.entries.size()); }();
+    [&] { QCOMPARE(OutcomesOf(BatchOutcome{handed}), OutcomesOf(outcome)); }();
     [&] { QCOMPARE(outcome.entries.size(), files.size()); }();
     return outcome;
 }
@@ -155,7 +171,7 @@ void TestBatchRun::VerifyNothingLost() const
     while (it.hasNext()) {
         const QString file = it.next();
         present << ReadAll(file);
-        if (file.endsWith(EncryptedSuffix + OutputExtension))
+        if (file.endsWith(OutputNames::EncryptedSuffix + OutputNames::OutputExtension))
             copies << file;
     }
     for (const auto& [bytes, text] : m_kept) {
@@ -193,7 +209,6 @@ void TestBatchRun::backupOn()
     VerifyProtected("a（已加密）.pdf");
     VerifyProtected("合同 b（已加密）.pdf");
     QCOMPARE(ReadAll(Path("a.pdf" + Backup)), original);
-    QCOMPARE(CompletionMessage::Read(), QString("加密保护完成！"));
     QCOMPARE(QFileInfo(Path("a（已加密）.pdf")).permissions() & 0x0FFF, QFile::Permissions(0x0644));
 }
 
@@ -232,7 +247,7 @@ void TestBatchRun::rejectedInputIsMarkedFailed()
     QCOMPARE(OutcomesOf(outcome), Outcomes{EntryOutcome::EngineRefused});
     QCOMPARE(FilesIn(m_dir->path()), QStringList{"a.pdf" + Failed});
     QCOMPARE(ReadAll(Path("a.pdf" + Failed)), original);
-    QCOMPARE(CompletionMessage::Read(), QString("加密保护完成！\n成功加密 0 个文件，失败 1 个，跳过 0 个。"));
+    QCOMPARE(CountsOf(outcome), (Counts{0, 1, 0}));
 }
 
 void TestBatchRun::ownerEqualToUserFailsEveryFile()
@@ -251,7 +266,7 @@ void TestBatchRun::sameFileListedTwice()
     const BatchOutcome outcome = Run({Path("a.pdf"), Path("a.pdf")});
     QCOMPARE(OutcomesOf(outcome), (Outcomes{EntryOutcome::Protected, EntryOutcome::Missing}));
     QCOMPARE(FilesIn(m_dir->path()), (QStringList{"a.pdf" + Backup, "a（已加密）.pdf"}));
-    QCOMPARE(CompletionMessage::Read(), QString("加密保护完成！\n成功加密 1 个文件，失败 0 个，跳过 1 个。"));
+    QCOMPARE(CountsOf(outcome), (Counts{1, 0, 1}));
 }
 
 void TestBatchRun::backupNameAlreadyTaken()
@@ -306,7 +321,11 @@ void TestBatchRun::nothingIsLostUnderAnyFault_data()
         << Fault::LeftoversOfAKilledRun << true << Outcomes{O::Protected};
     both("another job holds the lock", Fault::AnotherJobHoldsTheLock, {O::AnotherJobRunning});
     QTest::newRow("folder takes no new file")
-        << Fault::FolderNotWritable << false << Outcomes{O::CannotWrite};
+        << Fault::FolderNotWritable << false << Outcomes{O::NoPermission};
+    QTest::newRow("folder on a read-only disk")
+        << Fault::FolderOnAReadOnlyDisk << false << Outcomes{O::ReadOnlyDisk};
+    QTest::newRow("disk full before the run") << Fault::DiskFullBeforeTheRun << false << Outcomes{O::NoRoom};
+    both("disk fills while the engine writes", Fault::DiskFillsWhileTheEngineWrites, {O::NoRoom});
     QTest::newRow("engine cannot start")
         << Fault::EngineCannotStart << false << Outcomes{O::EngineUnavailable};
     both("output cut short, status 0", Fault::TruncatedOutput, {O::CheckFailed});
@@ -329,12 +348,24 @@ void TestBatchRun::nothingIsLostUnderAnyFault()
     WriteSamplePdf(a, "a");
     FileList list{a};
     bool keepListed = true; // false where the case itself changes or renames a.pdf
-    EngineRunner runner = RunAndWait;
+    EngineRunner runner = EngineProcess::RunAndWait;
     std::unique_ptr<JobLock> otherJob;
+    std::unique_ptr<ScopedSmallDisk> disk;
+    // a.pdf on a small disk of its own.
+    const auto onSmallDisk = [&](qint64 bytes) {
+        disk = std::make_unique<ScopedSmallDisk>(Path("disk"), bytes);
+        if (!disk->mounted())
+            return false;
+        WriteSamplePdf(Path("disk/a.pdf"), "a");
+        Keep("disk/a.pdf", "a");
+        keepListed = false;
+        list = {Path("disk/a.pdf")};
+        return true;
+    };
     // What another program does to the listed file while the engine runs.
     const auto meanwhile = [&](std::function<void()> change) {
         return [change](const EngineCommand& command, const EngineOptions& options) {
-            const auto run = RunAndWait(command, options);
+            const auto run = EngineProcess::RunAndWait(command, options);
             change();
             return run;
         };
@@ -346,7 +377,7 @@ void TestBatchRun::nothingIsLostUnderAnyFault()
             const QString output = command.at(3).text;
             if (before)
                 before(command);
-            auto run = RunAndWait(command, options);
+            auto run = EngineProcess::RunAndWait(command, options);
             if (after)
                 after(output);
             if (run && status)
@@ -449,6 +480,20 @@ void TestBatchRun::nothingIsLostUnderAnyFault()
         if (!SetFolderWritable(m_dir->path(), false))
             QSKIP("this file system cannot make a folder read-only for this user");
         break;
+    case Fault::FolderOnAReadOnlyDisk:
+        if (!onSmallDisk(4 << 20) || !disk->makeReadOnly())
+            QSKIP("only the superuser can mount a disk here");
+        break;
+    case Fault::DiskFullBeforeTheRun:
+        if (!onSmallDisk(1 << 20))
+            QSKIP("only the superuser can mount a disk here");
+        disk->fill();
+        break;
+    case Fault::DiskFillsWhileTheEngineWrites:
+        if (!onSmallDisk(4 << 20))
+            QSKIP("only the superuser can mount a disk here");
+        runner = tampered([&](EngineCommand&) { disk->fill(); }, {});
+        break;
     case Fault::EngineCannotStart:
         runner = [](const EngineCommand&, const EngineOptions&) { return std::optional<EngineRun>(); };
         break;
@@ -496,7 +541,7 @@ void TestBatchRun::nothingIsLostUnderAnyFault()
         // Only a file's own failure gets the failure name; every other failure leaves it as it was.
         QCOMPARE(QFileInfo::exists(path + Failed), Batch::MarksFailureName(entry.outcome));
         if (entry.outcome == EntryOutcome::Protected)
-            VerifyProtected(QFileInfo(OutputPathFor(path)).fileName());
+            VerifyProtected(QFileInfo(OutputNames::OutputPathFor(path)).fileName());
     }
     if (fault == Fault::RelativeEntryLikeAHandle)
         QVERIFY(DecryptedWithQpdf(Path("A=b（已加密）.pdf"), Owner).contains("(handle-like) Tj"));
@@ -571,7 +616,7 @@ void TestBatchRun::emptyList()
 {
     const BatchOutcome outcome = Run({});
     QVERIFY(outcome.entries.isEmpty());
-    QCOMPARE(CompletionMessage::Read(), QString("加密保护完成！"));
+    QCOMPARE(CountsOf(outcome), (Counts{0, 0, 0}));
 }
 
 void TestBatchRun::missingEngine()
@@ -580,41 +625,12 @@ void TestBatchRun::missingEngine()
     int finished = 0;
     BatchOptions options;
     options.engine = EngineSource{Path("no-engine"), false};
-    const BatchOutcome outcome = RunBatch(
-        m_settings, {Path("a.pdf")}, [&] { ++finished; }, options);
+    const BatchOutcome outcome = Batch::RunBatch(
+        m_settings, {Path("a.pdf")}, [&](const BatchOutcome&) { ++finished; }, options);
     QCOMPARE(finished, 1);
     QCOMPARE(OutcomesOf(outcome), Outcomes{EntryOutcome::EngineUnavailable});
     QCOMPARE(FilesIn(m_dir->path()), QStringList{"a.pdf"});
-    QCOMPARE(CompletionMessage::Read(),
-             QString("加密保护完成！\n加密程序无法运行。成功加密 0 个文件，失败 0 个，跳过 1 个。"));
-}
-
-void TestBatchRun::completionText_data()
-{
-    using O = EntryOutcome;
-    QTest::addColumn<Outcomes>("outcomes");
-    QTest::addColumn<QString>("text");
-
-    QTest::newRow("all protected") << Outcomes(3, O::Protected) << "加密保护完成！";
-    QTest::newRow("refused, taken name, changed file")
-        << Outcomes{O::Protected, O::EngineRefused, O::OutputTaken, O::ChangedDuringRun, O::Missing}
-        << "加密保护完成！\n成功加密 1 个文件，失败 3 个，跳过 1 个。";
-    QTest::newRow("interrupted")
-        << Outcomes{O::Protected, O::Interrupted, O::Interrupted}
-        << "加密保护完成！\n加密过程意外中断。成功加密 1 个文件，失败 0 个，跳过 2 个。";
-    QTest::newRow("another job")
-        << Outcomes{O::AnotherJobRunning}
-        << "加密保护完成！\n另一个加密任务正在进行。成功加密 0 个文件，失败 0 个，跳过 1 个。";
-}
-
-void TestBatchRun::completionText()
-{
-    QFETCH(Outcomes, outcomes);
-    QFETCH(QString, text);
-    BatchOutcome o;
-    for (const EntryOutcome outcome : outcomes)
-        o.entries.append({"/d/a.pdf", outcome});
-    QCOMPARE(Batch::CompletionTextFor(o), text);
+    QCOMPARE(CountsOf(outcome), (Counts{0, 0, 1}));
 }
 
 QTEST_GUILESS_MAIN(TestBatchRun)

@@ -60,16 +60,16 @@ void TestCommandLine::engineCommand()
     QFETCH(ProtectionSettings, settings);
     QFETCH(QStringList, tail);
     const QStringList head{"/e/pdftk", "/d/a b.pdf", "output", "/d/a b（已加密）.pdf"};
-    QCOMPARE(
-        CommandLine::Texts(BuildEngineCommand("/e/pdftk", "/d/a b.pdf", "/d/a b（已加密）.pdf", settings)),
-        head + tail);
+    QCOMPARE(CommandLine::Texts(
+                 CommandLine::BuildEngineCommand("/e/pdftk", "/d/a b.pdf", "/d/a b（已加密）.pdf", settings)),
+             head + tail);
 }
 
 void TestCommandLine::eachArgumentSaysWhatItIs()
 {
     using Kind = EngineArgument::Kind;
-    const EngineCommand command =
-        BuildEngineCommand("/e/pdftk", "/d/in.pdf", "/d/out.pdf", Settings("o", "u", Permission::Printing));
+    const EngineCommand command = CommandLine::BuildEngineCommand("/e/pdftk", "/d/in.pdf", "/d/out.pdf",
+                                                                  Settings("o", "u", Permission::Printing));
     const EngineCommand expected{
         {Kind::Program, "/e/pdftk"}, {Kind::Path, "/d/in.pdf"},  {Kind::Word, "output"},
         {Kind::Path, "/d/out.pdf"},  {Kind::Word, "allow"},      {Kind::Word, "printing"},
@@ -80,9 +80,9 @@ void TestCommandLine::eachArgumentSaysWhatItIs()
 
 void TestCommandLine::permissionClauseIgnoresBoxesWithoutPasswords()
 {
-    QVERIFY(BuildPermissionClause(Settings("", "", AllPermissions)).isEmpty());
-    QVERIFY(BuildPermissionClause(Settings("o", "")).isEmpty());
-    QCOMPARE(BuildPermissionClause(Settings("o", "", Permission::DegradedPrinting)),
+    QVERIFY(CommandLine::BuildPermissionClause(Settings("", "", AllPermissions)).isEmpty());
+    QVERIFY(CommandLine::BuildPermissionClause(Settings("o", "")).isEmpty());
+    QCOMPARE(CommandLine::BuildPermissionClause(Settings("o", "", Permission::DegradedPrinting)),
              (QStringList{"allow", "degradedprinting"}));
 }
 
@@ -143,8 +143,8 @@ void TestCommandLine::joinCommandLine()
     QFETCH(QString, owner);
     QFETCH(QString, user);
     QFETCH(QString, expected);
-    const EngineCommand command =
-        BuildEngineCommand(engine, R"(D:\docs\a.pdf)", R"(D:\docs\a（已加密）.pdf)", Settings(owner, user));
+    const EngineCommand command = CommandLine::BuildEngineCommand(
+        engine, R"(D:\docs\a.pdf)", R"(D:\docs\a（已加密）.pdf)", Settings(owner, user));
     QCOMPARE(CommandLine::Join(command), expected);
 }
 

@@ -1,6 +1,5 @@
 // The route where the program carries its engine and writes it out for each job.
 #include "BatchRun.h"
-#include "CompletionMessage.h"
 #include "Engine.h"
 #include "OutputNames.h"
 #include "TestSupport.h"
@@ -33,7 +32,7 @@ void TestEngineEmbedded::writesTheEngineByteForByte()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("pdfcn.exe");
-    QVERIFY(ExtractEngine(path));
+    QVERIFY(Engine::ExtractEngine(path));
     QCOMPARE(ReadAll(path), Launcher());
     QVERIFY(QFileInfo(path).isExecutable());
     QCOMPARE(FilesIn(dir.path()), QStringList{"pdfcn.exe"}); // nothing else left beside it
@@ -44,7 +43,7 @@ void TestEngineEmbedded::replacesAnOlderEngine()
     QTemporaryDir dir;
     const QString path = dir.filePath("pdfcn.exe");
     WriteFile(path, QByteArray(10000, 'o'));
-    QVERIFY(ExtractEngine(path));
+    QVERIFY(Engine::ExtractEngine(path));
     QCOMPARE(ReadAll(path), Launcher());
 }
 
@@ -71,14 +70,14 @@ void TestEngineEmbedded::failsQuietly()
             QVERIFY(QFile::setPermissions(dir.filePath("readonly"), QFile::ReadOwner | QFile::ExeOwner));
         }
     }
-    QVERIFY(!ExtractEngine(path));
+    QVERIFY(!Engine::ExtractEngine(path));
     QVERIFY(!QFileInfo::exists(path));
 }
 
 void TestEngineEmbedded::jobDeploysAndRemovesTheEngine()
 {
     ScopedDataHome home;
-    EnsureWorkFolder();
+    Engine::EnsureWorkFolder();
     QTemporaryDir dir;
     WriteSamplePdf(dir.filePath("a.pdf"));
     ProtectionSettings settings;
@@ -91,14 +90,14 @@ void TestEngineEmbedded::jobDeploysAndRemovesTheEngine()
     options.engine = engine;
     options.runEngine = [&](const EngineCommand& command, const EngineOptions& engineOptions) {
         engineWasThere = QFileInfo(command.first().text).isExecutable();
-        return RunAndWait(command, engineOptions);
+        return EngineProcess::RunAndWait(command, engineOptions);
     };
-    const BatchOutcome outcome = RunBatch(settings, {dir.filePath("a.pdf")}, {}, options);
+    const BatchOutcome outcome = Batch::RunBatch(settings, {dir.filePath("a.pdf")}, {}, options);
     QVERIFY(engineWasThere);
     QCOMPARE(outcome.protectedFiles(), 1);
     QVERIFY(InspectWithQpdf(dir.filePath("a（已加密）.pdf"), "owner").ownerPasswordMatched);
     QVERIFY(!QFileInfo::exists(engine.path));
-    QVERIFY(QFileInfo(WorkFolder()).isDir());
+    QVERIFY(QFileInfo(Engine::WorkFolder()).isDir());
 }
 
 void TestEngineEmbedded::jobWhoseEngineFolderCannotBeMadeTouchesNothing()
@@ -111,7 +110,7 @@ void TestEngineEmbedded::jobWhoseEngineFolderCannotBeMadeTouchesNothing()
     settings.OwnerPassword = "owner";
     BatchOptions options;
     options.engine = {Engine::EmbeddedPath(), true};
-    const BatchOutcome outcome = RunBatch(settings, {dir.filePath("a.pdf")}, {}, options);
+    const BatchOutcome outcome = Batch::RunBatch(settings, {dir.filePath("a.pdf")}, {}, options);
     QCOMPARE(outcome.entries.size(), 1);
     QCOMPARE(outcome.entries[0].outcome, EntryOutcome::EngineUnavailable);
     QCOMPARE(FilesIn(dir.path()), QStringList{"a.pdf"});
@@ -134,16 +133,17 @@ void TestEngineEmbedded::overlappingJobsLeaveEachOthersEngineAlone()
     options.runEngine = [&](const EngineCommand& command, const EngineOptions& engineOptions) {
         BatchOptions secondOptions;
         secondOptions.engine = {Engine::EmbeddedPath(), true};
-        second = RunBatch(settings, {dir.filePath("b.pdf")}, {}, secondOptions);
+        second = Batch::RunBatch(settings, {dir.filePath("b.pdf")}, {}, secondOptions);
         engineStayedForTheFirst = QFileInfo(command.first().text).isExecutable();
-        return RunAndWait(command, engineOptions);
+        return EngineProcess::RunAndWait(command, engineOptions);
     };
-    const BatchOutcome first = RunBatch(settings, {dir.filePath("a.pdf")}, {}, options);
+    const BatchOutcome first = Batch::RunBatch(settings, {dir.filePath("a.pdf")}, {}, options);
     QVERIFY(engineStayedForTheFirst);
     QCOMPARE(first.protectedFiles(), 1);
     QCOMPARE(second.entries.size(), 1);
     QCOMPARE(second.entries[0].outcome, EntryOutcome::AnotherJobRunning);
-    QCOMPARE(FilesIn(dir.path()), (QStringList{"a.pdf" + BackupSuffix, "a（已加密）.pdf", "b.pdf"}));
+    QCOMPARE(FilesIn(dir.path()),
+             (QStringList{"a.pdf" + OutputNames::BackupSuffix, "a（已加密）.pdf", "b.pdf"}));
     QVERIFY(!QFileInfo::exists(Engine::EmbeddedPath()));
 }
 

@@ -29,14 +29,15 @@ private slots:
 
 void TestEngineRunner::emptyArgumentListStartsNothing()
 {
-    QVERIFY(!RunAndWait({}).has_value());
+    QVERIFY(!EngineProcess::RunAndWait({}).has_value());
 }
 
 void TestEngineRunner::missingEngineGivesNoRun()
 {
     QTemporaryDir dir;
-    QVERIFY(!RunAndWait(PlainCommand({dir.filePath("no-such-engine"), "in.pdf"})).has_value());
-    QVERIFY(!RunAndWait(PlainCommand({dir.path(), "in.pdf"})).has_value()); // a folder is not an engine
+    QVERIFY(!EngineProcess::RunAndWait(PlainCommand({dir.filePath("no-such-engine"), "in.pdf"})).has_value());
+    QVERIFY(!EngineProcess::RunAndWait(PlainCommand({dir.path(), "in.pdf"}))
+                 .has_value()); // a folder is not an engine
 }
 
 void TestEngineRunner::runReportsHowTheEngineEnded_data()
@@ -62,7 +63,8 @@ void TestEngineRunner::runReportsHowTheEngineEnded()
     QFETCH(bool, normalExit);
     QFETCH(int, status);
     qputenv("SEALWRIGHT_TEST_MARK", "kept");
-    const auto run = RunAndWait(PlainCommand({"/bin/sh", "-c", script, R"(a "b" c\)", "中文"}));
+    const auto run =
+        EngineProcess::RunAndWait(PlainCommand({"/bin/sh", "-c", script, R"(a "b" c\)", "中文"}));
     QVERIFY(run.has_value());
     QCOMPARE(run->normalExit, normalExit);
     QCOMPARE(run->exitStatus, status);
@@ -74,8 +76,8 @@ void TestEngineRunner::failingEngineRunReportsItsStatus()
     QTemporaryDir dir;
     const QString notPdf = dir.filePath("not.pdf");
     WriteFile(notPdf, "this is no PDF");
-    const auto run =
-        RunAndWait(BuildEngineCommand(InstalledEngine(), notPdf, dir.filePath("out.pdf"), Settings("o", "")));
+    const auto run = EngineProcess::RunAndWait(CommandLine::BuildEngineCommand(
+        InstalledEngine(), notPdf, dir.filePath("out.pdf"), Settings("o", "")));
     QVERIFY(run.has_value());
     QVERIFY(run->normalExit);
     QVERIFY(run->exitStatus != 0);
@@ -88,8 +90,8 @@ void TestEngineRunner::noDescriptorIsInherited()
     QTemporaryDir dir;
     const int fd = ::open(QFile::encodeName(dir.filePath("open")).constData(), O_CREAT | O_WRONLY, 0600);
     QVERIFY(fd > 2);
-    const auto run =
-        RunAndWait(PlainCommand({"/bin/sh", "-c", QString("test ! -e /proc/self/fd/%1").arg(fd)}));
+    const auto run = EngineProcess::RunAndWait(
+        PlainCommand({"/bin/sh", "-c", QString("test ! -e /proc/self/fd/%1").arg(fd)}));
     ::close(fd);
     QVERIFY(run.has_value());
     QVERIFY(run->succeeded());
@@ -126,7 +128,7 @@ void TestEngineRunner::passwordsAreTypedAtTheirPrompts()
                                 {Kind::Word, "sh"},
                                 {Kind::OwnerPassword, R"(ö wn\er )"},
                                 {Kind::UserPassword, R"(u "2")"}};
-    const auto run = RunAndWait(command, {{}, {}, std::chrono::seconds(20)});
+    const auto run = EngineProcess::RunAndWait(command, {{}, {}, std::chrono::seconds(20)});
     QVERIFY(run.has_value());
     QVERIFY(!run->timedOut);
     QCOMPARE(run->exitStatus, status);
@@ -148,7 +150,7 @@ void TestEngineRunner::pathsReachTheEngineThroughFolderDescriptors()
         {Kind::Word, "sh"},
         {Kind::Path, input},
         {Kind::Path, dir.filePath("-a=b \"q\" 文档/out.pdf")}};
-    const auto run = RunAndWait(command);
+    const auto run = EngineProcess::RunAndWait(command);
     QVERIFY(run && run->succeeded());
     QCOMPARE(ReadAll(dir.filePath("-a=b \"q\" 文档/out.pdf")), QByteArray("input bytes"));
 }
@@ -157,7 +159,7 @@ void TestEngineRunner::environmentAndWorkingFolder()
 {
     QTemporaryDir dir;
     qputenv("SEALWRIGHT_TEST_OPTION", "user's own");
-    const auto run = RunAndWait(
+    const auto run = EngineProcess::RunAndWait(
         PlainCommand(
             {"/bin/sh", "-c",
              R"sh(test "$SEALWRIGHT_TEST_OPTION" = ours && test "$(pwd -P)" = "$1" && touch litter)sh", "sh",
@@ -170,21 +172,21 @@ void TestEngineRunner::environmentAndWorkingFolder()
 void TestEngineRunner::workFolderIsCreatedWithItsParent()
 {
     ScopedDataHome home;
-    QVERIFY(!QFileInfo::exists(EngineFolder()));
-    EnsureWorkFolder();
-    QVERIFY(QFileInfo(WorkFolder()).isDir());
-    QCOMPARE(WorkFolder(), home.path() + "/vornelith/kj");
-    QCOMPARE(EngineFolder(), home.path() + "/vornelith");
-    EnsureWorkFolder(); // again: nothing to do, nothing goes wrong
-    QVERIFY(QFileInfo(WorkFolder()).isDir());
+    QVERIFY(!QFileInfo::exists(Engine::EngineFolder()));
+    Engine::EnsureWorkFolder();
+    QVERIFY(QFileInfo(Engine::WorkFolder()).isDir());
+    QCOMPARE(Engine::WorkFolder(), home.path() + "/vornelith/kj");
+    QCOMPARE(Engine::EngineFolder(), home.path() + "/vornelith");
+    Engine::EnsureWorkFolder(); // again: nothing to do, nothing goes wrong
+    QVERIFY(QFileInfo(Engine::WorkFolder()).isDir());
 }
 
 void TestEngineRunner::workFolderFailureIsSwallowed()
 {
     ScopedDataHome home;
     WriteFile(home.path() + "/vornelith", "a file where the folder should be");
-    EnsureWorkFolder();
-    QVERIFY(!QFileInfo(WorkFolder()).isDir());
+    Engine::EnsureWorkFolder();
+    QVERIFY(!QFileInfo(Engine::WorkFolder()).isDir());
 }
 
 QTEST_GUILESS_MAIN(TestEngineRunner)

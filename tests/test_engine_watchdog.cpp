@@ -43,7 +43,7 @@ QList<int> ProcessesMarked(const QByteArray& mark, QByteArray* commandLines = nu
 int RunChildJob(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    (void)RunBatch(Settings("owner", ""), {qEnvironmentVariable(ChildJobVariable)}, {});
+    (void)Batch::RunBatch(Settings("owner", ""), {qEnvironmentVariable(ChildJobVariable)}, {});
     return 0;
 }
 } // namespace
@@ -119,12 +119,12 @@ void TestEngineWatchdog::noEngineOutlivesItsTime()
         options.runEngine = [&](const EngineCommand& command, const EngineOptions& engineOptions) {
             QElapsedTimer timer;
             timer.start();
-            const auto run = RunAndWait(command, engineOptions);
+            const auto run = EngineProcess::RunAndWait(command, engineOptions);
             if (command.at(1).text.startsWith(m_dir->path())) // not the start-up archive's own run
                 runMs << timer.elapsed();
             return run;
         };
-        const BatchOutcome outcome = RunBatch(settings, {damaged, good}, {}, options);
+        const BatchOutcome outcome = Batch::RunBatch(settings, {damaged, good}, {}, options);
         QCOMPARE(outcome.entries.size(), 2);
         QCOMPARE(outcome.entries[0].outcome, EntryOutcome::EngineTimedOut);
         QCOMPARE(outcome.entries[1].outcome, EntryOutcome::Protected);
@@ -136,7 +136,7 @@ void TestEngineWatchdog::noEngineOutlivesItsTime()
     // its own name: the machine may only have been slow.
     QTRY_VERIFY_WITH_TIMEOUT(ProcessesMarked(m_mark).isEmpty(), 10000);
     QCOMPARE(ReadAll(damaged), damagedBytes);
-    QVERIFY(!QFileInfo::exists(damaged + FailureSuffix));
+    QVERIFY(!QFileInfo::exists(damaged + OutputNames::FailureSuffix));
 }
 
 int main(int argc, char* argv[])

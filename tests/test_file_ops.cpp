@@ -3,7 +3,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+
 #include <QTest>
+#include <cerrno>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,7 +29,7 @@ private slots:
     void permissionsFollowTheOriginalAndTheUmask();
 };
 
-using Rename = RenameResult (*)(const QString&, const QString&);
+using Rename = Renamed (*)(const QString&, const QString&);
 Q_DECLARE_METATYPE(Rename)
 Q_DECLARE_METATYPE(RenameResult)
 
@@ -50,7 +52,7 @@ void TestFileOps::renameToAFreeName()
     QFETCH(Rename, rename);
     QTemporaryDir dir;
     WriteFile(dir.filePath("a"), "original");
-    QCOMPARE(rename(dir.filePath("a"), dir.filePath("b")), RenameResult::Done);
+    QCOMPARE(rename(dir.filePath("a"), dir.filePath("b")).result, RenameResult::Done);
     QCOMPARE(FilesIn(dir.path()), QStringList{"b"});
     QCOMPARE(ReadAll(dir.filePath("b")), QByteArray("original"));
 }
@@ -60,15 +62,19 @@ void TestFileOps::renameNeverReplaces_data()
     AddRenameColumn();
     QTest::addColumn<QString>("target");
     QTest::addColumn<RenameResult>("result");
+    QTest::addColumn<int>("error"); // the reason handed on
     for (const auto& [name, rename] :
          {std::pair{"rename", Rename(RenameNoReplace)}, {"link", Rename(RenameByLink)}}) {
-        QTest::addRow("%s: target is a file", name) << rename << "taken" << RenameResult::TargetTaken;
-        QTest::addRow("%s: target is a folder", name) << rename << "folder" << RenameResult::TargetTaken;
+        QTest::addRow("%s: target is a file", name)
+            << rename << "taken" << RenameResult::TargetTaken << EEXIST;
+        QTest::addRow("%s: target is a folder", name)
+            << rename << "folder" << RenameResult::TargetTaken << EEXIST;
         QTest::addRow("%s: target is a dangling link", name)
-            << rename << "dangling" << RenameResult::TargetTaken;
+            << rename << "dangling" << RenameResult::TargetTaken << EEXIST;
         QTest::addRow("%s: target name too long", name)
-            << rename << QString(300, QChar('x')) << RenameResult::Failed;
-        QTest::addRow("%s: target folder missing", name) << rename << "missing/b" << RenameResult::Failed;
+            << rename << QString(300, QChar('x')) << RenameResult::Failed << ENAMETOOLONG;
+        QTest::addRow("%s: target folder missing", name)
+            << rename << "missing/b" << RenameResult::Failed << ENOENT;
     }
 }
 
@@ -77,12 +83,15 @@ void TestFileOps::renameNeverReplaces()
     QFETCH(Rename, rename);
     QFETCH(QString, target);
     QFETCH(RenameResult, result);
+    QFETCH(int, error);
     QTemporaryDir dir;
     WriteFile(dir.filePath("a"), "original");
     WriteFile(dir.filePath("taken"), "earlier");
     QVERIFY(QDir(dir.path()).mkdir("folder"));
     QVERIFY(QFile::link(dir.filePath("nowhere"), dir.filePath("dangling")));
-    QCOMPARE(rename(dir.filePath("a"), dir.filePath(target)), result);
+    const Renamed renamed = rename(dir.filePath("a"), dir.filePath(target));
+    QCOMPARE(renamed.result, result);
+    QCOMPARE(renamed.error, error);
     QCOMPARE(ReadAll(dir.filePath("a")), QByteArray("original"));
     QCOMPARE(ReadAll(dir.filePath("taken")), QByteArray("earlier"));
     QVERIFY(QDir(dir.filePath("folder")).isEmpty());
@@ -152,7 +161,7 @@ void TestFileOps::privateInput()
     // Reached through a link, as a listed path may be.
     QVERIFY(QFile::link(source, dir.filePath("via-link.pdf")));
 
-    const QString name = CreatePrivateInput(dir.filePath("via-link.pdf"), dir.path());
+    const QString name = CreatePrivateInput(dir.filePath("via-link.pdf"), dir.path()).path;
     QVERIFY(!name.isEmpty());
     QCOMPARE(QFileInfo(name).path(), dir.path());
     QVERIFY(IsPrivateName(QFileInfo(name).fileName()));
@@ -160,22 +169,26 @@ void TestFileOps::privateInput()
     QCOMPARE(ReadAll(name), bytes);
     QCOMPARE(IdentityOf(name)->inode == IdentityOf(source)->inode, sameFile);
     // Each call gets a name of its own.
-    const QString second = CreatePrivateInput(source, dir.path());
+    const QString second = CreatePrivateInput(source, dir.path()).path;
     QVERIFY(!second.isEmpty() && second != name);
 
-    QVERIFY(CreatePrivateInput(dir.filePath("none.pdf"), dir.path()).isEmpty());
-    QVERIFY(CreatePrivateInput(source, dir.filePath("no-folder")).isEmpty());
+    for (const auto& [from, folder] :
+         {std::pair{dir.filePath("none.pdf"), dir.path()}, std::pair{source, dir.filePath("no-folder")}}) {
+        const Created none = CreatePrivateInput(from, folder);
+        QVERIFY(none.path.isEmpty());
+        QCOMPARE(none.error, ENOENT);
+    }
 }
 
 void TestFileOps::privateNamesAndLeftovers()
 {
     QTemporaryDir dir;
-    const QString output = CreatePrivateOutput(dir.path());
+    const QString output = CreatePrivateOutput(dir.path()).path;
     QVERIFY(!output.isEmpty());
     QCOMPARE(QFileInfo(output).size(), 0);
     QCOMPARE(QFileInfo(output).permissions() & 0x0FFF,
              QFile::ReadUser | QFile::WriteUser); // no group, no others
-    const QString input = CreatePrivateInput(output, dir.path());
+    const QString input = CreatePrivateInput(output, dir.path()).path;
     for (const char* name : {".sealwright-Ab3dE9.pdf", ".sealwright-notes.pdf", "sealwright-in-Ab3dE9x1.pdf",
                              ".sealwright-in-Ab3dE9x1.pdf.bak", "a.pdf"})
         WriteFile(dir.filePath(name), "x");
@@ -208,9 +221,9 @@ void TestFileOps::permissionsFollowTheOriginalAndTheUmask()
     QFETCH(int, umask);
     QFETCH(int, copy);
     QTemporaryDir dir;
-    const QString path = CreatePrivateOutput(dir.path());
+    const QString path = CreatePrivateOutput(dir.path()).path;
     const mode_t previous = ::umask(mode_t(umask));
-    const bool ok = SetPermissionsLike(path, mode_t(original) | S_IFREG);
+    const bool ok = SetPermissionsLike(path, mode_t(original) | S_IFREG).ok();
     ::umask(previous);
     QVERIFY(ok);
     struct stat st

@@ -1,5 +1,5 @@
-// The job thread, the completion message and the promise that a job always reports its end.
-#include "CompletionMessage.h"
+// The job thread, the outcome it hands over, and the promise that a job always reports its end.
+#include "BatchRun.h"
 #include "MyJMthread.h"
 #include "OutputNames.h"
 #include "TestSupport.h"
@@ -20,7 +20,6 @@ class TestJobThread : public QObject
 private slots:
     void init() { m_home = std::make_unique<ScopedDataHome>(); }
     void cleanup() { m_home.reset(); }
-    void completionMessageBetweenThreads();
     void jobRunsOnItsOwnThreadAndReportsOnce();
     void errorMidwayStillReportsOnce();
     void jobAndItsEnginesGiveWayToTheWindow();
@@ -29,44 +28,21 @@ private:
     std::unique_ptr<ScopedDataHome> m_home;
 };
 
-void TestJobThread::completionMessageBetweenThreads()
-{
-    CompletionMessage::Clear();
-    QCOMPARE(CompletionMessage::Read(), QString());
-    QAtomicInt stop = 0;
-    std::unique_ptr<QThread> writer(QThread::create([&] {
-        while (!stop.loadRelaxed()) {
-            CompletionMessage::Set("加密保护完成！");
-            CompletionMessage::Clear();
-        }
-        CompletionMessage::Set("加密保护完成！");
-    }));
-    writer->start();
-    for (int i = 0; i < 20000; ++i) {
-        const QString seen = CompletionMessage::Read();
-        QVERIFY(seen.isEmpty() || seen == "加密保护完成！"); // never a torn text
-    }
-    stop.storeRelaxed(1);
-    writer->wait();
-    QCOMPARE(CompletionMessage::Read(), QString("加密保护完成！"));
-}
-
 void TestJobThread::jobRunsOnItsOwnThreadAndReportsOnce()
 {
     QTemporaryDir dir;
     WriteSamplePdf(dir.filePath("a.pdf"));
     ProtectionSettings settings;
     settings.OwnerPassword = "owner";
-    FileList files{dir.filePath("a.pdf")};
-    CompletionMessage::Clear();
+    FileList files{dir.filePath("a.pdf"), dir.filePath("missing.pdf")};
 
     QAtomicInt calls = 0;
-    QString messageWhenFinished;
+    BatchOutcome handed;
     QThread* finishedOn = nullptr;
     QSemaphore done;
     {
-        JMthread job(settings, files, [&] {
-            messageWhenFinished = CompletionMessage::Read();
+        JMthread job(settings, files, [&](const BatchOutcome& outcome) {
+            handed = outcome;
             finishedOn = QThread::currentThread();
             calls.fetchAndAddRelaxed(1);
             done.release();
@@ -78,7 +54,12 @@ void TestJobThread::jobRunsOnItsOwnThreadAndReportsOnce()
         QCOMPARE(finishedOn, &job);
     }
     QCOMPARE(calls.loadRelaxed(), 1);
-    QCOMPARE(messageWhenFinished, QString("加密保护完成！"));
+    // Every entry of the list as it was when the job started, in order, with what became of it.
+    QCOMPARE(handed.entries.size(), 2);
+    QCOMPARE(handed.entries[0].path, dir.filePath("a.pdf"));
+    QCOMPARE(handed.entries[0].outcome, EntryOutcome::Protected);
+    QCOMPARE(handed.entries[1].path, dir.filePath("missing.pdf"));
+    QCOMPARE(handed.entries[1].outcome, EntryOutcome::Missing);
     QVERIFY(InspectWithQpdf(dir.filePath("a（已加密）.pdf"), "owner").ownerPasswordMatched);
 }
 
@@ -89,7 +70,6 @@ void TestJobThread::errorMidwayStillReportsOnce()
         WriteSamplePdf(dir.filePath(name));
     ProtectionSettings settings;
     settings.OwnerPassword = "owner";
-    CompletionMessage::Clear();
 
     int runs = 0;
     // The real engine for the first file; an unexpected error on the second.
@@ -97,21 +77,27 @@ void TestJobThread::errorMidwayStillReportsOnce()
     options.runEngine = [&](const EngineCommand& command, const EngineOptions& engineOptions) {
         if (++runs == 2)
             throw std::runtime_error("unexpected");
-        return RunAndWait(command, engineOptions);
+        return EngineProcess::RunAndWait(command, engineOptions);
     };
     int calls = 0;
-    const BatchOutcome outcome = RunBatch(
-        settings, {dir.filePath("a.pdf"), dir.filePath("b.pdf"), dir.filePath("c.pdf")}, [&] { ++calls; },
+    BatchOutcome handed;
+    const BatchOutcome outcome = Batch::RunBatch(
+        settings, {dir.filePath("a.pdf"), dir.filePath("b.pdf"), dir.filePath("c.pdf")},
+        [&](const BatchOutcome& o) {
+            ++calls;
+            handed = o;
+        },
         options);
     QCOMPARE(calls, 1);
+    QCOMPARE(handed.entries.size(), 3);
+    QCOMPARE(handed.entries[2].outcome, EntryOutcome::Interrupted);
     QCOMPARE(outcome.entries.size(), 3);
     QCOMPARE(outcome.entries[0].outcome, EntryOutcome::Protected);
     QCOMPARE(outcome.entries[1].outcome, EntryOutcome::Interrupted);
     QCOMPARE(outcome.entries[2].outcome, EntryOutcome::Interrupted);
-    QCOMPARE(CompletionMessage::Read(),
-             QString("加密保护完成！\n加密过程意外中断。成功加密 1 个文件，失败 0 个，跳过 2 个。"));
     // The files not reached are untouched; no temporary file is left behind.
-    QCOMPARE(FilesIn(dir.path()), (QStringList{"a.pdf" + BackupSuffix, "a（已加密）.pdf", "b.pdf", "c.pdf"}));
+    QCOMPARE(FilesIn(dir.path()),
+             (QStringList{"a.pdf" + OutputNames::BackupSuffix, "a（已加密）.pdf", "b.pdf", "c.pdf"}));
 }
 
 void TestJobThread::jobAndItsEnginesGiveWayToTheWindow()
@@ -127,14 +113,15 @@ void TestJobThread::jobAndItsEnginesGiveWayToTheWindow()
     BatchOptions options;
     options.runEngine = [&](const EngineCommand& command, const EngineOptions& engineOptions) {
         threadNice = ::getpriority(PRIO_PROCESS, ::gettid());
-        if (const auto probe = RunAndWait(PlainCommand({"/bin/sh", "-c", "exit $(nice)"})))
+        if (const auto probe = EngineProcess::RunAndWait(PlainCommand({"/bin/sh", "-c", "exit $(nice)"})))
             engineNice = probe->exitStatus;
-        return RunAndWait(command, engineOptions);
+        return EngineProcess::RunAndWait(command, engineOptions);
     };
     QSemaphore done;
     {
         JMthread job(
-            Settings("owner", ""), {dir.filePath("a.pdf")}, [&] { done.release(); }, options);
+            Settings("owner", ""), {dir.filePath("a.pdf")}, [&](const BatchOutcome&) { done.release(); },
+            options);
         QVERIFY(done.tryAcquire(1, 60000));
     }
     QCOMPARE(threadNice, expected);

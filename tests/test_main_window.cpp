@@ -1,7 +1,6 @@
 // The main window: refusals, a whole run through the real windows, links and start-up state.
 #include "ApplicationSetup.h"
 #include "BuildSettings.h"
-#include "CompletionMessage.h"
 #include "Dialogs.h"
 #include "Engine.h"
 #include "JobLock.h"
@@ -101,7 +100,7 @@ void TestMainWindow::cleanup()
 
 void TestMainWindow::startState()
 {
-    QCOMPARE(QFileInfo(WorkFolder()).isDir(), true); // made when the window was shown
+    QCOMPARE(QFileInfo(Engine::WorkFolder()).isDir(), true); // made when the window was shown
     QCOMPARE(m_main->windowTitle(), QString("Pagewarden V2.0"));
     QCOMPARE(m_main->size(), QSize(563, 462));
     QVERIFY(Find<QLineEdit>("eOwnerPassword")->text().isEmpty());
@@ -176,15 +175,12 @@ void TestMainWindow::runIsRefused()
     if (otherJob)
         running = std::make_unique<JobLock>();
     else
-        QVERIFY(QDir(EngineFolder()).removeRecursively());
-    CompletionMessage::Set("untouched");
-
+        QVERIFY(QDir(Engine::EngineFolder()).removeRecursively());
     Find<QPushButton>("Button2")->click();
 
-    QCOMPARE(m_messages, QStringList{message});
-    QCOMPARE(CompletionMessage::Read(), QString("untouched")); // no job started
+    QCOMPARE(m_messages, QStringList{message}); // no job started: its end would be a second message
     if (!otherJob)
-        QVERIFY(!QFileInfo::exists(EngineFolder())); // no folder made
+        QVERIFY(!QFileInfo::exists(Engine::EngineFolder())); // no folder made
     QCOMPARE(FilesIn(m_dir->path()), QStringList{"a.pdf"});
 }
 

@@ -56,8 +56,8 @@ void TestOutputNames::names()
     QFETCH(QString, input);
     QFETCH(QString, withoutExt);
     QFETCH(QString, output);
-    QCOMPARE(FileNameWithoutExt(input), withoutExt);
-    QCOMPARE(OutputPathFor(input), output);
+    QCOMPARE(OutputNames::FileNameWithoutExt(input), withoutExt);
+    QCOMPARE(OutputNames::OutputPathFor(input), output);
 }
 
 QTEST_APPLESS_MAIN(TestOutputNames)

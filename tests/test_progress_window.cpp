@@ -1,6 +1,5 @@
 // The progress window running real jobs.
 #include "ApplicationSetup.h"
-#include "CompletionMessage.h"
 #include "Dialogs.h"
 #include "OutputNames.h"
 #include "TestSupport.h"
@@ -19,6 +18,7 @@ private slots:
     void cleanup();
     void quickJobClosesWithinOneTick();
     void twoRunsInARow();
+    void eachRunReportsItsOwnEnd();
     void cannotBeClosedWhileRunning();
     void barCyclesFrom99BackTo1();
 
@@ -75,14 +75,9 @@ void TestProgressWindow::twoRunsInARow()
     for (const QString name : {"a.pdf", "b.pdf"}) {
         WriteSamplePdf(dir.filePath(name));
         int barAtStart = -1;
-        QString messageAtStart = "not looked at";
-        QTimer::singleShot(0, this, [&] {
-            barAtStart = Bar()->value();
-            messageAtStart = CompletionMessage::Read();
-        });
+        QTimer::singleShot(0, this, [&] { barAtStart = Bar()->value(); });
         m_form->RunModal(m_settings, {dir.filePath(name)});
         QCOMPARE(barAtStart, 1);
-        QCOMPARE(messageAtStart, QString());
     }
     QCOMPARE(m_shown.size(), 2);
     for (const Shown& shown : m_shown) {
@@ -91,8 +86,24 @@ void TestProgressWindow::twoRunsInARow()
         QCOMPARE(shown.barValue, 100);    // the full bar is on screen under the message
         QVERIFY(shown.windowVisible);
     }
-    QCOMPARE(FilesIn(dir.path()), (QStringList{"a.pdf" + BackupSuffix, "a（已加密）.pdf",
-                                               "b.pdf" + BackupSuffix, "b（已加密）.pdf"}));
+    QCOMPARE(FilesIn(dir.path()), (QStringList{"a.pdf" + OutputNames::BackupSuffix, "a（已加密）.pdf",
+                                               "b.pdf" + OutputNames::BackupSuffix, "b（已加密）.pdf"}));
+}
+
+void TestProgressWindow::eachRunReportsItsOwnEnd()
+{
+    // A job that failed a file, then one that protected every file: the second end message says
+    // nothing of the first job's failure.
+    QTemporaryDir dir;
+    WriteFile(dir.filePath("bad.pdf"), "no PDF at all");
+    WriteSamplePdf(dir.filePath("good.pdf"));
+    m_form->RunModal(m_settings, {dir.filePath("bad.pdf")});
+    m_form->RunModal(m_settings, {dir.filePath("good.pdf")});
+    QCOMPARE(m_shown.size(), 2);
+    QCOMPARE(m_shown[0].text, QString("加密保护完成！\n成功加密 0 个文件，失败 1 个，跳过 0 个。"));
+    QCOMPARE(m_shown[0].details, dir.filePath("bad.pdf") + "：文件不是 PDF 或已设置打开密码");
+    QCOMPARE(m_shown[1].text, QString("加密保护完成！"));
+    QVERIFY(m_shown[1].details.isEmpty());
 }
 
 void TestProgressWindow::cannotBeClosedWhileRunning()
@@ -114,14 +125,12 @@ void TestProgressWindow::cannotBeClosedWhileRunning()
 
 void TestProgressWindow::barCyclesFrom99BackTo1()
 {
-    CompletionMessage::Clear();
     Bar()->setValue(98);
     QVERIFY(QMetaObject::invokeMethod(m_form.get(), "Timer1Timer"));
     QCOMPARE(Bar()->value(), 99);
     QVERIFY(QMetaObject::invokeMethod(m_form.get(), "Timer1Timer"));
     QCOMPARE(Bar()->value(), 1);
-    // A finished job's message with no run under way closes nothing.
-    CompletionMessage::Set("加密保护完成！");
+    // A tick with no run under way shows nothing.
     QVERIFY(QMetaObject::invokeMethod(m_form.get(), "Timer1Timer"));
     QCOMPARE(Bar()->value(), 2);
     QVERIFY(m_shown.isEmpty());

@@ -49,7 +49,8 @@ void TestProtection::init()
 
 bool TestProtection::Protect(const ProtectionSettings& settings, const QString& in, const QString& out)
 {
-    const auto run = RunAndWait(BuildEngineCommand(InstalledEngine(), in, out, settings));
+    const auto run =
+        EngineProcess::RunAndWait(CommandLine::BuildEngineCommand(InstalledEngine(), in, out, settings));
     return run && run->succeeded() && QFileInfo(out).isFile();
 }
 
@@ -214,7 +215,8 @@ void TestProtection::passwordsNeverShowInTheProcessList()
     const QString user = "user-secret-9b2c";
     std::optional<EngineRun> run;
     std::unique_ptr<QThread> engine(QThread::create([&] {
-        run = RunAndWait(BuildEngineCommand(InstalledEngine(), m_input, m_output, Settings(owner, user)));
+        run = EngineProcess::RunAndWait(
+            CommandLine::BuildEngineCommand(InstalledEngine(), m_input, m_output, Settings(owner, user)));
     }));
     engine->start();
     bool sawTheJvm = false;

@@ -100,13 +100,13 @@ BatchOutcome TestStartupArchive::Run(const QStringList& names)
         WriteSamplePdf(files.last(), name);
     }
     BatchOptions options;
-    options.engine = {m_launcher, false, true};
+    options.engine = {m_launcher, false}; // found to be Java when the job runs
     options.runEngine = [this](const EngineCommand& command, const EngineOptions& engineOptions) {
         m_seen.append({command.at(1).text.startsWith(m_dir->path()), JavaOptionsOf(engineOptions)});
-        return RunAndWait(command, engineOptions);
+        return EngineProcess::RunAndWait(command, engineOptions);
     };
     m_seen.clear();
-    return RunBatch(Settings("owner", ""), files, {}, options);
+    return Batch::RunBatch(Settings("owner", ""), files, {}, options);
 }
 
 void TestStartupArchive::archiveIsTrustedOnlyWhileSound_data()
@@ -218,7 +218,7 @@ void TestStartupArchive::archiveIsTrustedOnlyWhileSound()
         const QString name = QFileInfo(it.next()).fileName();
         QVERIFY2(!name.startsWith("hs_err") && !name.startsWith(".sealwright"), qPrintable(name));
     }
-    QCOMPARE(QDir(WorkFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(QDir(Engine::WorkFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
 }
 
 void TestStartupArchive::userOptionsComeFirst()

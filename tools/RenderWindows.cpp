@@ -1,8 +1,8 @@
 // Renders the main window (both tabs) and the progress window to PNG files, for looking at
 // the layout without a desktop. Usage: RenderWindows <folder>
 #include "ApplicationSetup.h"
-#include "BatchRun.h"
 #include "Dialogs.h"
+#include "OutcomeTexts.h"
 #include "Unit1.h"
 #include "Unit2.h"
 
@@ -50,8 +50,8 @@ int main(int argc, char* argv[])
                        {QStringLiteral("/home/user/report.final.pdf"), EntryOutcome::EngineRefused},
                        {QStringLiteral("/home/user/报价（已加密）.pdf"), EntryOutcome::OutputTaken},
                        {QStringLiteral("/home/user/旧文件.pdf"), EntryOutcome::Missing}};
-    const auto box =
-        Dialogs::MakeMessageBox(Batch::CompletionTextFor(outcome), Batch::DetailTextFor(outcome));
+    const auto box = Dialogs::MakeMessageBox(OutcomeTexts::CompletionTextFor(outcome),
+                                             OutcomeTexts::DetailTextFor(outcome));
     box->show();
     for (QAbstractButton* button : box->buttons()) {
         if (box->buttonRole(button) == QMessageBox::ActionRole &&

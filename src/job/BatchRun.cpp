@@ -1,12 +1,14 @@
 #include "BatchRun.h"
 
-#include "CompletionMessage.h"
 #include "FileOps.h"
-#include "JavaOptions.h"
+#include "JavaEngine.h"
 #include "JobLock.h"
+#include "JobLog.h"
 #include "OutputCheck.h"
 #include "OutputNames.h"
+#include "PasswordRules.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -14,12 +16,32 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <memory>
 
 namespace {
 
+using namespace OutputNames;
+
 // Room kept free beyond the input's size before the engine may write beside it.
 constexpr qint64 SpareRoom = 1 << 20;
+
+// What the user is told when a folder takes no new file, by the system's reason.
+EntryOutcome WriteProblem(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return EntryOutcome::NoPermission;
+    case EROFS:
+        return EntryOutcome::ReadOnlyDisk;
+    case ENOSPC:
+    case EDQUOT:
+        return EntryOutcome::NoRoom;
+    default:
+        return EntryOutcome::CannotWrite;
+    }
+}
 
 // One of the job's hidden files beside the user's; removed on every way out unless kept. A removal
 // that fails leaves a leftover, which the next job in this folder removes.
@@ -27,32 +49,31 @@ class PrivateFile
 {
 public:
     explicit PrivateFile(QString path) : m_path(std::move(path)) {}
-    ~PrivateFile() { remove(); }
+    ~PrivateFile()
+    {
+        if (!m_path.isEmpty())
+            FileOps::RemovePrivate(m_path);
+    }
     Q_DISABLE_COPY_MOVE(PrivateFile)
 
     const QString& path() const { return m_path; }
-    bool valid() const { return !m_path.isEmpty(); }
     void keep() { m_path.clear(); }
-    void remove()
-    {
-        if (!m_path.isEmpty())
-            (void)QFile::remove(m_path);
-        m_path.clear();
-    }
 
 private:
     QString m_path;
 };
 
+// The steps on one entry's files. The engine is whatever runner the job picked for its kind.
 class EntryProtector
 {
 public:
-    EntryProtector(const ProtectionSettings& settings, const BatchOptions& options, QString workingFolder)
-        : m_settings(settings), m_options(options), m_workingFolder(std::move(workingFolder)),
+    EntryProtector(const ProtectionSettings& settings, const BatchOptions& options, EngineRunner engine,
+                   QString workingFolder)
+        : m_settings(settings), m_options(options), m_engine(std::move(engine)),
+          m_workingFolder(std::move(workingFolder)),
           // The engine refuses equal passwords on its command line but takes them at its prompts;
           // such a job is refused here, file by file, as the engine always did.
-          m_passwordsRefused(!settings.OwnerPassword.isEmpty() &&
-                             settings.OwnerPassword == settings.UserPassword)
+          m_passwordsRefused(PasswordRules::OwnerSameAsUser(settings))
     {
     }
 
@@ -80,18 +101,18 @@ public:
         if (m_passwordsRefused)
             return EntryOutcome::EngineRefused;
         if (!FileOps::HasRoomFor(folder, original->size + SpareRoom))
-            return EntryOutcome::CannotWrite;
+            return EntryOutcome::NoRoom;
 
         const EntryOutcome written = WriteCopy(inputPath, *original, outputPath, folder);
         if (written != EntryOutcome::Protected)
             return written;
         m_outputsWritten.insert(outputKey);
         // A verified copy is in place; if the original cannot be moved or removed it simply stays
-        // where it was, which loses nothing.
+        // where it was, which loses nothing (the step logs why).
         if (m_settings.BackupOriginals)
             (void)FileOps::RenameNoReplace(inputPath, inputPath + BackupSuffix);
-        else
-            (void)QFile::remove(inputPath);
+        else if (!QFile::remove(inputPath))
+            qCInfo(lcFiles) << "original left in place:" << inputPath;
         return EntryOutcome::Protected;
     }
 
@@ -101,103 +122,76 @@ private:
     EntryOutcome WriteCopy(const QString& inputPath, const FileOps::FileIdentity& original,
                            const QString& outputPath, const QString& folder)
     {
-        PrivateFile input(FileOps::CreatePrivateInput(inputPath, folder));
-        if (!input.valid())
-            return EntryOutcome::CannotWrite;
-        PrivateFile copy(FileOps::CreatePrivateOutput(folder));
-        if (!copy.valid())
-            return EntryOutcome::CannotWrite;
+        const FileOps::Created privateInput = FileOps::CreatePrivateInput(inputPath, folder);
+        PrivateFile input(privateInput.path);
+        if (privateInput.path.isEmpty())
+            return WriteProblem(privateInput.error);
+        const FileOps::Created privateOutput = FileOps::CreatePrivateOutput(folder);
+        PrivateFile copy(privateOutput.path);
+        if (privateOutput.path.isEmpty())
+            return WriteProblem(privateOutput.error);
 
-        PrepareArchive();
-        EntryOutcome engine = RunEngine(input.path(), copy.path(), original.size, folder, true);
-        // A run with the start-up archive that failed is run again without it, and only that run
-        // counts; an archive that made the difference is not used again. A run out of time is not
-        // repeated: the file, not the archive, is what keeps an engine busy.
-        if (engine != EntryOutcome::Protected && engine != EntryOutcome::EngineTimedOut &&
-            engine != EntryOutcome::EngineUnavailable && m_archive) {
-            const EntryOutcome again = RunEngine(input.path(), copy.path(), original.size, folder, false);
-            if (again != engine) {
-                StartupArchive::Discard(*m_archive);
-                m_archive.reset();
-            }
-            engine = again;
-        }
+        const EntryOutcome engine = RunEngine(input.path(), copy.path(), original.size, folder);
         if (engine != EntryOutcome::Protected)
             return engine;
 
         const std::optional<FileOps::FileIdentity> now = FileOps::IdentityOf(inputPath);
         if (!now || !now->sameVersionAs(original))
             return EntryOutcome::ChangedDuringRun;
-        if (!FileOps::SetPermissionsLike(copy.path(), original.mode) || !FileOps::SyncFile(copy.path()))
-            return EntryOutcome::CannotWrite;
-        switch (FileOps::RenameNoReplace(copy.path(), outputPath)) {
+        if (const FileOps::Status set = FileOps::SetPermissionsLike(copy.path(), original.mode); !set.ok())
+            return WriteProblem(set.error);
+        if (const FileOps::Status synced = FileOps::SyncFile(copy.path()); !synced.ok())
+            return WriteProblem(synced.error);
+        const FileOps::Renamed renamed = FileOps::RenameNoReplace(copy.path(), outputPath);
+        switch (renamed.result) {
         case FileOps::RenameResult::TargetTaken:
             return EntryOutcome::OutputTaken;
         case FileOps::RenameResult::Failed:
-            return EntryOutcome::CannotWrite;
+            return WriteProblem(renamed.error);
         case FileOps::RenameResult::Done:
             break;
         }
         copy.keep();
         // The copy's name must be on the disk before the original may go; if it cannot be made
         // sure of, the original stays where it is.
-        if (!FileOps::SyncFolder(folder))
-            return EntryOutcome::CannotWrite;
+        if (const FileOps::Status synced = FileOps::SyncFolder(folder); !synced.ok())
+            return WriteProblem(synced.error);
         return EntryOutcome::Protected;
     }
 
-    // The start-up archive is made, or checked, once a job, right before its first engine run:
-    // a job that runs no engine pays nothing for it.
-    void PrepareArchive()
-    {
-        if (m_archivePrepared)
-            return;
-        m_archivePrepared = true;
-        if (m_options.engine.java && m_options.quickStart)
-            m_archive = StartupArchive::Prepare(m_options.engine, m_options.cacheFolder, m_workingFolder,
-                                                m_options.runEngine, m_options.timeLimit);
-    }
-
     // One engine run and the check of its copy: Protected when the copy holds the input's pages as asked.
-    EntryOutcome RunEngine(const QString& input, const QString& copy, qint64 inputSize, const QString& folder,
-                           bool withArchive) const
+    EntryOutcome RunEngine(const QString& input, const QString& copy, qint64 inputSize,
+                           const QString& folder) const
     {
-        const auto run =
-            m_options.runEngine(BuildEngineCommand(m_options.engine.path, input, copy, m_settings),
-                                EngineOptionsFor(inputSize, withArchive));
+        EngineOptions engineOptions;
+        const qint64 mebibytes = (inputSize + (1 << 20) - 1) >> 20;
+        engineOptions.timeLimit = m_options.timeLimit + m_options.timeLimitPerMiB * mebibytes;
+        engineOptions.workingFolder = m_workingFolder;
+        const auto run = m_engine(
+            CommandLine::BuildEngineCommand(m_options.engine.path, input, copy, m_settings), engineOptions);
         if (!run)
             return EntryOutcome::EngineUnavailable;
-        if (run->timedOut)
+        if (run->timedOut) {
+            qCInfo(lcEngine) << "engine stopped at its time limit:" << engineOptions.timeLimit.count()
+                             << "ms";
             return EntryOutcome::EngineTimedOut;
+        }
         if (!run->succeeded()) {
+            qCInfo(lcEngine) << "engine failed:" << (run->normalExit ? "exit status" : "killed")
+                             << run->exitStatus;
             // An engine that failed for want of room is no fault of the file's.
             return FileOps::HasRoomFor(folder, inputSize) ? EntryOutcome::EngineRefused
-                                                          : EntryOutcome::CannotWrite;
+                                                          : EntryOutcome::NoRoom;
         }
         if (!OutputCheck::IsProtectedCopyOf(copy, input, m_settings))
             return EntryOutcome::CheckFailed;
         return EntryOutcome::Protected;
     }
 
-    EngineOptions EngineOptionsFor(qint64 inputSize, bool withArchive) const
-    {
-        EngineOptions options;
-        const qint64 mebibytes = (inputSize + (1 << 20) - 1) >> 20;
-        options.timeLimit = m_options.timeLimit + m_options.timeLimitPerMiB * mebibytes;
-        options.workingFolder = m_workingFolder;
-        if (m_options.engine.java) {
-            const QStringList archive =
-                withArchive && m_archive ? QStringList{JavaOptions::UseArchive(*m_archive)} : QStringList{};
-            options.environment << JavaOptions::ToolOptionsEntry(m_options.quickStart, archive);
-        }
-        return options;
-    }
-
     const ProtectionSettings& m_settings;
     const BatchOptions& m_options;
+    const EngineRunner m_engine;
     const QString m_workingFolder;
-    bool m_archivePrepared = false;
-    std::optional<QString> m_archive;
     const bool m_passwordsRefused;
     QSet<QString> m_outputsWritten;
     QSet<QString> m_foldersCleaned;
@@ -207,9 +201,11 @@ private:
 // a folder of the user's: in the work folder, else in the system's temporary folder.
 std::unique_ptr<QTemporaryDir> MakeEngineFolder()
 {
-    auto folder = std::make_unique<QTemporaryDir>(WorkFolder() + QStringLiteral("/engine-XXXXXX"));
-    if (!folder->isValid())
+    auto folder = std::make_unique<QTemporaryDir>(Engine::WorkFolder() + QStringLiteral("/engine-XXXXXX"));
+    if (!folder->isValid()) {
+        qCInfo(lcJob) << "engine folder not made in the work folder:" << folder->errorString();
         folder = std::make_unique<QTemporaryDir>();
+    }
     return folder;
 }
 
@@ -217,165 +213,83 @@ std::unique_ptr<QTemporaryDir> MakeEngineFolder()
 void RemoveEngineFolders()
 {
     static const QRegularExpression Pattern(QStringLiteral("^engine-[A-Za-z0-9]{6}$"));
-    const QDir work(WorkFolder());
+    const QDir work(Engine::WorkFolder());
     for (const QString& name : work.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (Pattern.match(name).hasMatch())
-            (void)QDir(work.filePath(name)).removeRecursively(); // tried again at the next job
+        if (Pattern.match(name).hasMatch() && !QDir(work.filePath(name)).removeRecursively())
+            qCInfo(lcJob) << "leftover engine folder stays until the next job:" << work.filePath(name);
+    }
+}
+
+// The engine runner for the engine's kind: a Java engine gets its options and quick start around it.
+EngineRunner RunnerFor(const BatchOptions& options, const QString& workingFolder)
+{
+    if (!JavaEngine::IsLauncher(options.engine.path))
+        return options.runEngine;
+    return JavaEngine::Runner(options.runEngine, options.engine.path,
+                              {options.quickStart, options.cacheFolder, workingFolder, options.timeLimit});
+}
+
+void ProtectEach(const ProtectionSettings& settings, const FileList& fileList, const BatchOptions& options,
+                 BatchOutcome& outcome)
+{
+    const JobLock lock;
+    if (lock.heldElsewhere()) {
+        for (const QString& path : fileList)
+            outcome.entries.append({path, EntryOutcome::AnotherJobRunning});
+        return;
+    }
+    // A failed write shows up below as a missing engine, entry by entry.
+    if (options.engine.embedded)
+        (void)Engine::ExtractEngine(options.engine.path);
+    const auto removeEngine = qScopeGuard([&] {
+        if (options.engine.embedded && !QFile::remove(options.engine.path) &&
+            QFileInfo::exists(options.engine.path))
+            qCInfo(lcJob) << "embedded engine not removed:" << options.engine.path;
+    });
+    RemoveEngineFolders();
+    const std::unique_ptr<QTemporaryDir> engineFolder = MakeEngineFolder();
+    EntryProtector protector(settings, options, RunnerFor(options, engineFolder->path()),
+                             engineFolder->path());
+    for (const QString& currentInputPath : fileList) {
+        const EntryOutcome result = protector.Protect(currentInputPath);
+        // Left under its own name if the failure name is taken; the result changes nothing.
+        if (Batch::MarksFailureName(result))
+            (void)FileOps::RenameNoReplace(currentInputPath, currentInputPath + FailureSuffix);
+        outcome.entries.append({currentInputPath, result});
     }
 }
 
 } // namespace
 
-bool Batch::MarksFailureName(EntryOutcome outcome)
+namespace Batch {
+
+bool MarksFailureName(EntryOutcome outcome)
 {
     return outcome == EntryOutcome::EngineRefused || outcome == EntryOutcome::CheckFailed;
 }
 
-bool Batch::CountsAsFailed(EntryOutcome outcome)
-{
-    switch (outcome) {
-    case EntryOutcome::EngineRefused:
-    case EntryOutcome::CheckFailed:
-    case EntryOutcome::OutputTaken:
-    case EntryOutcome::CannotWrite:
-    case EntryOutcome::ChangedDuringRun:
-    case EntryOutcome::EngineTimedOut:
-        return true;
-    case EntryOutcome::Protected:
-    case EntryOutcome::Missing:
-    case EntryOutcome::SameOutput:
-    case EntryOutcome::EngineUnavailable:
-    case EntryOutcome::AnotherJobRunning:
-    case EntryOutcome::Interrupted:
-        break;
-    }
-    return false;
-}
-
-int BatchOutcome::protectedFiles() const
-{
-    return int(std::count_if(entries.begin(), entries.end(),
-                             [](const EntryReport& e) { return e.outcome == EntryOutcome::Protected; }));
-}
-
-int BatchOutcome::failedFiles() const
-{
-    return int(std::count_if(entries.begin(), entries.end(),
-                             [](const EntryReport& e) { return Batch::CountsAsFailed(e.outcome); }));
-}
-
-int BatchOutcome::skippedFiles() const
-{
-    return int(entries.size()) - protectedFiles() - failedFiles();
-}
-
-bool BatchOutcome::any(EntryOutcome outcome) const
-{
-    return std::any_of(entries.begin(), entries.end(),
-                       [outcome](const EntryReport& e) { return e.outcome == outcome; });
-}
-
-QString Batch::CompletionTextFor(const BatchOutcome& o)
-{
-    QString text = CompletionText;
-    if (o.protectedFiles() == o.entries.size())
-        return text;
-    text += QLatin1Char('\n');
-    if (o.any(EntryOutcome::Interrupted))
-        text += QStringLiteral("加密过程意外中断。");
-    else if (o.any(EntryOutcome::AnotherJobRunning))
-        text += QStringLiteral("另一个加密任务正在进行。");
-    else if (o.any(EntryOutcome::EngineUnavailable))
-        text += QStringLiteral("加密程序无法运行。");
-    text += QStringLiteral("成功加密 %1 个文件，失败 %2 个，跳过 %3 个。")
-                .arg(o.protectedFiles())
-                .arg(o.failedFiles())
-                .arg(o.skippedFiles());
-    return text;
-}
-
-QString Batch::ReasonText(EntryOutcome outcome)
-{
-    switch (outcome) {
-    case EntryOutcome::Protected:
-        return QStringLiteral("已加密");
-    case EntryOutcome::EngineRefused:
-        return QStringLiteral("文件不是 PDF 或已设置打开密码");
-    case EntryOutcome::CheckFailed:
-        return QStringLiteral("加密后的文件未通过检查，原文件未改动");
-    case EntryOutcome::OutputTaken:
-        return QStringLiteral("已存在同名加密文件，未覆盖；如需重新加密，请先移走旧的加密文件");
-    case EntryOutcome::CannotWrite:
-        return QStringLiteral("目录不可写或空间不足");
-    case EntryOutcome::ChangedDuringRun:
-        return QStringLiteral("文件在加密过程中被修改");
-    case EntryOutcome::EngineTimedOut:
-        return QStringLiteral("加密程序长时间没有完成，文件可能已损坏");
-    case EntryOutcome::Missing:
-        return QStringLiteral("文件不存在");
-    case EntryOutcome::SameOutput:
-        return QStringLiteral("与前一个文件的加密文件同名");
-    case EntryOutcome::EngineUnavailable:
-        return QStringLiteral("加密程序无法运行");
-    case EntryOutcome::AnotherJobRunning:
-        return QStringLiteral("另一个加密任务正在进行");
-    case EntryOutcome::Interrupted:
-        return QStringLiteral("加密过程意外中断");
-    }
-    return {};
-}
-
-QString Batch::OneLine(const QString& path)
-{
-    QString line = path;
-    return line.replace(QLatin1Char('\r'), QChar(0x23CE)).replace(QLatin1Char('\n'), QChar(0x23CE));
-}
-
-QString Batch::DetailTextFor(const BatchOutcome& outcome)
-{
-    QStringList lines;
-    for (const EntryReport& entry : outcome.entries) {
-        if (entry.outcome != EntryOutcome::Protected)
-            lines << OneLine(entry.path) + QStringLiteral("：") + ReasonText(entry.outcome);
-    }
-    return lines.join(QLatin1Char('\n'));
-}
-
 BatchOutcome RunBatch(const ProtectionSettings& settings, const FileList& fileList,
-                      const std::function<void()>& onFinished, const BatchOptions& options)
+                      const OnFinished& onFinished, const BatchOptions& options)
 {
     BatchOutcome outcome;
     try {
-        const JobLock lock;
-        if (lock.heldElsewhere()) {
-            for (const QString& path : fileList)
-                outcome.entries.append({path, EntryOutcome::AnotherJobRunning});
-        } else {
-            // A failed write shows up below as a missing engine, entry by entry.
-            if (options.engine.embedded)
-                (void)ExtractEngine(options.engine.path);
-            const auto removeEngine = qScopeGuard([&] {
-                if (options.engine.embedded)
-                    (void)QFile::remove(options.engine.path); // gone already if it was never written
-            });
-            RemoveEngineFolders();
-            const std::unique_ptr<QTemporaryDir> engineFolder = MakeEngineFolder();
-            EntryProtector protector(settings, options, engineFolder->path());
-            for (const QString& currentInputPath : fileList) {
-                const EntryOutcome result = protector.Protect(currentInputPath);
-                // Left under its own name if the failure name is taken; the result changes nothing.
-                if (Batch::MarksFailureName(result))
-                    (void)FileOps::RenameNoReplace(currentInputPath, currentInputPath + FailureSuffix);
-                outcome.entries.append({currentInputPath, result});
-            }
-        }
+        // Room for every entry now, so that marking the rest interrupted below needs none.
+        outcome.entries.reserve(fileList.size());
+        ProtectEach(settings, fileList, options, outcome);
+    } catch (const std::exception& e) {
+        qCWarning(lcJob, "job stopped at entry %lld: %s", static_cast<long long>(outcome.entries.size()),
+                  e.what());
     } catch (...) {
-        // Whatever went wrong, the window waiting for this job must still hear that it ended.
-        for (qsizetype i = outcome.entries.size(); i < fileList.size(); ++i)
-            outcome.entries.append({fileList.at(i), EntryOutcome::Interrupted});
+        qCWarning(lcJob, "job stopped at entry %lld", static_cast<long long>(outcome.entries.size()));
     }
-    CompletionMessage::Set(Batch::CompletionTextFor(outcome));
+    // Whatever went wrong, the window waiting for this job must still hear that it ended.
+    if (outcome.entries.capacity() >= fileList.size()) {
+        for (qsizetype i = outcome.entries.size(); i < fileList.size(); ++i)
+            outcome.entries.append({fileList.at(i), EntryOutcome::Interrupted}); // a shared copy of the path
+    }
     if (onFinished)
-        onFinished();
+        onFinished(outcome);
     return outcome;
 }
+
+} // namespace Batch

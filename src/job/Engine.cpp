@@ -1,12 +1,15 @@
 #include "Engine.h"
 
 #include "BuildSettings.h"
+#include "JobLog.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+
+namespace Engine {
 
 QString WorkFolder()
 {
@@ -19,7 +22,7 @@ QString EngineFolder()
     return QFileInfo(WorkFolder()).path();
 }
 
-QString Engine::EmbeddedPath()
+QString EmbeddedPath()
 {
     return EngineFolder() + QLatin1Char('/') + QString::fromUtf8(BuildSettings::EngineFileName);
 }
@@ -27,41 +30,46 @@ QString Engine::EmbeddedPath()
 QString EnginePath()
 {
     if constexpr (BuildSettings::EmbeddedEngine)
-        return Engine::EmbeddedPath();
+        return EmbeddedPath();
     else
         return QString::fromUtf8(BuildSettings::InstalledEnginePath);
 }
 
-EngineSource Engine::DefaultSource()
+EngineSource DefaultSource()
 {
-    return {EnginePath(), BuildSettings::EmbeddedEngine,
-            !BuildSettings::EmbeddedEngine && BuildSettings::InstalledEngineIsJava};
+    return {EnginePath(), BuildSettings::EmbeddedEngine};
 }
 
 void EnsureWorkFolder()
 {
-    // Result dropped on purpose: see the header.
-    (void)QDir().mkpath(WorkFolder());
+    if (!QDir().mkpath(WorkFolder()))
+        qCInfo(lcJob) << "work folder cannot be made:" << WorkFolder();
 }
 
 bool ExtractEngine(const QString& path)
 {
     try {
         QFile source(QStringLiteral(":/EXEFILE/PLAY"));
-        if (!source.open(QIODevice::ReadOnly))
+        if (!source.open(QIODevice::ReadOnly)) {
+            qCInfo(lcJob) << "no engine in the program's resources";
             return false;
+        }
         // Written beside the target and renamed into place, so an interrupted write never
         // leaves a truncated engine for the job to run.
         QSaveFile target(path);
-        if (!target.open(QIODevice::WriteOnly))
-            return false;
         const QByteArray bytes = source.readAll();
-        if (target.write(bytes) != bytes.size())
+        if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() ||
+            !target.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                   QFileDevice::ExeOwner) ||
+            !target.commit()) {
+            qCInfo(lcJob) << "engine not written to" << path << ":" << target.errorString();
             return false;
-        if (!target.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
-            return false;
-        return target.commit();
+        }
+        return true;
     } catch (...) {
+        qCInfo(lcJob) << "engine not written to" << path << ": out of memory";
         return false;
     }
 }
+
+} // namespace Engine

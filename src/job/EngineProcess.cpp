@@ -1,8 +1,11 @@
 #include "EngineProcess.h"
 
+#include "EngineLaunch.h"
+#include "Fd.h"
+#include "JobLog.h"
+#include "PromptAnswers.h"
+
 #include <QFile>
-#include <QFileInfo>
-#include <QHash>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,11 +19,12 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <utility>
 #include <vector>
 
 #include <linux/close_range.h>
 
+// Read as bytes, not through QProcessEnvironment: an entry that is not valid UTF-8 reaches the
+// engine exactly as the program got it.
 extern char** environ;
 
 namespace {
@@ -29,50 +33,19 @@ using Clock = std::chrono::steady_clock;
 
 // Descriptors the child side uses are first moved up here, so that putting the folders at 3, 4, ...
 // can never overwrite one of them.
-constexpr int HighDescriptor = 64;
-constexpr int MaxFolders = HighDescriptor - 4;
-// How a path argument reaches the engine: "<this><descriptor>/<name>".
-constexpr char FolderDescriptorPrefix[] = "/proc/self/fd/";
+constexpr int HighDescriptor = EngineLaunch::FirstFolderDescriptor + EngineLaunch::MaxFolders + 1;
 
-// A descriptor closed when the object goes.
-class Descriptor
+// Moves a descriptor to a number at or above HighDescriptor, keeping close-on-exec.
+bool MoveHigh(Fd::Owned& fd)
 {
-public:
-    Descriptor() = default;
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor() { reset(); }
-    Descriptor(Descriptor&& other) noexcept : m_fd(other.release()) {}
-    Descriptor& operator=(Descriptor&& other) noexcept
-    {
-        reset(other.release());
-        return *this;
-    }
-    Q_DISABLE_COPY(Descriptor)
-
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-    int release() { return std::exchange(m_fd, -1); }
-    void reset(int fd = -1)
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-    // Moves the descriptor to a number at or above HighDescriptor, keeping close-on-exec.
-    bool moveHigh()
-    {
-        if (!valid())
-            return false;
-        const int high = ::fcntl(m_fd, F_DUPFD_CLOEXEC, HighDescriptor);
-        if (high < 0)
-            return false;
-        reset(high);
-        return true;
-    }
-
-private:
-    int m_fd = -1;
-};
+    if (!fd.valid())
+        return false;
+    const int high = ::fcntl(fd.get(), F_DUPFD_CLOEXEC, HighDescriptor);
+    if (high < 0)
+        return false;
+    fd.reset(high);
+    return true;
+}
 
 // Everything the two child processes need, built before the fork: after it they may only make
 // system calls, not allocate.
@@ -83,17 +56,11 @@ struct ChildPlan
     std::vector<char*> argv;
     std::vector<char*> envp;
     QByteArray workingFolder;
-    std::vector<Descriptor> folders; // become 3, 4, ... in the engine
-    Descriptor engineSide;           // the engine's standard input and output
-    Descriptor nullDevice;           // its standard error
-    Descriptor execErrorWrite;       // gets errno when the engine cannot be started
+    std::vector<Fd::Owned> folders; // become 3, 4, ... in the engine
+    Fd::Owned engineSide;           // the engine's standard input and output
+    Fd::Owned nullDevice;           // its standard error
+    Fd::Owned execErrorWrite;       // gets errno when the engine cannot be started
     pid_t parent = 0;
-};
-
-struct Answer
-{
-    EngineArgument::Kind kind;
-    QByteArray line;
 };
 
 std::vector<char*> Pointers(std::vector<QByteArray>& strings)
@@ -106,37 +73,20 @@ std::vector<char*> Pointers(std::vector<QByteArray>& strings)
     return pointers;
 }
 
-// The engine is a JVM program: without a UTF-8 character locale it cannot open files whose names
-// are not ASCII, nor read such passwords. Everything else is the caller's environment.
-std::vector<QByteArray> EngineEnvironment(const QStringList& extra)
+std::vector<QByteArray> InheritedEnvironment()
 {
-    QList<QByteArray> replaced{"LC_ALL"};
-    for (const QString& entry : extra)
-        replaced << entry.section(QLatin1Char('='), 0, 0).toUtf8();
-    std::vector<QByteArray> env;
-    for (char** e = environ; e && *e; ++e) {
-        const QByteArray entry(*e);
-        if (!replaced.contains(entry.left(entry.indexOf('='))))
-            env.push_back(entry);
-    }
-    env.emplace_back("LC_ALL=C.UTF-8");
-    for (const QString& entry : extra)
-        env.push_back(entry.toUtf8());
-    return env;
+    std::vector<QByteArray> entries;
+    for (char** e = environ; e && *e; ++e)
+        entries.emplace_back(*e);
+    return entries;
 }
 
-void WriteAll(int fd, const void* data, size_t size)
+// Tells the parent why the engine could not be started, and ends this child.
+[[noreturn]] void FailStart(const ChildPlan& plan)
 {
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::write(fd, p, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        p += n;
-        size -= size_t(n);
-    }
+    const int error = errno;
+    (void)Fd::WriteAll(plan.execErrorWrite.get(), &error, sizeof error); // nothing more to do if it fails
+    ::_exit(127);
 }
 
 bool PlaceDescriptors(const ChildPlan& plan)
@@ -145,13 +95,14 @@ bool PlaceDescriptors(const ChildPlan& plan)
         ::dup2(plan.nullDevice.get(), 2) < 0)
         return false;
     for (size_t i = 0; i < plan.folders.size(); ++i) {
-        if (::dup2(plan.folders[i].get(), int(3 + i)) < 0)
+        if (::dup2(plan.folders[i].get(), int(EngineLaunch::FirstFolderDescriptor + i)) < 0)
             return false;
     }
     // Nothing else of the program's reaches the engine, whoever opened it without close-on-exec.
-    if (::close_range(unsigned(3 + plan.folders.size()), ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
-        for (int fd = int(3 + plan.folders.size()); fd < 65536; ++fd)
-            (void)::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    const unsigned firstOther = unsigned(EngineLaunch::FirstFolderDescriptor + plan.folders.size());
+    if (::close_range(firstOther, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+        for (int fd = int(firstOther); fd < 65536; ++fd)
+            (void)::fcntl(fd, F_SETFD, FD_CLOEXEC); // most numbers are not open: nothing to do
     }
     return true;
 }
@@ -176,9 +127,7 @@ bool PlaceDescriptors(const ChildPlan& plan)
             (void)::chdir(plan.workingFolder.constData());
         ::execve(plan.argv[0], plan.argv.data(), plan.envp.data());
     }
-    const int error = errno;
-    WriteAll(plan.execErrorWrite.get(), &error, sizeof error);
-    ::_exit(127);
+    FailStart(plan);
 }
 
 void KillOwnGroup(int)
@@ -208,11 +157,8 @@ void KillOwnGroup(int)
     const pid_t engine = ::fork();
     if (engine == 0)
         ExecEngine(plan);
-    if (engine < 0) {
-        const int error = errno;
-        WriteAll(plan.execErrorWrite.get(), &error, sizeof error);
-        ::_exit(127);
-    }
+    if (engine < 0)
+        FailStart(plan);
     ::closefrom(3);
     int status = 0;
     while (::waitpid(engine, &status, 0) < 0 && errno == EINTR) {
@@ -236,94 +182,6 @@ void KillOwnGroup(int)
     ::_exit(128 + sig);
 }
 
-// Reads the engine's output and types each password once its prompt has been printed. The engine
-// makes a new console reader for every prompt, which swallows whatever was written before, so
-// answers cannot be written ahead.
-class PromptAnswerer
-{
-public:
-    PromptAnswerer(int socket, std::vector<Answer> answers) : m_socket(socket), m_answers(std::move(answers))
-    {
-        FinishIfDone();
-    }
-
-    void Read(const char* data, size_t size)
-    {
-        if (m_closed)
-            return;
-        m_text.append(data, qsizetype(size));
-        for (;;) {
-            const qsizetype prompt = m_text.indexOf("Please enter");
-            if (prompt < 0)
-                break;
-            const qsizetype end = m_text.indexOf('\n', prompt);
-            if (end < 0)
-                break;
-            Respond(m_text.mid(prompt, end - prompt).toLower());
-            m_text.remove(0, end + 1);
-            if (m_closed)
-                return;
-        }
-        // Keep only what could still be the start of a prompt.
-        if (m_text.size() > 4096)
-            m_text.remove(0, m_text.size() - 4096);
-    }
-
-private:
-    // Tells the owner prompt from the user prompt by its wording; an unknown prompt gets the end
-    // of input, so the engine gives up instead of waiting.
-    void Respond(const QByteArray& prompt)
-    {
-        for (auto it = m_answers.begin(); it != m_answers.end(); ++it) {
-            const char* word = it->kind == EngineArgument::Kind::OwnerPassword ? "owner" : "user";
-            if (prompt.contains(word)) {
-                Send(it->line + '\n');
-                m_answers.erase(it);
-                FinishIfDone();
-                return;
-            }
-        }
-        Close();
-    }
-
-    void FinishIfDone()
-    {
-        if (m_answers.empty())
-            Close();
-    }
-
-    void Send(const QByteArray& bytes)
-    {
-        qsizetype sent = 0;
-        while (sent < bytes.size()) {
-            const ssize_t n =
-                ::send(m_socket, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return; // the engine is gone; its exit status tells the rest
-            sent += n;
-        }
-    }
-
-    void Close()
-    {
-        if (!m_closed)
-            ::shutdown(m_socket, SHUT_WR);
-        m_closed = true;
-    }
-
-    int m_socket;
-    std::vector<Answer> m_answers;
-    QByteArray m_text;
-    bool m_closed = false;
-};
-
-int OpenPidDescriptor(pid_t pid)
-{
-    return int(::syscall(SYS_pidfd_open, pid, 0));
-}
-
 EngineRun StatusToRun(int status)
 {
     EngineRun run;
@@ -332,13 +190,32 @@ EngineRun StatusToRun(int status)
     return run;
 }
 
+// Types what the answerer gives, and closes the engine's input once it says so.
+void Answer(int socket, const QByteArray& typed, const PromptAnswers::Answerer& answerer, bool& closed)
+{
+    if (closed)
+        return;
+    if (!typed.isEmpty()) {
+        if (const int error = Fd::WriteAll(socket, typed.constData(), size_t(typed.size())))
+            qCInfo(lcEngine, "an answer did not reach the engine: %s",
+                   std::strerror(error)); // its status tells the rest
+    }
+    if (answerer.inputDone()) {
+        (void)::shutdown(socket, SHUT_WR); // fails only when the engine is gone already
+        closed = true;
+    }
+}
+
 // Waits for the guard, answering prompts meanwhile; kills the group when the time is up.
-EngineRun Supervise(pid_t guard, Descriptor socket, std::vector<Answer> answers,
+EngineRun Supervise(pid_t guard, Fd::Owned socket, std::vector<PromptAnswers::Answer> answers,
                     std::chrono::milliseconds limit)
 {
     const Clock::time_point deadline = Clock::now() + limit;
-    PromptAnswerer answerer(socket.get(), std::move(answers));
-    Descriptor exited(OpenPidDescriptor(guard));
+    PromptAnswers::Answerer answerer(std::move(answers));
+    bool inputClosed = false;
+    Answer(socket.get(), {}, answerer, inputClosed);
+    // Without a process descriptor (kernels before 5.3) the guard is looked at every 50 ms.
+    Fd::Owned exited(int(::syscall(SYS_pidfd_open, guard, 0)));
     bool timedOut = false;
     int status = 0;
     bool reaped = false;
@@ -352,18 +229,19 @@ EngineRun Supervise(pid_t guard, Descriptor socket, std::vector<Answer> answers,
             }
             wait = int(std::min<long long>(left.count(), 1 << 30));
         }
-        // Without a process descriptor (kernels before 5.3) the guard is looked at every 50 ms.
         if (!exited.valid())
             wait = wait < 0 ? 50 : std::min(wait, 50);
         pollfd fds[2] = {{socket.get(), POLLIN, 0}, {exited.get(), POLLIN, 0}};
         const int n = ::poll(fds, exited.valid() ? 2 : 1, wait);
-        if (n < 0 && errno != EINTR)
+        if (n < 0 && errno != EINTR) {
+            qCWarning(lcEngine, "waiting for the engine failed: %s", std::strerror(errno));
             break;
+        }
         if (socket.valid() && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
             char buffer[4096];
             const ssize_t got = ::recv(socket.get(), buffer, sizeof buffer, 0);
             if (got > 0)
-                answerer.Read(buffer, size_t(got));
+                Answer(socket.get(), answerer.Read(QByteArrayView(buffer, got)), answerer, inputClosed);
             else if (got == 0 || errno != EINTR)
                 socket.reset(); // the engine closed its output; the poll watches only the guard now
         }
@@ -385,7 +263,53 @@ EngineRun Supervise(pid_t guard, Descriptor socket, std::vector<Answer> answers,
     return run;
 }
 
+// The plan for both children; false, with the reason logged, when a descriptor cannot be had.
+bool MakeChildPlan(const EngineCommand& command, const EngineOptions& options, ChildPlan& plan,
+                   std::vector<PromptAnswers::Answer>& answers, Fd::Owned& ours, Fd::Owned& execErrorRead)
+{
+    EngineLaunch::Plan launch = EngineLaunch::PlanArguments(command, [&plan](const QString& folder) {
+        Fd::Owned fd(::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!MoveHigh(fd)) {
+            qCInfo(lcEngine) << "folder not handed to the engine:" << folder << std::strerror(errno);
+            return false;
+        }
+        plan.folders.push_back(std::move(fd));
+        return true;
+    });
+    plan.argumentBytes = std::move(launch.arguments);
+    plan.argv = Pointers(plan.argumentBytes);
+    plan.environmentBytes = EngineLaunch::Environment(InheritedEnvironment(), options.environment);
+    plan.envp = Pointers(plan.environmentBytes);
+    if (!options.workingFolder.isEmpty())
+        plan.workingFolder = QFile::encodeName(options.workingFolder);
+    answers = std::move(launch.answers);
+
+    int pair[2];
+    int errorPipe[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+        qCWarning(lcEngine, "no socket for the engine: %s", std::strerror(errno));
+        return false;
+    }
+    ours.reset(pair[0]);
+    plan.engineSide.reset(pair[1]);
+    if (::pipe2(errorPipe, O_CLOEXEC) != 0) {
+        qCWarning(lcEngine, "no pipe for the engine: %s", std::strerror(errno));
+        return false;
+    }
+    execErrorRead.reset(errorPipe[0]);
+    plan.execErrorWrite.reset(errorPipe[1]);
+    plan.nullDevice.reset(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+    if (!MoveHigh(plan.engineSide) || !MoveHigh(plan.nullDevice) || !MoveHigh(plan.execErrorWrite)) {
+        qCWarning(lcEngine, "engine descriptors cannot be placed: %s", std::strerror(errno));
+        return false;
+    }
+    plan.parent = ::getpid();
+    return true;
+}
+
 } // namespace
+
+namespace EngineProcess {
 
 std::optional<EngineRun> RunAndWait(const EngineCommand& command, const EngineOptions& options)
 {
@@ -393,60 +317,17 @@ std::optional<EngineRun> RunAndWait(const EngineCommand& command, const EngineOp
         return std::nullopt;
     try {
         ChildPlan plan;
-        std::vector<Answer> answers;
-        QHash<QString, int> folderSlots;
-        for (const EngineArgument& argument : command) {
-            QByteArray bytes;
-            if (argument.isPassword()) {
-                answers.push_back({argument.kind, argument.text.toUtf8()});
-                bytes = "PROMPT";
-            } else if (argument.kind == EngineArgument::Kind::Path) {
-                const QFileInfo file(argument.text);
-                const QString folder = file.path();
-                if (!folderSlots.contains(folder) && plan.folders.size() < MaxFolders) {
-                    Descriptor fd(
-                        ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-                    if (fd.moveHigh()) {
-                        folderSlots.insert(folder, int(3 + plan.folders.size()));
-                        plan.folders.push_back(std::move(fd));
-                    }
-                }
-                // A folder that cannot be opened is passed as it is; the engine then reports the
-                // missing file itself.
-                bytes = folderSlots.contains(folder)
-                            ? FolderDescriptorPrefix + QByteArray::number(folderSlots.value(folder)) + '/' +
-                                  QFile::encodeName(file.fileName())
-                            : QFile::encodeName(argument.text);
-            } else {
-                bytes = argument.kind == EngineArgument::Kind::Program ? QFile::encodeName(argument.text)
-                                                                       : argument.text.toUtf8();
-            }
-            plan.argumentBytes.push_back(bytes);
-        }
-        plan.argv = Pointers(plan.argumentBytes);
-        plan.environmentBytes = EngineEnvironment(options.environment);
-        plan.envp = Pointers(plan.environmentBytes);
-        if (!options.workingFolder.isEmpty())
-            plan.workingFolder = QFile::encodeName(options.workingFolder);
-
-        int pair[2];
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
+        std::vector<PromptAnswers::Answer> answers;
+        Fd::Owned ours;
+        Fd::Owned execErrorRead;
+        if (!MakeChildPlan(command, options, plan, answers, ours, execErrorRead))
             return std::nullopt;
-        Descriptor ours(pair[0]);
-        plan.engineSide.reset(pair[1]);
-        plan.nullDevice.reset(::open("/dev/null", O_WRONLY | O_CLOEXEC));
-        int errorPipe[2];
-        if (::pipe2(errorPipe, O_CLOEXEC) != 0)
-            return std::nullopt;
-        Descriptor execErrorRead(errorPipe[0]);
-        plan.execErrorWrite.reset(errorPipe[1]);
-        if (!plan.engineSide.moveHigh() || !plan.nullDevice.moveHigh() || !plan.execErrorWrite.moveHigh())
-            return std::nullopt;
-        plan.parent = ::getpid();
 
         const pid_t guard = ::fork();
-        if (guard < 0)
+        if (guard < 0) {
+            qCWarning(lcEngine, "engine guard not started: %s", std::strerror(errno));
             return std::nullopt;
+        }
         if (guard == 0)
             RunGuard(plan);
 
@@ -459,13 +340,20 @@ std::optional<EngineRun> RunAndWait(const EngineCommand& command, const EngineOp
         while ((got = ::read(execErrorRead.get(), &execError, sizeof execError)) < 0 && errno == EINTR) {
         }
         if (got > 0) {
+            qCInfo(lcEngine) << "engine not started:" << command.first().text << std::strerror(execError);
             int status = 0;
             while (::waitpid(guard, &status, 0) < 0 && errno == EINTR) {
             }
             return std::nullopt;
         }
         return Supervise(guard, std::move(ours), std::move(answers), options.timeLimit);
+    } catch (const std::exception& e) {
+        qCWarning(lcEngine, "engine not started: %s", e.what());
+        return std::nullopt;
     } catch (...) {
+        qCWarning(lcEngine, "engine not started: unknown error");
         return std::nullopt;
     }
 }
+
+} // namespace EngineProcess

@@ -2,7 +2,7 @@
 // passwords typed at its prompts, a time limit, and no engine outliving the program.
 #pragma once
 
-#include "ProtectionSettings.h"
+#include "CommandLine.h"
 
 #include <QString>
 #include <QStringList>
@@ -30,6 +30,12 @@ struct EngineOptions
     std::chrono::milliseconds timeLimit{0};
 };
 
+// RunAndWait, or something put around it: a kind of engine that adds its own options, or a test.
+using EngineRunner =
+    std::function<std::optional<EngineRun>(const EngineCommand& command, const EngineOptions& options)>;
+
+namespace EngineProcess {
+
 // Runs the command and blocks until the engine ends or its time is up.
 // - Each path reaches the engine as its file name under a descriptor of its folder, so the
 //   engine never parses a folder name of the user's.
@@ -39,9 +45,9 @@ struct EngineOptions
 // - The engine runs in a process group of its own under a small guard process, which kills the
 //   group when the calling thread ends for any reason, the program being killed included.
 // Returns nothing when the engine could not be started. Never throws.
-// posix_spawn cannot set up the guard, and QProcess could not set the process group before Qt 6.6.
+// Not QProcess: the guard has to sit between the program and the engine, as the engine's parent,
+// which QProcess cannot start; and before Qt 6.6 QProcess lets every descriptor the program opened
+// without close-on-exec reach the engine, which must get exactly its folders at 3, 4, ...
 std::optional<EngineRun> RunAndWait(const EngineCommand& command, const EngineOptions& options = {});
 
-// RunAndWait, or a stand-in that tests put around it.
-using EngineRunner =
-    std::function<std::optional<EngineRun>(const EngineCommand& command, const EngineOptions& options)>;
+} // namespace EngineProcess

@@ -1,5 +1,8 @@
 #include "FileOps.h"
 
+#include "Fd.h"
+#include "JobLog.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -7,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -26,6 +30,13 @@ QByteArray Native(const QString& path)
     return QFile::encodeName(path);
 }
 
+// Logs a failed step with the system's reason and hands the reason on.
+int Failed(const char* step, const QString& path, int error)
+{
+    qCInfo(lcFiles).nospace() << step << " failed on " << path << ": " << std::strerror(error);
+    return error;
+}
+
 QString RandomName(const QString& folder, const QString& prefix)
 {
     static const char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -35,16 +46,16 @@ QString RandomName(const QString& folder, const QString& prefix)
     return name + PrivateSuffix;
 }
 
-// Creates a new file under a fresh random name; the descriptor, or -1.
-int CreateExclusive(const QString& folder, const QString& prefix, QString& name)
+// Creates a new file under a fresh random name.
+Fd::Owned CreateExclusive(const QString& folder, const QString& prefix, QString& name)
 {
     for (int attempt = 0; attempt < CreateAttempts; ++attempt) {
         name = RandomName(folder, prefix);
-        const int fd = ::open(Native(name).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-        if (fd >= 0 || errno != EEXIST)
+        Fd::Owned fd(::open(Native(name).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600));
+        if (fd.valid() || errno != EEXIST)
             return fd;
     }
-    return -1;
+    return Fd::Owned();
 }
 
 // True for the errors of a file system, or of a file, that takes no hard link.
@@ -53,84 +64,78 @@ bool LinkNotPossible(int error)
     return error == EPERM || error == EMLINK || error == EXDEV || error == EOPNOTSUPP || error == ENOSYS;
 }
 
-bool CopyBytes(int from, int to)
+// 0, or the errno of the read or write that failed.
+int CopyBytes(int from, int to)
 {
     // The kernel copies (or shares) the blocks itself where it can.
     for (;;) {
         const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, 1 << 30, 0);
         if (n == 0)
-            return true;
-        if (n > 0)
-            continue;
-        if (errno == EINTR)
+            return 0;
+        if (n > 0 || errno == EINTR)
             continue;
         if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-            return false;
+            return errno;
         break;
     }
     char buffer[1 << 16];
     for (;;) {
         const ssize_t n = ::read(from, buffer, sizeof buffer);
         if (n == 0)
-            return true;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::write(to, buffer + done, size_t(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0)
-                return false;
-            done += w;
-        }
+            return 0;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (const int error = Fd::WriteAll(to, buffer, size_t(n)))
+            return error;
     }
 }
 
-QString CloneOrCopy(const QString& source, const QString& folder)
+FileOps::Created CloneOrCopy(const QString& source, const QString& folder)
 {
-    const int from = ::open(Native(source).constData(), O_RDONLY | O_CLOEXEC);
-    if (from < 0)
-        return {};
+    const Fd::Owned from(::open(Native(source).constData(), O_RDONLY | O_CLOEXEC));
+    if (!from.valid())
+        return {{}, Failed("opening the original", source, errno)};
     QString name;
-    const int to = CreateExclusive(folder, InputPrefix, name);
-    bool ok = to >= 0 && (::ioctl(to, FICLONE, from) == 0 || CopyBytes(from, to));
-    if (to >= 0)
-        ok = ::close(to) == 0 && ok;
-    ::close(from);
-    if (ok)
-        return name;
-    if (to >= 0)
-        (void)::unlink(Native(name).constData()); // our own empty or partial file
-    return {};
+    Fd::Owned to = CreateExclusive(folder, InputPrefix, name);
+    if (!to.valid())
+        return {{}, Failed("creating a private input", name, errno)};
+    int error = ::ioctl(to.get(), FICLONE, from.get()) == 0 ? 0 : CopyBytes(from.get(), to.get());
+    if (const int closed = to.close(); error == 0)
+        error = closed;
+    if (error == 0)
+        return {name, 0};
+    (void)::unlink(Native(name).constData()); // our own partial file; a leftover at worst
+    return {{}, Failed("copying the original", name, error)};
 }
 
 mode_t CurrentUmask()
 {
     // The umask cannot be read without setting it, which would race with other threads; the
     // kernel reports it in the process status instead. /proc files report no size, so read to the end.
-    const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
-    QByteArray status;
-    if (fd >= 0) {
-        char buffer[4096];
-        ssize_t n;
-        while ((n = ::read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)) {
-            if (n > 0)
-                status.append(buffer, n);
-        }
-        ::close(fd);
-    }
-    for (const QByteArray& line : status.split('\n')) {
-        if (line.startsWith("Umask:")) {
-            bool ok = false;
-            const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
-            if (ok)
-                return mode_t(mask & 0777);
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(mask & 0777);
+            }
         }
     }
-    return 077; // unknown: the most private choice
+    qCInfo(lcFiles) << "umask unknown; the copy is made private";
+    return 077;
+}
+
+// fsync of whatever `flags` opens at `path`.
+FileOps::Status Sync(const QString& path, int flags, const char* step)
+{
+    const Fd::Owned fd(::open(Native(path).constData(), flags | O_CLOEXEC));
+    if (!fd.valid() || ::fsync(fd.get()) != 0)
+        return {Failed(step, path, errno)};
+    return {};
 }
 
 } // namespace
@@ -143,7 +148,7 @@ std::optional<FileIdentity> IdentityOf(const QString& path)
     {
     };
     if (path.isEmpty() || ::stat(Native(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
+        return std::nullopt; // most often simply no file there; the caller reports it as missing
     return FileIdentity{st.st_dev, st.st_ino, qint64(st.st_size),
                         qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, st.st_mode};
 }
@@ -154,61 +159,69 @@ QString FolderKey(const QString& folder)
     {
     };
     if (::stat(Native(folder).constData(), &st) != 0)
-        return QDir::cleanPath(QDir(folder).absolutePath());
+        return QDir::cleanPath(QDir(folder).absolutePath()); // no folder: its cleaned name is key enough
     return QStringLiteral("%1:%2").arg(quint64(st.st_dev)).arg(quint64(st.st_ino));
 }
 
-RenameResult RenameNoReplace(const QString& from, const QString& to)
+Renamed RenameNoReplace(const QString& from, const QString& to)
 {
     if (::renameat2(AT_FDCWD, Native(from).constData(), AT_FDCWD, Native(to).constData(), RENAME_NOREPLACE) ==
         0)
-        return RenameResult::Done;
+        return {RenameResult::Done, 0};
     if (errno == EEXIST)
-        return RenameResult::TargetTaken;
+        return {RenameResult::TargetTaken, EEXIST};
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        return RenameResult::Failed;
+        return {RenameResult::Failed, Failed("renaming", from, errno)};
     return RenameByLink(from, to);
 }
 
-RenameResult RenameByLink(const QString& from, const QString& to)
+Renamed RenameByLink(const QString& from, const QString& to)
 {
     const QByteArray src = Native(from);
     const QByteArray dst = Native(to);
     // A hard link fails on a taken name, whatever is there.
-    if (::link(src.constData(), dst.constData()) != 0)
-        return errno == EEXIST ? RenameResult::TargetTaken : RenameResult::Failed;
+    if (::link(src.constData(), dst.constData()) != 0) {
+        if (errno == EEXIST)
+            return {RenameResult::TargetTaken, EEXIST};
+        return {RenameResult::Failed, Failed("linking for a rename", from, errno)};
+    }
     if (::unlink(src.constData()) == 0)
-        return RenameResult::Done;
+        return {RenameResult::Done, 0};
+    const int error = Failed("unlinking after a rename", from, errno);
     // Leave the file under its old name only, as if nothing happened. If this fails too the
     // file simply has two names; nothing is lost either way.
-    (void)::unlink(dst.constData());
-    return RenameResult::Failed;
+    if (::unlink(dst.constData()) != 0)
+        (void)Failed("undoing a rename", to, errno);
+    return {RenameResult::Failed, error};
 }
 
-QString CreatePrivateInput(const QString& source, const QString& folder)
+Created CreatePrivateInput(const QString& source, const QString& folder)
 {
     for (int attempt = 0; attempt < CreateAttempts; ++attempt) {
         const QString name = RandomName(folder, InputPrefix);
         if (::linkat(AT_FDCWD, Native(source).constData(), AT_FDCWD, Native(name).constData(),
                      AT_SYMLINK_FOLLOW) == 0)
-            return name;
+            return {name, 0};
         if (errno == EEXIST)
             continue;
         if (LinkNotPossible(errno))
             return CloneOrCopy(source, folder);
-        return {};
+        return {{}, Failed("linking a private input", name, errno)};
     }
-    return {};
+    return {{}, Failed("naming a private input", folder, EEXIST)};
 }
 
-QString CreatePrivateOutput(const QString& folder)
+Created CreatePrivateOutput(const QString& folder)
 {
     QString name;
-    const int fd = CreateExclusive(folder, OutputPrefix, name);
-    if (fd < 0)
-        return {};
-    ::close(fd);
-    return name;
+    Fd::Owned fd = CreateExclusive(folder, OutputPrefix, name);
+    if (!fd.valid())
+        return {{}, Failed("creating a private output", name, errno)};
+    if (const int error = fd.close()) {
+        (void)::unlink(Native(name).constData());
+        return {{}, Failed("closing a private output", name, error)};
+    }
+    return {name, 0};
 }
 
 bool IsPrivateName(const QString& fileName)
@@ -225,39 +238,37 @@ void RemoveLeftovers(const QString& folder)
     for (const QString& name : names) {
         if (!IsPrivateName(name))
             continue;
-        const QByteArray path = Native(folder + QLatin1Char('/') + name);
+        const QString path = folder + QLatin1Char('/') + name;
         struct stat st
         {
         };
         // Only plain files of this user: another user's job in a shared folder may still be running.
-        if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
-            (void)::unlink(path.constData());
+        if (::lstat(Native(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+            RemovePrivate(path);
     }
 }
 
-bool SetPermissionsLike(const QString& path, mode_t originalMode)
+void RemovePrivate(const QString& path)
 {
-    return ::chmod(Native(path).constData(), originalMode & 0666 & ~CurrentUmask()) == 0;
+    if (::unlink(Native(path).constData()) != 0 && errno != ENOENT)
+        (void)Failed("removing a private file", path, errno);
 }
 
-bool SyncFile(const QString& path)
+Status SetPermissionsLike(const QString& path, mode_t originalMode)
 {
-    const int fd = ::open(Native(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
+    if (::chmod(Native(path).constData(), originalMode & 0666 & ~CurrentUmask()) != 0)
+        return {Failed("setting the copy's permissions", path, errno)};
+    return {};
 }
 
-bool SyncFolder(const QString& folder)
+Status SyncFile(const QString& path)
 {
-    const int fd = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
+    return Sync(path, O_RDONLY, "syncing a file");
+}
+
+Status SyncFolder(const QString& folder)
+{
+    return Sync(folder, O_RDONLY | O_DIRECTORY, "syncing a folder");
 }
 
 bool HasRoomFor(const QString& folder, qint64 bytes)
@@ -265,8 +276,10 @@ bool HasRoomFor(const QString& folder, qint64 bytes)
     struct statvfs fs
     {
     };
-    if (::statvfs(Native(folder).constData(), &fs) != 0)
-        return true;
+    if (::statvfs(Native(folder).constData(), &fs) != 0) {
+        (void)Failed("measuring free room", folder, errno);
+        return true; // the writes themselves will tell
+    }
     return qint64(fs.f_bavail) * qint64(fs.f_frsize) >= bytes;
 }
 

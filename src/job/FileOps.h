@@ -1,4 +1,5 @@
-// File-system steps a job takes on the user's files and on its own hidden ones beside them.
+// File-system steps a job takes on the user's files and on its own hidden ones beside them. Each
+// step that fails logs which step, on which path, and the system's reason, and hands the reason on.
 #pragma once
 
 #include <QString>
@@ -7,6 +8,13 @@
 #include <sys/types.h>
 
 namespace FileOps {
+
+// How a step went: 0, or the errno of the system call that failed.
+struct Status
+{
+    int error = 0;
+    bool ok() const { return error == 0; }
+};
 
 // One version of a file: moved, replaced or saved over, it no longer matches.
 struct FileIdentity
@@ -37,37 +45,50 @@ enum class RenameResult
     TargetTaken,
     Failed,
 };
+struct Renamed
+{
+    RenameResult result = RenameResult::Failed;
+    int error = 0; // why it failed; EEXIST when the target was taken
+};
 
 // Renames `from` to `to` only if nothing is at `to`, atomically; `from` is untouched otherwise.
 // Not QFile::rename: it may fall back to copying and removing, which is neither atomic nor no-replace.
-RenameResult RenameNoReplace(const QString& from, const QString& to);
+Renamed RenameNoReplace(const QString& from, const QString& to);
 
 // The same through a hard link and an unlink, for file systems that cannot rename without replacing.
-RenameResult RenameByLink(const QString& from, const QString& to);
+Renamed RenameByLink(const QString& from, const QString& to);
+
+// A new hidden file of the job's, or why none could be made.
+struct Created
+{
+    QString path; // empty when none was made
+    int error = 0;
+};
 
 // A new hidden name in `folder` for the bytes of `source`: a hard link where the file system allows
 // one, else a clone, else a copy. Created exclusively, so nobody can slip another file under it.
-// Empty when the folder takes no new file.
-QString CreatePrivateInput(const QString& source, const QString& folder);
+Created CreatePrivateInput(const QString& source, const QString& folder);
 
 // A new, empty hidden file in `folder`, created exclusively and readable by its owner only.
-// Empty when the folder takes no new file.
-QString CreatePrivateOutput(const QString& folder);
+Created CreatePrivateOutput(const QString& folder);
 
 // True for the names the two functions above give; a killed run leaves files of these names.
 bool IsPrivateName(const QString& fileName);
 
-// Removes this user's leftover private files in `folder`. Failures are dropped: a leftover that
-// stays is only clutter, and the next job tries again.
+// Removes this user's leftover private files in `folder`. A leftover that stays is only clutter,
+// and the next job tries again; failures are only logged.
 void RemoveLeftovers(const QString& folder);
+
+// Removes a file of the job's own; a failure is logged and leaves a leftover for the next job.
+void RemovePrivate(const QString& path);
 
 // Gives `path` the read and write bits of `originalMode`, less the umask: never more open than the
 // original, nor than the user asks for new files.
-bool SetPermissionsLike(const QString& path, mode_t originalMode);
+Status SetPermissionsLike(const QString& path, mode_t originalMode);
 
 // Flushes a file, or a folder's entries, to the disk.
-bool SyncFile(const QString& path);
-bool SyncFolder(const QString& folder);
+Status SyncFile(const QString& path);
+Status SyncFolder(const QString& folder);
 
 // True when the file system holding `folder` has at least `bytes` free for this user, or cannot
 // tell.

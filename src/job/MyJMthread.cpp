@@ -1,14 +1,23 @@
 #include "MyJMthread.h"
 
+#include "BatchRun.h"
+#include "JobLog.h"
+
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <sys/resource.h>
 #include <unistd.h>
 
-JMthread::JMthread(const ProtectionSettings& settings, const FileList& fileList,
-                   std::function<void()> onFinished, BatchOptions options)
+JMthread::JMthread(const ProtectionSettings& settings, const FileList& fileList, OnFinished onFinished)
+    : JMthread(settings, fileList, std::move(onFinished), BatchOptions{})
+{
+}
+
+JMthread::JMthread(const ProtectionSettings& settings, const FileList& fileList, OnFinished onFinished,
+                   const BatchOptions& options)
     : m_settings(settings), m_fileList(fileList), m_onFinished(std::move(onFinished)),
-      m_options(std::move(options))
+      m_options(std::make_unique<const BatchOptions>(options))
 {
     start();
 }
@@ -21,9 +30,11 @@ void LowerPriority()
 {
     errno = 0;
     const int current = ::getpriority(PRIO_PROCESS, ::gettid());
-    if (errno == 0)
-        (void)::setpriority(PRIO_PROCESS, ::gettid(), std::min(current + JMthread::PriorityDrop, 19));
+    if (errno == 0 &&
+        ::setpriority(PRIO_PROCESS, ::gettid(), std::min(current + JMthread::PriorityDrop, 19)) == 0)
+        return;
     // Refused only where lowering is not allowed at all; the job then runs as it is.
+    qCInfo(lcJob, "job priority left as it is: %s", std::strerror(errno));
 }
 } // namespace
 
@@ -34,7 +45,7 @@ JMthread::~JMthread()
 
 void JMthread::Execute()
 {
-    m_outcome = RunBatch(m_settings, m_fileList, m_onFinished, m_options);
+    (void)Batch::RunBatch(m_settings, m_fileList, m_onFinished, *m_options);
 }
 
 void JMthread::run()
@@ -45,5 +56,6 @@ void JMthread::run()
     } catch (...) {
         // Only `onFinished` itself can throw here, after the job is complete; an escaping
         // exception would end the whole program.
+        qCWarning(lcJob, "the job's finish call threw; the job itself had ended");
     }
 }

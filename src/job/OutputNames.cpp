@@ -6,6 +6,8 @@ namespace {
 const QChar Separator = QLatin1Char('/');
 }
 
+namespace OutputNames {
+
 QString FileNameWithoutExt(const QString& path)
 {
     return QFileInfo(path).completeBaseName();
@@ -22,3 +24,5 @@ QString OutputPathFor(const QString& inputPath)
         return name;
     return folder + Separator + name;
 }
+
+} // namespace OutputNames

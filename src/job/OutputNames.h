@@ -3,6 +3,8 @@
 
 #include <QString>
 
+namespace OutputNames {
+
 inline const QString EncryptedSuffix = QStringLiteral("（已加密）");
 inline const QString OutputExtension = QStringLiteral(".pdf");
 inline const QString BackupSuffix = QStringLiteral("(这个是备份文件,另一个才是加密文件).bak");
@@ -13,3 +15,5 @@ QString FileNameWithoutExt(const QString& path);
 
 // The protected copy: in the input's folder, named after it with the suffix and ".pdf".
 QString OutputPathFor(const QString& inputPath);
+
+} // namespace OutputNames

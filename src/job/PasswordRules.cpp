@@ -19,13 +19,18 @@ bool IsEngineCharacter(QChar c)
     return (u >= 0x20 && u <= 0x7E) || (u >= 0xA0 && u <= 0xFF);
 }
 
+bool OwnerSameAsUser(const ProtectionSettings& settings)
+{
+    return !settings.OwnerPassword.isEmpty() && settings.OwnerPassword == settings.UserPassword;
+}
+
 PasswordProblem Check(const ProtectionSettings& settings)
 {
     if (settings.OwnerPassword.isEmpty())
         return PasswordProblem::EmptyOwner;
     if (!AllEngineCharacters(settings.OwnerPassword) || !AllEngineCharacters(settings.UserPassword))
         return PasswordProblem::InvalidCharacters;
-    if (settings.OwnerPassword == settings.UserPassword)
+    if (OwnerSameAsUser(settings))
         return PasswordProblem::SameAsUser;
     return PasswordProblem::None;
 }

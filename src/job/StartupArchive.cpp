@@ -2,6 +2,7 @@
 
 #include "FileOps.h"
 #include "JavaOptions.h"
+#include "JobLog.h"
 #include "OutputCheck.h"
 
 #include <QCryptographicHash>
@@ -90,12 +91,13 @@ bool WriteSampleDocument(const QString& path)
         QPDFWriter writer(pdf, name.constData());
         writer.write();
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCInfo(lcJob, "no sample document for a start-up archive: %s", e.what());
         return false; // no sample, no archive: the job runs without one
     }
 }
 
-bool Make(const EngineSource& engine, const QString& archive, const QString& workingFolder,
+bool Make(const QString& launcher, const QString& archive, const QString& workingFolder,
           const EngineRunner& runEngine, std::chrono::milliseconds timeLimit)
 {
     const QString document = workingFolder + QStringLiteral("/archive-sample.pdf");
@@ -116,16 +118,20 @@ bool Make(const EngineSource& engine, const QString& archive, const QString& wor
     options.workingFolder = workingFolder;
     options.timeLimit = timeLimit;
     options.environment << JavaOptions::ToolOptionsEntry(true, {JavaOptions::WriteArchiveAtExit(written)});
-    const auto run = runEngine(BuildEngineCommand(engine.path, document, copy, settings), options);
+    const auto run = runEngine(CommandLine::BuildEngineCommand(launcher, document, copy, settings), options);
     if (!run || !run->succeeded() || !OutputCheck::IsProtectedCopyOf(copy, document, settings) ||
-        !LooksWhole(written))
+        !LooksWhole(written)) {
+        qCInfo(lcJob) << "no start-up archive made; the engine starts without one";
         return false;
+    }
     const QByteArray checksum = ChecksumOf(written);
     QSaveFile stored(archive + ChecksumSuffix);
     if (checksum.isEmpty() || !stored.open(QIODevice::WriteOnly) || stored.write(checksum + '\n') < 0 ||
-        !stored.commit())
+        !stored.commit()) {
+        qCInfo(lcJob) << "start-up archive checksum not stored:" << stored.errorString();
         return false;
-    if (FileOps::RenameNoReplace(written, archive) != FileOps::RenameResult::Done) {
+    }
+    if (FileOps::RenameNoReplace(written, archive).result != FileOps::RenameResult::Done) {
         (void)QFile::remove(archive + ChecksumSuffix); // no archive, no checksum: the next job makes both
         return false;
     }
@@ -176,13 +182,15 @@ QString KeyFor(const QString& launcher)
     return QString::fromLatin1(hash.result().toHex().left(16));
 }
 
-std::optional<QString> Prepare(const EngineSource& engine, const QString& cacheFolder,
+std::optional<QString> Prepare(const QString& launcher, const QString& cacheFolder,
                                const QString& workingFolder, const EngineRunner& runEngine,
                                std::chrono::milliseconds timeLimit)
 {
-    const QString key = KeyFor(engine.path);
-    if (key.isEmpty() || !QDir().mkpath(cacheFolder))
+    const QString key = KeyFor(launcher);
+    if (key.isEmpty() || !QDir().mkpath(cacheFolder)) {
+        qCInfo(lcJob) << "no start-up archive: runtime not found or cache folder not made:" << cacheFolder;
         return std::nullopt;
+    }
     const QString archive = cacheFolder + QLatin1Char('/') + Prefix + key + Suffix;
     // The Java runtime splits its option variable at blanks.
     if (archive.contains(QRegularExpression(QStringLiteral(R"([\s"'])"))))
@@ -191,10 +199,11 @@ std::optional<QString> Prepare(const EngineSource& engine, const QString& cacheF
     if (QFileInfo::exists(archive)) {
         if (ChecksumMatches(archive))
             return archive;
+        qCInfo(lcJob) << "start-up archive does not match its checksum; discarded:" << archive;
         Discard(archive);
         return std::nullopt;
     }
-    if (Make(engine, archive, workingFolder, runEngine, timeLimit))
+    if (Make(launcher, archive, workingFolder, runEngine, timeLimit))
         return archive;
     return std::nullopt;
 }

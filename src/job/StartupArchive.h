@@ -4,7 +4,6 @@
 // crash or run damaged class data.
 #pragma once
 
-#include "Engine.h"
 #include "EngineProcess.h"
 
 #include <QString>
@@ -22,10 +21,10 @@ QString CacheFolder();
 // Another runtime or engine gives another key. Empty when the runtime cannot be found.
 QString KeyFor(const QString& launcher);
 
-// The archive to use for `engine`: the kept one when its checksum matches, else one made now by a
-// single engine run on a throw-away document of the program's own. Archives of other keys, and a
-// kept one that does not match its checksum, are removed. Nothing when none can be had soundly.
-std::optional<QString> Prepare(const EngineSource& engine, const QString& cacheFolder,
+// The archive to use for the engine `launcher`: the kept one when its checksum matches, else one made now by
+// a single engine run on a throw-away document of the program's own. Archives of other keys, and a kept one
+// that does not match its checksum, are removed. Nothing when none can be had soundly.
+std::optional<QString> Prepare(const QString& launcher, const QString& cacheFolder,
                                const QString& workingFolder, const EngineRunner& runEngine,
                                std::chrono::milliseconds timeLimit);
 

@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "Engine.h"
 #include "JobLock.h"
+#include "OutcomeTexts.h"
 #include "PasswordReveal.h"
 #include "PasswordRules.h"
 #include "PdfFiles.h"
@@ -72,6 +73,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
+    setWindowTitle(
+        windowTitle().replace(QStringLiteral("{version}"), QString::fromUtf8(BuildSettings::Version)));
     ui->eOwnerPassword->setText(QString::fromUtf8(BuildSettings::OwnerPasswordStartText));
     PasswordReveal::AddTo(ui->eOwnerPassword);
     PasswordReveal::AddTo(ui->eUserPassword);
@@ -112,7 +115,7 @@ void TForm1::showEvent(QShowEvent* event)
 
 void TForm1::FormShow()
 {
-    EnsureWorkFolder();
+    Engine::EnsureWorkFolder();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
@@ -161,7 +164,7 @@ void TForm1::AddEntries(const QStringList& paths)
 {
     for (const QString& path : paths) {
         // A name with a line break stays one row; the entry keeps the name itself.
-        auto* item = new QListWidgetItem(Batch::OneLine(path), ui->FlatListBox1);
+        auto* item = new QListWidgetItem(OutcomeTexts::OneLine(path), ui->FlatListBox1);
         item->setData(Qt::UserRole, path);
     }
 }

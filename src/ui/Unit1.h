@@ -1,7 +1,7 @@
 // The main window: the file list, the protection settings, the run button and the About tab.
 #pragma once
 
-#include "BatchRun.h"
+#include "ProtectionSettings.h"
 
 #include <QWidget>
 

@@ -1,7 +1,8 @@
 #include "Unit2.h"
 
-#include "CompletionMessage.h"
 #include "Dialogs.h"
+#include "MyJMthread.h"
+#include "OutcomeTexts.h"
 #include "ui_Unit2.h"
 
 #include <QCloseEvent>
@@ -21,7 +22,7 @@ TForm2::~TForm2() = default; // m_job waits for its thread
 void TForm2::RunModal(const ProtectionSettings& settings, const FileList& fileList)
 {
     if (m_running)
-        return; // one job at a time: one engine file, one completion message
+        return; // one job at a time: one engine file, one end to report
     m_settings = settings;
     m_fileList = fileList;
     m_startPending = true;
@@ -39,14 +40,14 @@ void TForm2::showEvent(QShowEvent* event)
 
 void TForm2::FormShow()
 {
-    CompletionMessage::Clear();
     Timer1.start();
     ui->FlatProgressBar1->setValue(ui->FlatProgressBar1->minimum() + 1);
     m_running = true;
-    // Called once, on the job thread, after the completion message is set; the window closes on
-    // its own thread. A queued call is never lost, even one made before the modal run is under way.
-    m_job = std::make_unique<JMthread>(m_settings, m_fileList, [this] {
-        QMetaObject::invokeMethod(this, &TForm2::FormClose, Qt::QueuedConnection);
+    // Called once, on the job thread, with the job's outcome; the window closes on its own thread.
+    // A queued call is never lost, even one made before the modal run is under way.
+    m_job = std::make_unique<JMthread>(m_settings, m_fileList, [this](const BatchOutcome& outcome) {
+        QMetaObject::invokeMethod(
+            this, [this, outcome] { FormClose(outcome); }, Qt::QueuedConnection);
     });
 }
 
@@ -59,15 +60,14 @@ void TForm2::Timer1Timer()
         bar->setValue(bar->minimum() + 1);
 }
 
-void TForm2::FormClose()
+void TForm2::FormClose(const BatchOutcome& outcome)
 {
     Timer1.stop();
     ui->FlatProgressBar1->setValue(ui->FlatProgressBar1->maximum());
     // The job's only step left is returning from its finish call.
     m_job->wait();
-    const QString details = Batch::DetailTextFor(m_job->outcome());
     m_job.reset();
-    Dialogs::ShowMessage(CompletionMessage::Read(), details);
+    Dialogs::ShowMessage(OutcomeTexts::CompletionTextFor(outcome), OutcomeTexts::DetailTextFor(outcome));
     m_running = false;
     done(QDialog::Accepted);
 }

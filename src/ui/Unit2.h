@@ -1,7 +1,8 @@
 // The progress window: runs one job behind a modal, borderless bar and reports its end.
 #pragma once
 
-#include "MyJMthread.h"
+#include "JobOutcome.h"
+#include "ProtectionSettings.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -11,6 +12,7 @@
 namespace Ui {
 class TForm2;
 }
+class JMthread;
 class QProgressBar;
 
 class TForm2 : public QDialog
@@ -38,7 +40,8 @@ private slots:
 
 private:
     void FormShow();
-    void FormClose();
+    // Shows the end of the job from what it handed back, and closes the window.
+    void FormClose(const BatchOutcome& outcome);
 
     std::unique_ptr<Ui::TForm2> ui;
     QTimer Timer1;

@@ -191,3 +191,36 @@ QString InstalledEngine()
 {
     return QString::fromUtf8(BuildSettings::InstalledEnginePath);
 }
+
+ScopedSmallDisk::ScopedSmallDisk(const QString& folder, qint64 bytes) : m_folder(folder)
+{
+    if (::geteuid() != 0 || !QDir().mkpath(folder))
+        return;
+    m_mounted =
+        QProcess::execute(QStringLiteral("mount"),
+                          {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                           QStringLiteral("size=%1").arg(bytes), QStringLiteral("tmpfs"), folder}) == 0;
+}
+
+ScopedSmallDisk::~ScopedSmallDisk()
+{
+    if (m_mounted && QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), m_folder}) != 0)
+        qWarning("could not unmount %s", qPrintable(m_folder));
+}
+
+bool ScopedSmallDisk::makeReadOnly()
+{
+    return m_mounted &&
+           QProcess::execute(QStringLiteral("mount"),
+                             {QStringLiteral("-o"), QStringLiteral("remount,ro"), m_folder}) == 0;
+}
+
+void ScopedSmallDisk::fill()
+{
+    QFile filler(m_folder + QStringLiteral("/filler"));
+    if (!filler.open(QIODevice::WriteOnly))
+        return;
+    const QByteArray block(4096, 'f');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+}

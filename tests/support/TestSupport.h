@@ -99,3 +99,23 @@ private:
 
 // The engine the build found.
 QString InstalledEngine();
+
+// A small file system of its own, mounted on `folder` (made if missing) for the life of the object:
+// a disk that fills, or that is mounted read-only. Only the superuser may mount; elsewhere
+// mounted() is false and the caller skips.
+class ScopedSmallDisk
+{
+public:
+    ScopedSmallDisk(const QString& folder, qint64 bytes);
+    ~ScopedSmallDisk();
+    Q_DISABLE_COPY_MOVE(ScopedSmallDisk)
+
+    bool mounted() const { return m_mounted; }
+    bool makeReadOnly();
+    // Writes a file that takes all the room left.
+    void fill();
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+};

@@ -11,7 +11,8 @@ public:
     JobLock();
     Q_DISABLE_COPY_MOVE(JobLock)
 
-    // For refusing a run before it starts; the job itself takes the lock again and is the judge.
+    // For refusing a run before it starts. Only reads the lock, so that an instance starting a job at
+    // this moment is not refused for nothing; the job takes the lock itself and is the judge.
     static bool AnotherJobIsRunning();
 
     // True when another job holds the lock. When the lock cannot be made at all (the work folder

@@ -17,6 +17,10 @@ namespace PasswordRules {
 // True for the characters the engine takes in a password: printable ASCII and Latin-1.
 bool IsEngineCharacter(QChar c);
 
+// True when the owner password is set and the user password is the same: the one judgement of it
+// for the run button, which refuses such a job, and the job, which marks every file refused.
+bool OwnerSameAsUser(const ProtectionSettings& settings);
+
 // The first problem, in the order above.
 PasswordProblem Check(const ProtectionSettings& settings);
 

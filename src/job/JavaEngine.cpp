@@ -1,0 +1,82 @@
+#include "JavaEngine.h"
+
+#include "JavaOptions.h"
+#include "JobLog.h"
+#include "StartupArchive.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+struct ArchiveState
+{
+    EngineRunner inner;
+    QString launcher;
+    JavaEngine::QuickStart quickStart;
+    bool prepared = false;
+    std::optional<QString> archive;
+
+    void Prepare()
+    {
+        if (prepared)
+            return;
+        prepared = true;
+        if (quickStart.enabled)
+            archive = StartupArchive::Prepare(launcher, quickStart.cacheFolder, quickStart.workingFolder,
+                                              inner, quickStart.timeLimit);
+    }
+
+    EngineOptions WithJavaOptions(EngineOptions options, bool withArchive) const
+    {
+        const QStringList extra =
+            withArchive && archive ? QStringList{JavaOptions::UseArchive(*archive)} : QStringList{};
+        options.environment << JavaOptions::ToolOptionsEntry(quickStart.enabled, extra);
+        return options;
+    }
+};
+
+bool SameEnd(const EngineRun& a, const EngineRun& b)
+{
+    return a.normalExit == b.normalExit && a.exitStatus == b.exitStatus && a.timedOut == b.timedOut;
+}
+
+} // namespace
+
+namespace JavaEngine {
+
+bool IsLauncher(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false; // no engine at all: the job reports it, entry by entry
+    // A shell launcher names the runtime as a command word: "java ..." or ".../bin/java ...".
+    static const QRegularExpression RunsJava(QStringLiteral(R"((^|[ /])java[ \t])"),
+                                             QRegularExpression::MultilineOption);
+    const QByteArray head = file.read(1 << 16);
+    return !head.contains('\0') && RunsJava.match(QString::fromUtf8(head)).hasMatch();
+}
+
+EngineRunner Runner(EngineRunner inner, const QString& launcher, const QuickStart& quickStart)
+{
+    auto state = std::make_shared<ArchiveState>(ArchiveState{std::move(inner), launcher, quickStart, false, {}});
+    return [state](const EngineCommand& command, const EngineOptions& options) -> std::optional<EngineRun> {
+        state->Prepare();
+        const std::optional<EngineRun> run = state->inner(command, state->WithJavaOptions(options, true));
+        // A run out of time is not repeated: the file, not the archive, is what keeps an engine busy.
+        if (!run || run->succeeded() || run->timedOut || !state->archive)
+            return run;
+        const std::optional<EngineRun> again = state->inner(command, state->WithJavaOptions(options, false));
+        if (!again || !SameEnd(*run, *again)) {
+            qCInfo(lcJob) << "start-up archive made an engine run fail; discarded:" << *state->archive;
+            StartupArchive::Discard(*state->archive);
+            state->archive.reset();
+        }
+        return again;
+    };
+}
+
+} // namespace JavaEngine

@@ -1,0 +1,31 @@
+// What a Java engine needs beyond any engine, put around the engine runner: a bounded heap and a
+// quicker start (less compiling, its classes from a checked archive), and a run that failed with
+// the archive run again without it. The job's file steps never see any of it.
+#pragma once
+
+#include "EngineProcess.h"
+
+#include <QString>
+
+#include <chrono>
+
+namespace JavaEngine {
+
+// True when `path` is a launcher that runs the Java runtime. Read when a job runs, so that a
+// program built where the engine was missing still treats it as the Java engine it is.
+bool IsLauncher(const QString& path);
+
+struct QuickStart
+{
+    bool enabled = true;
+    QString cacheFolder;   // where archives are kept
+    QString workingFolder; // the job's own folder, for making an archive
+    std::chrono::milliseconds timeLimit{0};
+};
+
+// `inner` with the Java options added to every run. The archive is made or checked once, right
+// before the first run: a job that runs no engine pays nothing for it. Only the run without the
+// archive counts when the one with it failed; an archive that made the difference is not used again.
+EngineRunner Runner(EngineRunner inner, const QString& launcher, const QuickStart& quickStart);
+
+} // namespace JavaEngine

@@ -1,0 +1,54 @@
+// What a job hands back: one result for each listed entry. The windows derive every text from it.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+// What became of one listed entry, and why.
+enum class EntryOutcome
+{
+    Protected,         // a verified copy is in place; the original was backed up or deleted
+    EngineRefused,     // the engine would not protect the file: it gets the failure name
+    CheckFailed,       // the copy did not hold the pages as asked: the file gets the failure name
+    OutputTaken,       // a file already has the copy's name; it is never replaced
+    NoPermission,      // this user may not create files in the folder
+    ReadOnlyDisk,      // the folder is on a file system mounted read-only
+    NoRoom,            // the disk, or this user's quota, is full
+    CannotWrite,       // the folder took no new file for another reason
+    ChangedDuringRun,  // the original was moved, replaced or saved over while the engine ran
+    EngineTimedOut,    // the engine did not finish within its time limit; the file may be fine
+    Missing,           // no file (or a folder) at the listed path
+    SameOutput,        // an earlier entry's copy already has this copy's name
+    EngineUnavailable, // the engine is not in place or could not be started
+    AnotherJobRunning, // another program instance holds the job lock
+    Interrupted,       // the run stopped on an unexpected error before or at this entry
+};
+
+struct EntryReport
+{
+    QString path;
+    EntryOutcome outcome;
+};
+
+struct BatchOutcome
+{
+    QList<EntryReport> entries; // one per listed entry, in list order
+
+    int protectedFiles() const;
+    int failedFiles() const;
+    int skippedFiles() const;
+    bool any(EntryOutcome outcome) const;
+};
+
+namespace JobOutcome {
+
+// Failed: the job tried the file and could not protect it. Every other entry not protected was
+// skipped: nothing was tried on it.
+bool CountsAsFailed(EntryOutcome outcome);
+
+} // namespace JobOutcome
+
+// Told once, on the job's thread, as the job's very last act, what became of every entry.
+using OnFinished = std::function<void(const BatchOutcome& outcome)>;

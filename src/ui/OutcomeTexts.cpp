@@ -1,0 +1,79 @@
+#include "OutcomeTexts.h"
+
+#include <QStringList>
+
+namespace OutcomeTexts {
+
+QString CompletionTextFor(const BatchOutcome& o)
+{
+    QString text = CompletionText;
+    if (o.protectedFiles() == o.entries.size())
+        return text;
+    text += QLatin1Char('\n');
+    if (o.any(EntryOutcome::Interrupted))
+        text += QStringLiteral("加密过程意外中断。");
+    else if (o.any(EntryOutcome::AnotherJobRunning))
+        text += QStringLiteral("另一个加密任务正在进行。");
+    else if (o.any(EntryOutcome::EngineUnavailable))
+        text += QStringLiteral("加密程序无法运行。");
+    text += QStringLiteral("成功加密 %1 个文件，失败 %2 个，跳过 %3 个。")
+                .arg(o.protectedFiles())
+                .arg(o.failedFiles())
+                .arg(o.skippedFiles());
+    return text;
+}
+
+QString ReasonText(EntryOutcome outcome)
+{
+    switch (outcome) {
+    case EntryOutcome::Protected:
+        return QStringLiteral("已加密");
+    case EntryOutcome::EngineRefused:
+        return QStringLiteral("文件不是 PDF 或已设置打开密码");
+    case EntryOutcome::CheckFailed:
+        return QStringLiteral("加密后的文件未通过检查，原文件未改动");
+    case EntryOutcome::OutputTaken:
+        return QStringLiteral("已存在同名加密文件，未覆盖；如需重新加密，请先移走旧的加密文件");
+    case EntryOutcome::NoPermission:
+        return QStringLiteral("没有在该目录中新建文件的权限");
+    case EntryOutcome::ReadOnlyDisk:
+        return QStringLiteral("文件所在的磁盘是只读的");
+    case EntryOutcome::NoRoom:
+        return QStringLiteral("磁盘空间不足");
+    case EntryOutcome::CannotWrite:
+        return QStringLiteral("目录不可写");
+    case EntryOutcome::ChangedDuringRun:
+        return QStringLiteral("文件在加密过程中被修改");
+    case EntryOutcome::EngineTimedOut:
+        return QStringLiteral("加密程序长时间没有完成，文件可能已损坏");
+    case EntryOutcome::Missing:
+        return QStringLiteral("文件不存在");
+    case EntryOutcome::SameOutput:
+        return QStringLiteral("与前一个文件的加密文件同名");
+    case EntryOutcome::EngineUnavailable:
+        return QStringLiteral("加密程序无法运行");
+    case EntryOutcome::AnotherJobRunning:
+        return QStringLiteral("另一个加密任务正在进行");
+    case EntryOutcome::Interrupted:
+        return QStringLiteral("加密过程意外中断");
+    }
+    return {};
+}
+
+QString OneLine(const QString& path)
+{
+    QString line = path;
+    return line.replace(QLatin1Char('\r'), QChar(0x23CE)).replace(QLatin1Char('\n'), QChar(0x23CE));
+}
+
+QString DetailTextFor(const BatchOutcome& outcome)
+{
+    QStringList lines;
+    for (const EntryReport& entry : outcome.entries) {
+        if (entry.outcome != EntryOutcome::Protected)
+            lines << OneLine(entry.path) + QStringLiteral("：") + ReasonText(entry.outcome);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace OutcomeTexts
