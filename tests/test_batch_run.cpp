@@ -7,10 +7,13 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <array>
+#include <dirent.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -18,6 +21,21 @@ const QString Owner = QStringLiteral("owner-pw");
 const QString Failed = OutputNames::FailureSuffix;
 const QString Backup = OutputNames::BackupSuffix;
 using Outcomes = QList<EntryOutcome>;
+
+// The names in a folder as bytes: Qt leaves out names that are not valid UTF-8.
+QList<QByteArray> RawNamesIn(const QByteArray& folder)
+{
+    QList<QByteArray> names;
+    if (DIR* dir = ::opendir(folder.constData())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name != "." && name != "..")
+                names << name;
+        }
+        ::closedir(dir);
+    }
+    return names;
+}
 
 // Protected, failed and skipped, as the end message counts them.
 using Counts = std::array<int, 3>;
@@ -60,11 +78,17 @@ enum class Fault
     CopyUnderAnotherPassword,
     CopyWithAnEmptiedPage,
     GoodCopyButFailureStatus,
+    PictureEntryPointsAtTheFont,
+    InputTheReaderRepaired,
+    NewVersionSavedAsTheOriginalIsMoved,
+    EngineKilledBySignal,
+    LauncherReportsItsEngineKilled,
 };
 } // namespace
 
 Q_DECLARE_METATYPE(Fault)
 Q_DECLARE_METATYPE(Outcomes)
+Q_DECLARE_METATYPE(EntryOutcome)
 
 class TestBatchRun : public QObject
 {
@@ -87,6 +111,9 @@ private slots:
     void passwordsReachTheCopyExactly();
     void copyIsNeverMoreOpenThanTheOriginal_data();
     void copyIsNeverMoreOpenThanTheOriginal();
+    void namesThatAreNotUtf8_data();
+    void namesThatAreNotUtf8();
+    void copyKeepsTheOriginalsAccessListAndOwner();
     void emptyList();
     void missingEngine();
 
@@ -104,6 +131,7 @@ private:
     ProtectionSettings m_settings;
     QList<std::pair<QByteArray, QString>> m_kept;
     QString m_previousFolder;
+    std::function<void(const QString&)> m_beforeOriginalMoves;
 };
 
 void TestBatchRun::initTestCase()
@@ -119,6 +147,7 @@ void TestBatchRun::init()
     m_settings.OwnerPassword = Owner;
     m_settings.BackupOriginals = true;
     m_kept.clear();
+    m_beforeOriginalMoves = {};
     m_previousFolder = QDir::currentPath();
 }
 
@@ -136,6 +165,7 @@ BatchOutcome TestBatchRun::Run(const FileList& files, const EngineRunner& runner
     QList<EntryReport> handed;
     BatchOptions options;
     options.runEngine = runner;
+    options.beforeOriginalMoves = m_beforeOriginalMoves;
     const BatchOutcome outcome = Batch::RunBatch(
         m_settings, files,
         [&](const BatchOutcome& o) {
@@ -224,30 +254,34 @@ void TestBatchRun::backupOff()
 void TestBatchRun::rejectedInputIsMarkedFailed_data()
 {
     QTest::addColumn<bool>("backup");
-    QTest::addColumn<bool>("encryptedInput");
-    QTest::newRow("already has a user password") << true << true;
-    QTest::newRow("not a PDF") << true << false;
-    QTest::newRow("not a PDF, backups off") << false << false;
+    QTest::addColumn<QString>("userPassword"); // of an encrypted input; null: not a PDF at all
+    QTest::addColumn<EntryOutcome>("outcome");
+    QTest::newRow("already has a user password") << true << "u" << EntryOutcome::AlreadyEncrypted;
+    // Such a file opens without a password, and an engine would replace its restrictions.
+    QTest::newRow("already has an owner password only") << false << "" << EntryOutcome::AlreadyEncrypted;
+    QTest::newRow("not a PDF") << true << QString() << EntryOutcome::EngineRefused;
+    QTest::newRow("not a PDF, backups off") << false << QString() << EntryOutcome::EngineRefused;
 }
 
 void TestBatchRun::rejectedInputIsMarkedFailed()
 {
     QFETCH(bool, backup);
-    QFETCH(bool, encryptedInput);
+    QFETCH(QString, userPassword);
+    QFETCH(EntryOutcome, outcome);
     m_settings.BackupOriginals = backup;
-    if (encryptedInput) {
+    if (!userPassword.isNull()) {
         WriteSamplePdf(Path("plain.pdf"));
-        EncryptWithQpdf(Path("plain.pdf"), Path("a.pdf"), "u", "o");
+        EncryptWithQpdf(Path("plain.pdf"), Path("a.pdf"), userPassword, "o");
         QFile::remove(Path("plain.pdf"));
     } else {
         WriteFile(Path("a.pdf"), "no PDF at all");
     }
     const QByteArray original = ReadAll(Path("a.pdf"));
-    const BatchOutcome outcome = Run({Path("a.pdf")});
-    QCOMPARE(OutcomesOf(outcome), Outcomes{EntryOutcome::EngineRefused});
+    const BatchOutcome result = Run({Path("a.pdf")});
+    QCOMPARE(OutcomesOf(result), Outcomes{outcome});
     QCOMPARE(FilesIn(m_dir->path()), QStringList{"a.pdf" + Failed});
     QCOMPARE(ReadAll(Path("a.pdf" + Failed)), original);
-    QCOMPARE(CountsOf(outcome), (Counts{0, 1, 0}));
+    QCOMPARE(CountsOf(result), (Counts{0, 1, 0}));
 }
 
 void TestBatchRun::ownerEqualToUserFailsEveryFile()
@@ -336,6 +370,15 @@ void TestBatchRun::nothingIsLostUnderAnyFault_data()
     both("copy with a page's content emptied, status 0", Fault::CopyWithAnEmptiedPage, {O::CheckFailed});
     QTest::newRow("good copy, failure status")
         << Fault::GoodCopyButFailureStatus << false << Outcomes{O::EngineRefused};
+    both("a damaged file whose picture entry points at its font", Fault::PictureEntryPointsAtTheFont,
+         {O::CheckFailed});
+    both("an input the reader had to repair", Fault::InputTheReaderRepaired, {O::ProtectedOriginalKept});
+    both("a new version saved as the original is moved", Fault::NewVersionSavedAsTheOriginalIsMoved,
+         {O::ChangedDuringRun});
+    QTest::newRow("engine killed by a signal")
+        << Fault::EngineKilledBySignal << false << Outcomes{O::EngineKilled};
+    QTest::newRow("launcher reports its engine killed")
+        << Fault::LauncherReportsItsEngineKilled << false << Outcomes{O::EngineKilled};
 }
 
 void TestBatchRun::nothingIsLostUnderAnyFault()
@@ -527,6 +570,38 @@ void TestBatchRun::nothingIsLostUnderAnyFault()
     case Fault::GoodCopyButFailureStatus:
         runner = tampered({}, {}, 1);
         break;
+    case Fault::PictureEntryPointsAtTheFont:
+    case Fault::InputTheReaderRepaired:
+        WritePicturePdf(a, fault == Fault::InputTheReaderRepaired ? Damage::StartXrefOff
+                                                                  : Damage::ImageEntryAtFont);
+        Keep("a.pdf", "picture");
+        keepListed = false;
+        break;
+    case Fault::NewVersionSavedAsTheOriginalIsMoved:
+        keepListed = false;
+        m_beforeOriginalMoves = [&](const QString& input) {
+            WriteSamplePdf(Path("new.tmp"), "saved by another program");
+            QVERIFY(::rename(QFile::encodeName(Path("new.tmp")), QFile::encodeName(input)) == 0);
+            Keep("a.pdf", "saved by another program");
+        };
+        break;
+    case Fault::EngineKilledBySignal:
+    case Fault::LauncherReportsItsEngineKilled: {
+        // The engine is started and killed at once, as the system does to one that runs out of memory.
+        const QString script = fault == Fault::EngineKilledBySignal ? R"("$@" & kill -KILL $$)"
+                                                                    : R"("$@" & kill -KILL $!; wait $!)";
+        runner = tampered(
+            [script](EngineCommand& c) {
+                c[0].kind = EngineArgument::Kind::Word;
+                c = EngineCommand{{EngineArgument::Kind::Program, "/bin/sh"},
+                                  {EngineArgument::Kind::Word, "-c"},
+                                  {EngineArgument::Kind::Word, script},
+                                  {EngineArgument::Kind::Word, "sh"}} +
+                    c;
+            },
+            {});
+        break;
+    }
     }
     if (keepListed)
         Keep("a.pdf", "a");
@@ -540,8 +615,11 @@ void TestBatchRun::nothingIsLostUnderAnyFault()
         const QString path = QFileInfo(entry.path).isAbsolute() ? entry.path : Path(entry.path);
         // Only a file's own failure gets the failure name; every other failure leaves it as it was.
         QCOMPARE(QFileInfo::exists(path + Failed), Batch::MarksFailureName(entry.outcome));
-        if (entry.outcome == EntryOutcome::Protected)
+        if (JobOutcome::IsProtected(entry.outcome))
             VerifyProtected(QFileInfo(OutputNames::OutputPathFor(path)).fileName());
+        // A damaged original is kept whatever the backup choice.
+        if (entry.outcome == EntryOutcome::ProtectedOriginalKept)
+            QCOMPARE(ReadAll(path + Backup), m_kept.first().first);
     }
     if (fault == Fault::RelativeEntryLikeAHandle)
         QVERIFY(DecryptedWithQpdf(Path("A=b（已加密）.pdf"), Owner).contains("(handle-like) Tj"));
@@ -610,6 +688,103 @@ void TestBatchRun::copyIsNeverMoreOpenThanTheOriginal()
     };
     QVERIFY(::stat(QFile::encodeName(Path("a（已加密）.pdf")).constData(), &st) == 0);
     QCOMPARE(int(st.st_mode & 07777), copy);
+}
+
+void TestBatchRun::namesThatAreNotUtf8_data()
+{
+    QTest::addColumn<bool>("lookAlikeToo"); // "caf\xEF\xBF\xBD.pdf", which reads the same, is beside it
+    QTest::addColumn<bool>("inAFolder");    // the bad byte is in the folder's name, not the file's
+    QTest::newRow("beside its look-alike") << true << false;
+    QTest::newRow("alone") << false << false;
+    QTest::newRow("in a folder beside its look-alike") << true << true;
+}
+
+void TestBatchRun::namesThatAreNotUtf8()
+{
+    QFETCH(bool, lookAlikeToo);
+    QFETCH(bool, inAFolder);
+    m_settings.BackupOriginals = false;
+    // Made by bytes: Qt cannot name such a file.
+    const QByteArray root = QFile::encodeName(m_dir->path()) + '/';
+    const QByteArray latin1 = "caf\xE9";
+    const QByteArray replacement = "caf\xEF\xBF\xBD";
+    QList<QByteArray> files;
+    // Qt cannot remove what it cannot name; these go by their bytes.
+    const auto removeByBytes = qScopeGuard([&] {
+        for (const QByteArray& file : files) {
+            ::unlink(file.constData());
+            if (inAFolder)
+                ::rmdir(file.left(file.lastIndexOf('/')).constData());
+        }
+    });
+    for (const QByteArray& name :
+         lookAlikeToo ? QList<QByteArray>{latin1, replacement} : QList<QByteArray>{latin1}) {
+        QByteArray file = root + name + ".pdf";
+        if (inAFolder) {
+            QVERIFY(::mkdir((root + name).constData(), 0755) == 0);
+            file = root + name + "/a.pdf";
+        }
+        WriteSamplePdf(Path("made.tmp"), QString::fromLatin1(name.toHex()));
+        QVERIFY(::rename(QFile::encodeName(Path("made.tmp")).constData(), file.constData()) == 0);
+        files << file;
+    }
+    // What a file manager's drop or the folder scan hands over for the first file.
+    const QString listed = QFile::decodeName(files.first());
+    QVERIFY(listed.contains(QChar::ReplacementCharacter));
+    const BatchOutcome outcome = Run({listed});
+    QCOMPARE(OutcomesOf(outcome), Outcomes{EntryOutcome::AmbiguousName});
+    // Nothing touched: every file as it was, no copy, no backup, no failure name.
+    for (const QByteArray& file : files) {
+        struct stat st
+        {
+        };
+        QVERIFY2(::stat(file.constData(), &st) == 0, file.constData());
+    }
+    for (const QByteArray& folder : files) {
+        const QByteArray parent = folder.left(folder.lastIndexOf('/'));
+        QCOMPARE(RawNamesIn(parent).size(), inAFolder ? 1 : files.size());
+    }
+}
+
+void TestBatchRun::copyKeepsTheOriginalsAccessListAndOwner()
+{
+    // user::rw- user:<someone>:--- group::r-- mask::r-- other::r--: readable by all but one user.
+    constexpr quint32 Someone = 4242;
+    QByteArray acl;
+    const auto add = [&acl](quint16 tag, quint16 perm, quint32 id) {
+        acl.append(reinterpret_cast<const char*>(&tag), 2).append(reinterpret_cast<const char*>(&perm), 2);
+        acl.append(reinterpret_cast<const char*>(&id), 4);
+    };
+    const quint32 version = 2;
+    acl.append(reinterpret_cast<const char*>(&version), 4);
+    add(0x01, 6, quint32(-1));
+    add(0x02, 0, Someone);
+    add(0x04, 4, quint32(-1));
+    add(0x10, 4, quint32(-1));
+    add(0x20, 4, quint32(-1));
+    WriteSamplePdf(Path("a.pdf"));
+    const QByteArray original = QFile::encodeName(Path("a.pdf"));
+    if (::setxattr(original.constData(), "system.posix_acl_access", acl.constData(), size_t(acl.size()), 0) !=
+        0)
+        QSKIP("this file system keeps no access lists");
+    const bool root = ::geteuid() == 0;
+    if (root)
+        QVERIFY(::chown(original.constData(), 4243, 4244) == 0);
+
+    QCOMPARE(OutcomesOf(Run({Path("a.pdf")})), Outcomes{EntryOutcome::Protected});
+    const QByteArray copy = QFile::encodeName(Path("a（已加密）.pdf"));
+    QByteArray carried(256, '\0');
+    const ssize_t size = ::getxattr(copy.constData(), "system.posix_acl_access", carried.data(), 256);
+    QCOMPARE(carried.left(qMax<ssize_t>(size, 0)), acl);
+    struct stat st
+    {
+    };
+    QVERIFY(::stat(copy.constData(), &st) == 0);
+    QCOMPARE(int(st.st_mode & 0777), 0644);
+    if (root) {
+        QCOMPARE(st.st_uid, uid_t(4243));
+        QCOMPARE(st.st_gid, gid_t(4244));
+    }
 }
 
 void TestBatchRun::emptyList()

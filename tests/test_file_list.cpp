@@ -151,13 +151,20 @@ void TestFileList::filesAndFoldersOffered()
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkpath("folder/sub"));
     for (const char* name : {"loose.pdf", "notes.txt", "folder/b.PDF", "folder/a.pdf", "folder/c.txt",
-                             "folder/sub/d.Pdf", "folder/.hidden.pdf"})
+                             "folder/sub/d.Pdf", "folder/.hidden.pdf", "loose（已加密）.pdf"})
         WriteFile(dir.filePath(name), "x");
+    // What an earlier run left in the folder: a copy, a backup, a failure name.
+    for (const char* name :
+         {"folder/a（已加密）.pdf", "folder/sub/e.pdf(这个是备份文件,另一个才是加密文件).bak",
+          "folder/sub/f.pdf(加密失败,可能此文件本身已经是加密文件，无法重复加密)"})
+        WriteSamplePdf(dir.filePath(name));
     WriteSamplePdf(dir.filePath("no-extension")); // a PDF by its content
     Add(QStringList{"/d/first.pdf"});
     const QString previous = QDir::currentPath();
     QDir::setCurrent(dir.path()); // relative paths are made absolute
-    const QStringList offered{"loose.pdf", "notes.txt", dir.filePath("folder"), "no-extension"};
+    // A copy named directly is taken: the user asked for it.
+    const QStringList offered{"loose.pdf", "notes.txt", dir.filePath("folder"), "no-extension",
+                              "loose（已加密）.pdf"};
     if (dropped) {
         QMimeData data;
         QList<QUrl> urls;
@@ -177,8 +184,8 @@ void TestFileList::filesAndFoldersOffered()
     QDir::setCurrent(previous);
     QCOMPARE(Entries(), (QStringList{"/d/first.pdf", dir.filePath("loose.pdf"), dir.filePath("folder/a.pdf"),
                                      dir.filePath("folder/b.PDF"), dir.filePath("folder/sub/d.Pdf"),
-                                     dir.filePath("no-extension")}));
-    QCOMPARE(Count(), QString("6files"));
+                                     dir.filePath("no-extension"), dir.filePath("loose（已加密）.pdf")}));
+    QCOMPARE(Count(), QString("7files"));
 }
 
 void TestFileList::dialogOffersPdfFilesWhateverTheCase()

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <cerrno>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -110,10 +111,12 @@ void TestFileOps::identityWantsAFileAndSeesEveryChange()
     QVERIFY(first);
     QVERIFY(IdentityOf(a)->sameVersionAs(*first));
 
-    // A hard link to it changes nothing that counts.
+    // A hard link to it leaves it the same file, but changes its change time: a job takes the
+    // identity again once its private link exists.
     QVERIFY(::link(QFile::encodeName(a).constData(), QFile::encodeName(dir.filePath("link")).constData()) ==
             0);
-    QVERIFY(IdentityOf(a)->sameVersionAs(*first));
+    QVERIFY(IdentityOf(a)->sameFileAs(*first));
+    QVERIFY(!IdentityOf(a)->sameVersionAs(*first));
 
     WriteFile(dir.filePath("b"), "version 2");
     QVERIFY(QFile::remove(a) && QFile::rename(dir.filePath("b"), a)); // replaced
@@ -125,6 +128,17 @@ void TestFileOps::identityWantsAFileAndSeesEveryChange()
     same.write("V"); // saved over in place, same size
     same.close();
     QVERIFY(!IdentityOf(a)->sameVersionAs(*second));
+
+    // Saved over with its modification time put back: only the change time tells.
+    const auto third = IdentityOf(a);
+    QVERIFY(same.open(QIODevice::ReadWrite));
+    same.write("W");
+    same.close();
+    const timespec times[2] = {
+        {0, UTIME_OMIT}, {time_t(third->modifiedNs / 1000000000), long(third->modifiedNs % 1000000000)}};
+    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(a).constData(), times, 0) == 0);
+    QVERIFY(IdentityOf(a)->sameFileAs(*third));
+    QVERIFY(!IdentityOf(a)->sameVersionAs(*third));
 }
 
 void TestFileOps::folderKeySeesThroughPaths()

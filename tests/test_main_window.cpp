@@ -108,6 +108,8 @@ void TestMainWindow::startState()
         auto* edit = Find<QLineEdit>(field);
         QAction* reveal = edit->findChild<QAction*>(QString(field) + "Reveal");
         QCOMPARE(edit->echoMode(), QLineEdit::Password);
+        // A file dropped here would add its address to a password nobody sees.
+        QVERIFY(!edit->acceptDrops());
         const qint64 hiddenIcon = reveal->icon().cacheKey();
         QCOMPARE(reveal->toolTip(), QString("显示密码"));
         reveal->trigger();

@@ -81,6 +81,9 @@ public:
     {
         if (!QFileInfo(m_options.engine.path).isFile())
             return EntryOutcome::EngineUnavailable;
+        // Refused before anything else: whatever this name finds may be another file than the listed one.
+        if (FileOps::HasLookAlike(inputPath))
+            return EntryOutcome::AmbiguousName;
         const std::optional<FileOps::FileIdentity> original = FileOps::IdentityOf(inputPath);
         if (!original)
             return EntryOutcome::Missing;
@@ -103,41 +106,71 @@ public:
         if (!FileOps::HasRoomFor(folder, original->size + SpareRoom))
             return EntryOutcome::NoRoom;
 
-        const EntryOutcome written = WriteCopy(inputPath, *original, outputPath, folder);
-        if (written != EntryOutcome::Protected)
+        FileOps::FileIdentity engineRead = *original;
+        const EntryOutcome written = WriteCopy(inputPath, engineRead, outputPath, folder);
+        if (!JobOutcome::IsProtected(written))
             return written;
         m_outputsWritten.insert(outputKey);
-        // A verified copy is in place; if the original cannot be moved or removed it simply stays
-        // where it was, which loses nothing (the step logs why).
-        if (m_settings.BackupOriginals)
-            (void)FileOps::RenameNoReplace(inputPath, inputPath + BackupSuffix);
-        else if (!QFile::remove(inputPath))
-            qCInfo(lcFiles) << "original left in place:" << inputPath;
-        return EntryOutcome::Protected;
+        return DisposeOfOriginal(inputPath, engineRead, written);
     }
 
 private:
+    // A verified copy is in place. The original is moved to the backup name first, never removed by
+    // its listed name: a program may save a new version there at this very moment. Only when what
+    // was moved is the file the engine read is it kept as the backup or removed; anything else goes
+    // back. If the backup name is taken, or a step fails, the original stays where it is.
+    EntryOutcome DisposeOfOriginal(const QString& inputPath, const FileOps::FileIdentity& engineRead,
+                                   EntryOutcome written)
+    {
+        if (m_options.beforeOriginalMoves)
+            m_options.beforeOriginalMoves(inputPath);
+        const QString backup = inputPath + BackupSuffix;
+        if (FileOps::RenameNoReplace(inputPath, backup).result != FileOps::RenameResult::Done)
+            return written;
+        const std::optional<FileOps::FileIdentity> moved = FileOps::IdentityOf(backup);
+        if (!moved || !moved->sameFileAs(engineRead)) {
+            // Left under the backup name if its own name was taken meanwhile: visible, and nothing lost.
+            (void)FileOps::RenameNoReplace(backup, inputPath);
+            return EntryOutcome::ChangedDuringRun;
+        }
+        // A damaged original stays: the engine and the reader both guessed at it; the user decides.
+        if (!m_settings.BackupOriginals && written == EntryOutcome::Protected && !QFile::remove(backup))
+            qCInfo(lcFiles) << "original left under the backup name:" << backup;
+        return written;
+    }
+
     // The engine reads a private name of the input and writes a private output; only a copy that
     // holds the input's pages as asked, of an input nobody changed meanwhile, takes the output name.
-    EntryOutcome WriteCopy(const QString& inputPath, const FileOps::FileIdentity& original,
+    // `original` becomes the identity of the file the engine read.
+    EntryOutcome WriteCopy(const QString& inputPath, FileOps::FileIdentity& original,
                            const QString& outputPath, const QString& folder)
     {
         const FileOps::Created privateInput = FileOps::CreatePrivateInput(inputPath, folder);
         PrivateFile input(privateInput.path);
         if (privateInput.path.isEmpty())
             return WriteProblem(privateInput.error);
+        // A new link changes the file's change time; from here on that time must stay as it is.
+        const std::optional<FileOps::FileIdentity> linked = FileOps::IdentityOf(inputPath);
+        if (!linked || !linked->sameFileAs(original))
+            return EntryOutcome::ChangedDuringRun;
+        original = *linked;
         const FileOps::Created privateOutput = FileOps::CreatePrivateOutput(folder);
         PrivateFile copy(privateOutput.path);
         if (privateOutput.path.isEmpty())
             return WriteProblem(privateOutput.error);
+        if (OutputCheck::IsEncrypted(input.path()))
+            return EntryOutcome::AlreadyEncrypted;
 
         const EntryOutcome engine = RunEngine(input.path(), copy.path(), original.size, folder);
-        if (engine != EntryOutcome::Protected)
+        if (!JobOutcome::IsProtected(engine))
             return engine;
 
         const std::optional<FileOps::FileIdentity> now = FileOps::IdentityOf(inputPath);
         if (!now || !now->sameVersionAs(original))
             return EntryOutcome::ChangedDuringRun;
+        if (const FileOps::Status carried = FileOps::CarryOwnerAndAcl(copy.path(), original, inputPath);
+            !carried.ok())
+            return WriteProblem(carried.error);
         if (const FileOps::Status set = FileOps::SetPermissionsLike(copy.path(), original.mode); !set.ok())
             return WriteProblem(set.error);
         if (const FileOps::Status synced = FileOps::SyncFile(copy.path()); !synced.ok())
@@ -156,7 +189,7 @@ private:
         // sure of, the original stays where it is.
         if (const FileOps::Status synced = FileOps::SyncFolder(folder); !synced.ok())
             return WriteProblem(synced.error);
-        return EntryOutcome::Protected;
+        return engine;
     }
 
     // One engine run and the check of its copy: Protected when the copy holds the input's pages as asked.
@@ -177,15 +210,17 @@ private:
             return EntryOutcome::EngineTimedOut;
         }
         if (!run->succeeded()) {
-            qCInfo(lcEngine) << "engine failed:" << (run->normalExit ? "exit status" : "killed")
+            qCInfo(lcEngine) << "engine failed:" << (run->normalExit ? "exit status" : "signal")
                              << run->exitStatus;
-            // An engine that failed for want of room is no fault of the file's.
-            return FileOps::HasRoomFor(folder, inputSize) ? EntryOutcome::EngineRefused
-                                                          : EntryOutcome::NoRoom;
+            // An engine that failed for want of room, or was killed, is no fault of the file's.
+            if (!FileOps::HasRoomFor(folder, inputSize))
+                return EntryOutcome::NoRoom;
+            return run->endedBySignal() ? EntryOutcome::EngineKilled : EntryOutcome::EngineRefused;
         }
-        if (!OutputCheck::IsProtectedCopyOf(copy, input, m_settings))
+        const OutputCheck::Verdict verdict = OutputCheck::Check(copy, input, m_settings);
+        if (!verdict.sound)
             return EntryOutcome::CheckFailed;
-        return EntryOutcome::Protected;
+        return verdict.inputRepaired ? EntryOutcome::ProtectedOriginalKept : EntryOutcome::Protected;
     }
 
     const ProtectionSettings& m_settings;
@@ -265,7 +300,8 @@ namespace Batch {
 
 bool MarksFailureName(EntryOutcome outcome)
 {
-    return outcome == EntryOutcome::EngineRefused || outcome == EntryOutcome::CheckFailed;
+    return outcome == EntryOutcome::AlreadyEncrypted || outcome == EntryOutcome::EngineRefused ||
+           outcome == EntryOutcome::CheckFailed;
 }
 
 BatchOutcome RunBatch(const ProtectionSettings& settings, const FileList& fileList,

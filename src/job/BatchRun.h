@@ -9,6 +9,7 @@
 #include "StartupArchive.h"
 
 #include <chrono>
+#include <functional>
 
 // What a job runs with besides the settings and the list; tests and benchmarks change parts of it.
 struct BatchOptions
@@ -23,6 +24,9 @@ struct BatchOptions
     // A Java engine starts quicker: less compiling, and its classes from an archive kept here.
     bool quickStart = true;
     QString cacheFolder = StartupArchive::CacheFolder();
+    // Called with the listed path right before a protected file's original is moved; tests are
+    // another program saving a new version at that moment.
+    std::function<void(const QString& inputPath)> beforeOriginalMoves;
 };
 
 namespace Batch {

@@ -5,6 +5,7 @@
 #include "JobLog.h"
 #include "PromptAnswers.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -206,6 +207,40 @@ void Answer(int socket, const QByteArray& typed, const PromptAnswers::Answerer& 
     }
 }
 
+// True while a process of the group is still running: killed members linger until the kernel has
+// taken them down, and zombies no one reaps do not count.
+bool GroupRuns(pid_t group)
+{
+    QDir proc(QStringLiteral("/proc"));
+    for (const QString& name : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        (void)name.toInt(&number);
+        if (!number)
+            continue;
+        QFile stat(proc.filePath(name) + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            continue; // gone meanwhile
+        // "pid (name) state ppid pgrp ...": the name may hold blanks and parentheses.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 2 && fields[2].toLong() == group && fields[0] != "Z" && fields[0] != "X")
+            return true;
+    }
+    return false;
+}
+
+// The next engine starts only when the last one is wholly gone, so that two never run side by side.
+void WaitForGroupToEnd(pid_t group)
+{
+    constexpr int Tries = 2000; // 5 ms each: ten seconds
+    for (int i = 0; i < Tries; ++i) {
+        if (!GroupRuns(group))
+            return;
+        ::usleep(5000);
+    }
+    qCWarning(lcEngine, "engine process group %d still runs after being killed", int(group));
+}
+
 // Waits for the guard, answering prompts meanwhile; kills the group when the time is up.
 EngineRun Supervise(pid_t guard, Fd::Owned socket, std::vector<PromptAnswers::Answer> answers,
                     std::chrono::milliseconds limit)
@@ -253,10 +288,15 @@ EngineRun Supervise(pid_t guard, Fd::Owned socket, std::vector<PromptAnswers::An
         }
     }
     // Whatever is left of the group goes too: after a time-out the engine, otherwise any
-    // straggler it started. The guard is not reaped yet, so its group number is not reused.
+    // straggler it started. The guard is not reaped yet, so its group number is not reused; once it
+    // is, the number stays the group's while any member lives.
     if (!reaped)
         ::kill(-guard, SIGKILL);
     while (!reaped && ::waitpid(guard, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (GroupRuns(guard)) {
+        ::kill(-guard, SIGKILL);
+        WaitForGroupToEnd(guard);
     }
     EngineRun run = StatusToRun(status);
     run.timedOut = timedOut;

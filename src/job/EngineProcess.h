@@ -18,6 +18,12 @@ struct EngineRun
     bool timedOut = false; // ended by the time limit; its whole process group was killed
 
     bool succeeded() const { return normalExit && exitStatus == 0 && !timedOut; }
+    // Killed by a signal (out of memory, killed by hand), or a launcher reporting that its program
+    // was: a shell gives 128 plus the signal's number.
+    bool endedBySignal() const
+    {
+        return !timedOut && (!normalExit || (exitStatus > 128 && exitStatus <= 128 + 64));
+    }
 };
 
 struct EngineOptions

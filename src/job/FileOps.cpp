@@ -11,11 +11,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -149,8 +151,45 @@ std::optional<FileIdentity> IdentityOf(const QString& path)
     };
     if (path.isEmpty() || ::stat(Native(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt; // most often simply no file there; the caller reports it as missing
-    return FileIdentity{st.st_dev, st.st_ino, qint64(st.st_size),
-                        qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, st.st_mode};
+    return FileIdentity{st.st_dev,
+                        st.st_ino,
+                        qint64(st.st_size),
+                        qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                        qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec,
+                        st.st_mode,
+                        st.st_uid,
+                        st.st_gid};
+}
+
+bool HasLookAlike(const QString& path)
+{
+    // Qt reads a name that is not valid UTF-8 with U+FFFD in place of each bad byte and cannot give
+    // the bytes back; only such names can be mistaken.
+    if (!path.contains(QChar::ReplacementCharacter))
+        return false;
+    const QStringList parts = QDir::cleanPath(QDir(path).absolutePath()).split(QLatin1Char('/'));
+    QString folder = QStringLiteral("/");
+    for (const QString& part : parts) {
+        if (part.isEmpty())
+            continue;
+        if (part.contains(QChar::ReplacementCharacter)) {
+            const QByteArray asWritten = Native(part);
+            DIR* dir = ::opendir(Native(folder).constData());
+            if (!dir)
+                return false; // no such folder: the file is simply missing
+            bool lookAlike = false;
+            while (const dirent* entry = ::readdir(dir)) {
+                const QByteArray name(entry->d_name);
+                if (name != asWritten && QFile::decodeName(name) == part)
+                    lookAlike = true;
+            }
+            ::closedir(dir);
+            if (lookAlike)
+                return true;
+        }
+        folder = folder.endsWith(QLatin1Char('/')) ? folder + part : folder + QLatin1Char('/') + part;
+    }
+    return false;
 }
 
 QString FolderKey(const QString& folder)
@@ -258,6 +297,29 @@ Status SetPermissionsLike(const QString& path, mode_t originalMode)
 {
     if (::chmod(Native(path).constData(), originalMode & 0666 & ~CurrentUmask()) != 0)
         return {Failed("setting the copy's permissions", path, errno)};
+    return {};
+}
+
+Status CarryOwnerAndAcl(const QString& path, const FileIdentity& original, const QString& originalPath)
+{
+    const QByteArray native = Native(path);
+    // Root may give the copy its owner; anyone may give it a group they are in. Refused otherwise,
+    // which leaves the copy this user's, as any new file of theirs.
+    const uid_t owner = ::geteuid() == 0 ? original.owner : uid_t(-1);
+    if (::chown(native.constData(), owner, original.group) != 0 && errno != EPERM)
+        return {Failed("giving the copy its owner", path, errno)};
+    static const char AccessAcl[] = "system.posix_acl_access";
+    QByteArray acl(4096, Qt::Uninitialized);
+    const ssize_t size =
+        ::getxattr(Native(originalPath).constData(), AccessAcl, acl.data(), size_t(acl.size()));
+    if (size < 0) {
+        // No list (only the mode bits count), or a file system without them: nothing to carry.
+        if (errno == ENODATA || errno == ENOTSUP)
+            return {};
+        return {Failed("reading the original's access list", originalPath, errno)};
+    }
+    if (::setxattr(native.constData(), AccessAcl, acl.constData(), size_t(size), 0) != 0)
+        return {Failed("giving the copy the original's access list", path, errno)};
     return {};
 }
 

@@ -23,18 +23,31 @@ struct FileIdentity
     ino_t inode = 0;
     qint64 size = 0;
     qint64 modifiedNs = 0;
+    qint64 changedNs = 0; // no program can set it; a rename or a new link changes it too
     mode_t mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
 
-    bool sameVersionAs(const FileIdentity& other) const
+    // The same file, not written since.
+    bool sameFileAs(const FileIdentity& other) const
     {
         return device == other.device && inode == other.inode && size == other.size &&
                modifiedNs == other.modifiedNs;
+    }
+    // The same file, and nothing done to it since: not written, not even with its time put back.
+    bool sameVersionAs(const FileIdentity& other) const
+    {
+        return sameFileAs(other) && changedNs == other.changedNs;
     }
 };
 
 // The regular file at `path`, links followed; nothing when there is none (a folder, nothing at all).
 // Not QFileInfo: it reports no device or inode, nor times to the nanosecond.
 std::optional<FileIdentity> IdentityOf(const QString& path);
+
+// True when a part of `path` is a name that is not valid UTF-8 as it stands in its folder, or that
+// another name there reads the same as: such a path cannot say which file it means.
+bool HasLookAlike(const QString& path);
 
 // The same folder, however it is reached ("dir/.", a linked folder): its device and inode in text.
 QString FolderKey(const QString& folder);
@@ -85,6 +98,11 @@ void RemovePrivate(const QString& path);
 // Gives `path` the read and write bits of `originalMode`, less the umask: never more open than the
 // original, nor than the user asks for new files.
 Status SetPermissionsLike(const QString& path, mode_t originalMode);
+
+// Gives the copy the original's access control list, so that nobody the original shuts out can
+// read the copy, and its owner and group where this user may set them (the superuser, or a group
+// the user is in). Call before SetPermissionsLike.
+Status CarryOwnerAndAcl(const QString& path, const FileIdentity& original, const QString& originalPath);
 
 // Flushes a file, or a folder's entries, to the disk.
 Status SyncFile(const QString& path);

@@ -5,6 +5,7 @@
 bool JobOutcome::CountsAsFailed(EntryOutcome outcome)
 {
     switch (outcome) {
+    case EntryOutcome::AlreadyEncrypted:
     case EntryOutcome::EngineRefused:
     case EntryOutcome::CheckFailed:
     case EntryOutcome::OutputTaken:
@@ -14,8 +15,11 @@ bool JobOutcome::CountsAsFailed(EntryOutcome outcome)
     case EntryOutcome::CannotWrite:
     case EntryOutcome::ChangedDuringRun:
     case EntryOutcome::EngineTimedOut:
+    case EntryOutcome::EngineKilled:
+    case EntryOutcome::AmbiguousName:
         return true;
     case EntryOutcome::Protected:
+    case EntryOutcome::ProtectedOriginalKept:
     case EntryOutcome::Missing:
     case EntryOutcome::SameOutput:
     case EntryOutcome::EngineUnavailable:
@@ -26,10 +30,15 @@ bool JobOutcome::CountsAsFailed(EntryOutcome outcome)
     return false;
 }
 
+bool JobOutcome::IsProtected(EntryOutcome outcome)
+{
+    return outcome == EntryOutcome::Protected || outcome == EntryOutcome::ProtectedOriginalKept;
+}
+
 int BatchOutcome::protectedFiles() const
 {
     return int(std::count_if(entries.begin(), entries.end(),
-                             [](const EntryReport& e) { return e.outcome == EntryOutcome::Protected; }));
+                             [](const EntryReport& e) { return JobOutcome::IsProtected(e.outcome); }));
 }
 
 int BatchOutcome::failedFiles() const

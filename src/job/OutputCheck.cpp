@@ -1,35 +1,201 @@
 #include "OutputCheck.h"
 
+#include "JobLog.h"
+
 #include <QFile>
 
 #include <qpdf/Pl_String.hh>
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFAcroFormDocumentHelper.hh>
+#include <qpdf/QPDFEmbeddedFileDocumentHelper.hh>
+#include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
+#include <cmath>
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-// A page's content streams, decoded where the reader can, else as stored; the same rule on both
-// sides, so a stream in a filter the reader lacks is still compared.
-std::string PageContent(QPDFPageObjectHelper& page)
+// A stream's data, decoded where the reader can, else as stored; the same rule on both sides, so a
+// stream in a filter the reader lacks (or an image kept as JPEG) is still compared.
+struct StreamData
 {
-    std::string content;
-    for (QPDFObjectHandle& stream : page.getPageContents()) {
-        std::string decoded;
-        Pl_String sink("page content", nullptr, decoded);
-        if (stream.pipeStreamData(&sink, 0, qpdf_dl_generalized, true)) {
-            content += decoded;
-        } else {
-            const auto raw = stream.getRawStreamData();
-            content.append(reinterpret_cast<const char*>(raw->getBuffer()), raw->getSize());
-        }
-        content += '\n';
+    bool decoded = false;
+    std::string bytes;
+};
+
+StreamData DataOf(QPDFObjectHandle stream)
+{
+    StreamData data;
+    bool attempted = false;
+    Pl_String sink("stream data", nullptr, data.bytes);
+    if (stream.pipeStreamData(&sink, &attempted, 0, qpdf_dl_generalized, true, true) && attempted) {
+        data.decoded = true;
+        return data;
     }
-    return content;
+    data.bytes.clear();
+    const auto raw = stream.getRawStreamData();
+    data.bytes.assign(reinterpret_cast<const char*>(raw->getBuffer()), raw->getSize());
+    return data;
 }
+
+// Compares what a reader of the input and a reader of the copy are shown. Objects are paired as
+// they are reached; a pair already being compared counts as equal, so cycles end and an object two
+// pages share may be one object on one side and two on the other.
+class Comparer
+{
+public:
+    Comparer(QPDF& input, QPDF& copy) : m_input(PageNumbers(input)), m_copy(PageNumbers(copy)) {}
+
+    bool Same(QPDFObjectHandle a, QPDFObjectHandle b)
+    {
+        if (a.isIndirect() && b.isIndirect()) {
+            const auto key = std::make_pair(a.getObjGen(), b.getObjGen());
+            if (!m_paired.insert(key).second)
+                return true;
+        }
+        if (a.isNumber() && b.isNumber()) // a writer may turn 1.0 into 1, or round a real
+            return std::abs(a.getNumericValue() - b.getNumericValue()) <=
+                   1e-4 * std::max(1.0, std::abs(a.getNumericValue()));
+        if (a.getTypeCode() != b.getTypeCode())
+            return false;
+        switch (a.getTypeCode()) {
+        case ::ot_null:
+            return true;
+        case ::ot_boolean:
+            return a.getBoolValue() == b.getBoolValue();
+        case ::ot_name:
+            return a.getName() == b.getName();
+        case ::ot_string:
+            return a.getStringValue() == b.getStringValue();
+        case ::ot_array:
+            return SameArray(a, b);
+        case ::ot_dictionary:
+            return SameDictionary(a, b);
+        case ::ot_stream:
+            return SameStream(a, b);
+        default:
+            return a.unparse() == b.unparse();
+        }
+    }
+
+    // A page as a reader shows it; pages reached through a link or an annotation compare by number.
+    bool SamePage(QPDFPageObjectHelper a, QPDFPageObjectHelper b)
+    {
+        for (const char* key : {"/MediaBox", "/CropBox", "/Resources"}) {
+            if (!Same(a.getAttribute(key, false), b.getAttribute(key, false)))
+                return false;
+        }
+        if (Rotation(a) != Rotation(b))
+            return false;
+        for (const char* key : {"/BleedBox", "/TrimBox", "/ArtBox", "/Group", "/UserUnit"}) {
+            if (!Same(a.getObjectHandle().getKey(key), b.getObjectHandle().getKey(key)))
+                return false;
+        }
+        return Content(a) == Content(b) && Same(Annotations(a), Annotations(b));
+    }
+
+private:
+    static std::map<QPDFObjGen, int> PageNumbers(QPDF& pdf)
+    {
+        std::map<QPDFObjGen, int> numbers;
+        int n = 0;
+        for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages())
+            numbers[page.getObjectHandle().getObjGen()] = n++;
+        return numbers;
+    }
+
+    static int Rotation(QPDFPageObjectHelper& page)
+    {
+        QPDFObjectHandle rotate = page.getAttribute("/Rotate", false);
+        const int degrees = rotate.isInteger() ? int(rotate.getIntValue()) : 0;
+        return ((degrees % 360) + 360) % 360;
+    }
+
+    static QPDFObjectHandle Annotations(QPDFPageObjectHelper& page)
+    {
+        QPDFObjectHandle annots = page.getObjectHandle().getKey("/Annots");
+        return annots.isArray() ? annots : QPDFObjectHandle::newArray();
+    }
+
+    // The page's content streams as one text: a writer may join or split them.
+    static std::string Content(QPDFPageObjectHelper& page)
+    {
+        std::string content;
+        for (QPDFObjectHandle& stream : page.getPageContents()) {
+            content += DataOf(stream).bytes;
+            content += '\n';
+        }
+        return content;
+    }
+
+    bool SameArray(QPDFObjectHandle a, QPDFObjectHandle b)
+    {
+        const int n = a.getArrayNItems();
+        if (n != b.getArrayNItems())
+            return false;
+        for (int i = 0; i < n; ++i) {
+            if (!Same(a.getArrayItem(i), b.getArrayItem(i)))
+                return false;
+        }
+        return true;
+    }
+
+    // Keys whose value is null count as absent, as readers take them.
+    static std::set<std::string> Keys(QPDFObjectHandle dict, const std::set<std::string>& ignored)
+    {
+        std::set<std::string> keys;
+        for (const std::string& key : dict.getKeys()) {
+            if (!ignored.count(key) && !dict.getKey(key).isNull())
+                keys.insert(key);
+        }
+        return keys;
+    }
+
+    bool SameKeys(QPDFObjectHandle a, QPDFObjectHandle b, const std::set<std::string>& ignored)
+    {
+        const std::set<std::string> keys = Keys(a, ignored);
+        if (keys != Keys(b, ignored))
+            return false;
+        for (const std::string& key : keys) {
+            if (!Same(a.getKey(key), b.getKey(key)))
+                return false;
+        }
+        return true;
+    }
+
+    bool SameDictionary(QPDFObjectHandle a, QPDFObjectHandle b)
+    {
+        const auto pageA = m_input.find(a.getObjGen());
+        const auto pageB = m_copy.find(b.getObjGen());
+        const bool isPageA = a.isIndirect() && pageA != m_input.end();
+        const bool isPageB = b.isIndirect() && pageB != m_copy.end();
+        if (isPageA || isPageB)
+            return isPageA && isPageB && pageA->second == pageB->second;
+        return SameKeys(a, b, {});
+    }
+
+    bool SameStream(QPDFObjectHandle a, QPDFObjectHandle b)
+    {
+        const StreamData da = DataOf(a);
+        const StreamData db = DataOf(b);
+        if (da.decoded != db.decoded || da.bytes != db.bytes)
+            return false;
+        // Decoded, the way the data was stored does not matter; stored as it is, it does.
+        static const std::set<std::string> Storage{"/Length", "/Filter", "/DecodeParms", "/DL"};
+        static const std::set<std::string> LengthOnly{"/Length"};
+        return SameKeys(a.getDict(), b.getDict(), da.decoded ? Storage : LengthOnly);
+    }
+
+    std::map<QPDFObjGen, int> m_input;
+    std::map<QPDFObjGen, int> m_copy;
+    std::set<std::pair<QPDFObjGen, QPDFObjGen>> m_paired;
+};
 
 bool OpensAsAsked(QPDF& copy, const ProtectionSettings& settings)
 {
@@ -47,11 +213,64 @@ std::string EnginePasswordBytes(const QString& password)
     return password.toLatin1().toStdString();
 }
 
+// Field values by full name: what a reader fills the form with.
+std::map<std::string, QPDFObjectHandle> FieldValues(QPDF& pdf)
+{
+    std::map<std::string, QPDFObjectHandle> values;
+    QPDFAcroFormDocumentHelper form(pdf);
+    if (!form.hasAcroForm())
+        return values;
+    for (QPDFFormFieldObjectHelper& field : form.getFormFields())
+        values[field.getFullyQualifiedName()] = field.getValue();
+    return values;
+}
+
+bool SameDocumentParts(Comparer& compare, QPDF& input, QPDF& copy)
+{
+    const auto inputFields = FieldValues(input);
+    const auto copyFields = FieldValues(copy);
+    if (inputFields.size() != copyFields.size())
+        return false;
+    for (const auto& [name, value] : inputFields) {
+        const auto other = copyFields.find(name);
+        if (other == copyFields.end() || !compare.Same(value, other->second))
+            return false;
+    }
+    QPDFEmbeddedFileDocumentHelper inputFiles(input);
+    QPDFEmbeddedFileDocumentHelper copyFiles(copy);
+    const auto a = inputFiles.getEmbeddedFiles();
+    const auto b = copyFiles.getEmbeddedFiles();
+    if (a.size() != b.size())
+        return false;
+    for (const auto& [name, spec] : a) {
+        const auto other = b.find(name);
+        if (other == b.end() ||
+            !compare.Same(spec->getEmbeddedFileStream(), other->second->getEmbeddedFileStream()))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 namespace OutputCheck {
 
-bool IsProtectedCopyOf(const QString& copy, const QString& input, const ProtectionSettings& settings)
+bool IsEncrypted(const QString& path)
+{
+    try {
+        QPDF pdf;
+        pdf.setSuppressWarnings(true);
+        pdf.processFile(QFile::encodeName(path).constData());
+        return pdf.isEncrypted();
+    } catch (const QPDFExc& e) {
+        return e.getErrorCode() == qpdf_e_password; // a user password keeps the reader out
+    } catch (const std::exception& e) {
+        qCInfo(lcJob, "input not read as a PDF: %s", e.what()); // the engine will refuse it
+        return false;
+    }
+}
+
+Verdict Check(const QString& copy, const QString& input, const ProtectionSettings& settings)
 {
     try {
         const QString& password =
@@ -62,9 +281,9 @@ bool IsProtectedCopyOf(const QString& copy, const QString& input, const Protecti
         written.setAttemptRecovery(false);
         written.processFile(QFile::encodeName(copy).constData(), EnginePasswordBytes(password).c_str());
         if (!OpensAsAsked(written, settings))
-            return false;
+            return {};
 
-        // The input may be damaged in ways the engine mends; the reader may mend them too.
+        // The input may be damaged in ways the engine mends; the reader may mend them too, and says so.
         QPDF original;
         original.setSuppressWarnings(true);
         original.processFile(QFile::encodeName(input).constData());
@@ -72,16 +291,31 @@ bool IsProtectedCopyOf(const QString& copy, const QString& input, const Protecti
         std::vector<QPDFPageObjectHelper> copyPages = QPDFPageDocumentHelper(written).getAllPages();
         std::vector<QPDFPageObjectHelper> inputPages = QPDFPageDocumentHelper(original).getAllPages();
         if (copyPages.size() != inputPages.size())
-            return false;
+            return {};
+        Comparer compare(original, written);
         for (size_t i = 0; i < copyPages.size(); ++i) {
-            if (PageContent(copyPages[i]) != PageContent(inputPages[i]))
-                return false;
+            if (!compare.SamePage(inputPages[i], copyPages[i])) {
+                qCInfo(lcJob) << "copy differs from its input on page" << i + 1;
+                return {};
+            }
         }
-        return !written.anyWarnings();
-    } catch (const std::exception&) {
+        if (!SameDocumentParts(compare, original, written)) {
+            qCInfo(lcJob) << "copy differs from its input in its form fields or embedded files";
+            return {};
+        }
+        if (written.anyWarnings())
+            return {};
+        return {true, original.anyWarnings()};
+    } catch (const std::exception& e) {
         // A file the reader cannot open is exactly what this check is for.
-        return false;
+        qCInfo(lcJob, "copy not readable as asked: %s", e.what());
+        return {};
     }
+}
+
+bool IsProtectedCopyOf(const QString& copy, const QString& input, const ProtectionSettings& settings)
+{
+    return Check(copy, input, settings).sound;
 }
 
 } // namespace OutputCheck

@@ -1,4 +1,5 @@
-// Reading back what the engine wrote before any original is touched.
+// Reading PDFs with libqpdf: an input before the engine runs, and the engine's copy before any
+// original is touched.
 #pragma once
 
 #include "ProtectionSettings.h"
@@ -7,9 +8,24 @@
 
 namespace OutputCheck {
 
-// True when `copy` is a whole PDF protected as `settings` asked (encrypted, and opened by the owner
-// password, or the user password when there is no owner password) that holds the same pages as
-// `input`: as many, and each with the same decoded content streams. A copy with an emptied page fails.
+// True when the file opens as an encrypted PDF, with an owner password only or with a user
+// password too. A file that is no PDF at all is not encrypted; the engine refuses it.
+bool IsEncrypted(const QString& path);
+
+struct Verdict
+{
+    bool sound = false;         // the copy holds the input as asked
+    bool inputRepaired = false; // the reader had to repair the input, so the engine may have guessed
+};
+
+// Whether `copy` is a whole PDF protected as `settings` asked (encrypted, and opened by the owner
+// password, or the user password when there is no owner password) that shows what `input` shows:
+// as many pages, each with the same boxes and rotation (inherited ones resolved), content, and
+// everything its resources and annotations reach (images, fonts, forms, patterns), decoded and
+// compared by structure, not by object number; the same form field values and embedded files.
+Verdict Check(const QString& copy, const QString& input, const ProtectionSettings& settings);
+
+// Check(...).sound.
 bool IsProtectedCopyOf(const QString& copy, const QString& input, const ProtectionSettings& settings);
 
 } // namespace OutputCheck

@@ -25,4 +25,10 @@ QString OutputPathFor(const QString& inputPath)
     return folder + Separator + name;
 }
 
+bool IsJobsOwnName(const QString& fileName)
+{
+    return fileName.endsWith(EncryptedSuffix + OutputExtension, Qt::CaseInsensitive) ||
+           fileName.endsWith(BackupSuffix) || fileName.endsWith(FailureSuffix);
+}
+
 } // namespace OutputNames

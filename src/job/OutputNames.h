@@ -16,4 +16,8 @@ QString FileNameWithoutExt(const QString& path);
 // The protected copy: in the input's folder, named after it with the suffix and ".pdf".
 QString OutputPathFor(const QString& inputPath);
 
+// True for the names a job gives: a protected copy, a backup, a failure name. A folder offered
+// again must not have the program's own files protected as if they were the user's.
+bool IsJobsOwnName(const QString& fileName);
+
 } // namespace OutputNames

@@ -1,5 +1,7 @@
 #include "PdfFiles.h"
 
+#include "OutputNames.h"
+
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -23,8 +25,11 @@ QStringList Collect(const QStringList& paths)
             QStringList found;
             QDirIterator it(offered.absoluteFilePath(), {QStringLiteral("*.pdf")}, QDir::Files,
                             QDirIterator::Subdirectories);
-            while (it.hasNext())
-                found << it.next();
+            while (it.hasNext()) {
+                const QString file = it.next();
+                if (!OutputNames::IsJobsOwnName(it.fileName()))
+                    found << file;
+            }
             found.sort();
             files << found;
         } else if (IsPdf(path)) {

@@ -28,6 +28,11 @@ QString ReasonText(EntryOutcome outcome)
     switch (outcome) {
     case EntryOutcome::Protected:
         return QStringLiteral("已加密");
+    case EntryOutcome::ProtectedOriginalKept:
+        return QStringLiteral(
+            "已加密，但原文件有损坏，读取时经过修复；原文件已保留为备份，请核对加密后的文件");
+    case EntryOutcome::AlreadyEncrypted:
+        return QStringLiteral("文件已加密");
     case EntryOutcome::EngineRefused:
         return QStringLiteral("文件不是 PDF 或已设置打开密码");
     case EntryOutcome::CheckFailed:
@@ -46,6 +51,11 @@ QString ReasonText(EntryOutcome outcome)
         return QStringLiteral("文件在加密过程中被修改");
     case EntryOutcome::EngineTimedOut:
         return QStringLiteral("加密程序长时间没有完成，文件可能已损坏");
+    case EntryOutcome::EngineKilled:
+        return QStringLiteral("加密程序被系统终止（可能是内存不足），文件未改动");
+    case EntryOutcome::AmbiguousName:
+        return QStringLiteral(
+            "文件名含有无法识别的字符（不是 UTF-8），同一目录中另有文件显示为同一名称；请先改名");
     case EntryOutcome::Missing:
         return QStringLiteral("文件不存在");
     case EntryOutcome::SameOutput:

@@ -64,6 +64,39 @@ void WriteLoopingPdf(const QString& path)
     WriteFile(path, pdf);
 }
 
+void WritePicturePdf(const QString& path, Damage damage)
+{
+    const QByteArray content = "BT /F1 12 Tf 20 150 Td (picture) Tj ET q 80 0 0 80 60 20 cm /Im1 Do Q";
+    const QByteArray pixels("\x00\x40\x80\xff", 4);
+    const QList<QByteArray> objects{
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [4 0 R] /Count 1 >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 5 0 R "
+        "/Resources << /Font << /F1 3 0 R >> /XObject << /Im1 6 0 R >> >> >>",
+        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        "<< /Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 8 "
+        "/Length 4 >>\nstream\n" +
+            pixels + "\nendstream"};
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    if (damage == Damage::ImageEntryAtFont)
+        offsets[5] = offsets[2];
+    qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype off : offsets)
+        pdf += QByteArray::number(off).rightJustified(10, '0') + " 00000 n \n";
+    if (damage == Damage::StartXrefOff)
+        xref -= 7;
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    WriteFile(path, pdf);
+}
+
 QByteArray ReadAll(const QString& path)
 {
     QFile f(path);

@@ -26,6 +26,14 @@ void WriteSamplePdf(const QString& path, const QString& text = QStringLiteral("s
 // Writes a small PDF whose cross-reference section names itself as the previous one: a damaged
 // file of a kind found in the wild, on which the engine never ends.
 void WriteLoopingPdf(const QString& path);
+// Damage of the kinds found in the wild, to a one-page PDF with text in a font and a picture.
+enum class Damage
+{
+    None,
+    ImageEntryAtFont, // the picture's cross-reference entry points at the font object
+    StartXrefOff,     // the cross-reference table is not where the file says; readers rebuild it
+};
+void WritePicturePdf(const QString& path, Damage damage = Damage::None);
 QByteArray ReadAll(const QString& path);
 void WriteFile(const QString& path, const QByteArray& bytes);
 

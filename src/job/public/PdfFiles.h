@@ -9,7 +9,8 @@ namespace PdfFiles {
 bool IsPdf(const QString& path);
 
 // Each path made absolute: a PDF file as it is, a folder as the PDF files in it and its subfolders
-// (by their ".pdf" ending, in any case) in name order. Anything else is left out.
+// (by their ".pdf" ending, in any case) in name order, less the protected copies a job made. A file
+// named directly is taken whatever its name. Anything else is left out.
 QStringList Collect(const QStringList& paths);
 
 } // namespace PdfFiles
