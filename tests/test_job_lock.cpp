@@ -1,14 +1,21 @@
-// One job at a time: the run button's look at the lock, and the job's own taking of it.
+// One job at a time: the run button's look at the lock, the job's own taking of it, and the
+// leftovers of jobs that were killed.
+#include "BatchRun.h"
 #include "Engine.h"
+#include "FileOps.h"
 #include "JobLock.h"
+#include "Leftovers.h"
 #include "TestSupport.h"
 
 #include <QAtomicInt>
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSysInfo>
 #include <QTest>
 #include <QThread>
 
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +35,29 @@ void WriteLockFile(qint64 pid)
     WriteFile(Engine::WorkFolder() + "/job.lock",
               QByteArray::number(pid) + "\nSealwright\n" + QSysInfo::machineHostName().toUtf8() + "\n");
 }
+
+// A process of this same program that lives until killed, as a job of another window would.
+class LiveInstance
+{
+public:
+    LiveInstance() : m_pid(::fork())
+    {
+        if (m_pid == 0) {
+            ::pause();
+            ::_exit(0);
+        }
+    }
+    ~LiveInstance()
+    {
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+    }
+    Q_DISABLE_COPY_MOVE(LiveInstance)
+    qint64 pid() const { return m_pid; }
+
+private:
+    pid_t m_pid;
+};
 
 qint64 DeadProcess()
 {
@@ -50,6 +80,10 @@ private slots:
     void whoHoldsTheLock_data();
     void whoHoldsTheLock();
     void lookingDoesNotTakeTheLock();
+    void aWorkFolderThatCannotBeWrittenIsNoFreePass_data();
+    void aWorkFolderThatCannotBeWrittenIsNoFreePass();
+    void onlyLeftoversOfDeadJobsGo_data();
+    void onlyLeftoversOfDeadJobsGo();
 
 private:
     std::unique_ptr<ScopedDataHome> m_home;
@@ -111,6 +145,77 @@ void TestJobLock::lookingDoesNotTakeTheLock()
     stop.storeRelaxed(1);
     looker->wait();
     QCOMPARE(refused, 0);
+}
+
+void TestJobLock::aWorkFolderThatCannotBeWrittenIsNoFreePass_data()
+{
+    QTest::addColumn<bool>("runtimeFolderToo"); // the runtime folder cannot be written either
+    QTest::newRow("work folder only: the runtime folder's lock keeps a second job out") << false;
+    QTest::newRow("no lock anywhere: no job runs") << true;
+}
+
+void TestJobLock::aWorkFolderThatCannotBeWrittenIsNoFreePass()
+{
+    QFETCH(bool, runtimeFolderToo);
+    WriteFile(m_home->path() + "/vornelith", "a file where the work folder's parent should be");
+    if (runtimeFolderToo && !SetFolderWritable(m_home->runtimePath(), false))
+        QSKIP("this file system cannot make a folder read-only for this user");
+    {
+        const JobLock first;
+        const JobLock second;
+        QCOMPARE(first.held(), !runtimeFolderToo);
+        QVERIFY(!second.held());
+        QCOMPARE(second.heldElsewhere(), !runtimeFolderToo);
+    }
+    QTemporaryDir dir;
+    WriteSamplePdf(dir.filePath("a.pdf"));
+    const JobLock other;
+    const BatchOutcome outcome = Batch::RunBatch(Settings("owner", ""), {dir.filePath("a.pdf")}, {});
+    SetFolderWritable(m_home->runtimePath(), true);
+    QCOMPARE(outcome.entries.size(), 1);
+    QCOMPARE(outcome.entries[0].outcome,
+             runtimeFolderToo ? EntryOutcome::NoJobLock : EntryOutcome::AnotherJobRunning);
+    QCOMPARE(FilesIn(dir.path()), QStringList{"a.pdf"});
+}
+
+void TestJobLock::onlyLeftoversOfDeadJobsGo_data()
+{
+    QTest::addColumn<QString>("maker"); // whose private file it is
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("a job that was killed") << "dead" << true;
+    QTest::newRow("a job of another window, still running") << "live" << false;
+    QTest::newRow("an earlier job of this process") << "self" << true;
+    QTest::newRow("an earlier version, which named no process") << "none" << true;
+}
+
+void TestJobLock::onlyLeftoversOfDeadJobsGo()
+{
+    QFETCH(QString, maker);
+    QFETCH(bool, removed);
+    QTemporaryDir dir;
+    WriteSamplePdf(dir.filePath("a.pdf"));
+    const LiveInstance live;
+    const qint64 pid = maker == "dead" ? DeadProcess() : maker == "live" ? live.pid() : ::getpid();
+    // A hidden link of the original and the journal that names its folder, as a killed job leaves them.
+    const QString leftover =
+        dir.filePath(maker == "none" ? QString(".sealwright-in-Killed01.pdf")
+                                     : QString(".sealwright-in-%1-Killed01.pdf").arg(pid));
+    QVERIFY(::link(QFile::encodeName(dir.filePath("a.pdf")), QFile::encodeName(leftover)) == 0);
+    QVERIFY(FileOps::IsPrivateName(QFileInfo(leftover).fileName()));
+    Engine::EnsureWorkFolder();
+    const QString journal = Engine::WorkFolder() + QString("/job-%1.folders").arg(pid);
+    WriteFile(journal, QFile::encodeName(dir.path()).toPercentEncoding() + "\n");
+
+    Leftovers::RemoveThoseOfKilledJobs(); // as the program does when it starts
+
+    QCOMPARE(QFileInfo::exists(leftover), !removed);
+    QCOMPARE(QFileInfo::exists(journal), maker == "live");
+    QVERIFY(QFileInfo(dir.filePath("a.pdf")).isFile()); // the original stays
+
+    // A job in that folder leaves a live job's files alone too.
+    const BatchOutcome outcome = Batch::RunBatch(Settings("owner", ""), {dir.filePath("a.pdf")}, {});
+    QCOMPARE(outcome.entries[0].outcome, EntryOutcome::Protected);
+    QCOMPARE(QFileInfo::exists(leftover), !removed);
 }
 
 QTEST_GUILESS_MAIN(TestJobLock)

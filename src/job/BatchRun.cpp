@@ -4,6 +4,7 @@
 #include "JavaEngine.h"
 #include "JobLock.h"
 #include "JobLog.h"
+#include "Journal.h"
 #include "OutputCheck.h"
 #include "OutputNames.h"
 #include "PasswordRules.h"
@@ -68,9 +69,9 @@ class EntryProtector
 {
 public:
     EntryProtector(const ProtectionSettings& settings, const BatchOptions& options, EngineRunner engine,
-                   QString workingFolder)
+                   QString workingFolder, Leftovers::Journal& journal)
         : m_settings(settings), m_options(options), m_engine(std::move(engine)),
-          m_workingFolder(std::move(workingFolder)),
+          m_workingFolder(std::move(workingFolder)), m_journal(journal),
           // The engine refuses equal passwords on its command line but takes them at its prompts;
           // such a job is refused here, file by file, as the engine always did.
           m_passwordsRefused(PasswordRules::OwnerSameAsUser(settings))
@@ -96,6 +97,7 @@ public:
             return EntryOutcome::SameOutput;
         if (!m_foldersCleaned.contains(folderKey)) {
             m_foldersCleaned.insert(folderKey);
+            m_journal.Add(folder);
             FileOps::RemoveLeftovers(folder);
         }
         // With backups off the file at that name may be the only form left of another document.
@@ -227,6 +229,7 @@ private:
     const BatchOptions& m_options;
     const EngineRunner m_engine;
     const QString m_workingFolder;
+    Leftovers::Journal& m_journal;
     const bool m_passwordsRefused;
     QSet<QString> m_outputsWritten;
     QSet<QString> m_foldersCleaned;
@@ -268,11 +271,16 @@ void ProtectEach(const ProtectionSettings& settings, const FileList& fileList, c
                  BatchOutcome& outcome)
 {
     const JobLock lock;
-    if (lock.heldElsewhere()) {
+    if (!lock.held()) {
+        // Never as if alone: two such jobs would remove each other's private files.
+        const EntryOutcome refused =
+            lock.heldElsewhere() ? EntryOutcome::AnotherJobRunning : EntryOutcome::NoJobLock;
         for (const QString& path : fileList)
-            outcome.entries.append({path, EntryOutcome::AnotherJobRunning});
+            outcome.entries.append({path, refused});
         return;
     }
+    Leftovers::RemoveWhileLocked();
+    Leftovers::Journal journal;
     // A failed write shows up below as a missing engine, entry by entry.
     if (options.engine.embedded)
         (void)Engine::ExtractEngine(options.engine.path);
@@ -284,7 +292,7 @@ void ProtectEach(const ProtectionSettings& settings, const FileList& fileList, c
     RemoveEngineFolders();
     const std::unique_ptr<QTemporaryDir> engineFolder = MakeEngineFolder();
     EntryProtector protector(settings, options, RunnerFor(options, engineFolder->path()),
-                             engineFolder->path());
+                             engineFolder->path(), journal);
     for (const QString& currentInputPath : fileList) {
         const EntryOutcome result = protector.Protect(currentInputPath);
         // Left under its own name if the failure name is taken; the result changes nothing.

@@ -2,6 +2,7 @@
 
 #include "Fd.h"
 #include "JobLog.h"
+#include "Processes.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,10 +40,12 @@ int Failed(const char* step, const QString& path, int error)
     return error;
 }
 
+// "<prefix><pid>-<8 letters>.pdf": the job's process number tells a later job whether its
+// maker still runs.
 QString RandomName(const QString& folder, const QString& prefix)
 {
     static const char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QString name = folder + QLatin1Char('/') + prefix;
+    QString name = folder + QLatin1Char('/') + prefix + QString::number(::getpid()) + QLatin1Char('-');
     for (int i = 0; i < 8; ++i)
         name += QLatin1Char(Letters[QRandomGenerator::global()->bounded(int(sizeof Letters - 1))]);
     return name + PrivateSuffix;
@@ -263,12 +266,20 @@ Created CreatePrivateOutput(const QString& folder)
     return {name, 0};
 }
 
+namespace {
+// Also the names of earlier versions: without a process number, or the single temporary name.
+const QRegularExpression PrivatePattern(
+    QStringLiteral(R"(^\.sealwright-(?:(?:in|out)-(?:([0-9]{1,10})-)?)?[A-Za-z0-9]{6,8}\.pdf$)"));
+} // namespace
+
 bool IsPrivateName(const QString& fileName)
 {
-    // Also the single temporary name of earlier versions.
-    static const QRegularExpression Pattern(
-        QStringLiteral(R"(^\.sealwright-(?:in-|out-)?[A-Za-z0-9]{6,8}\.pdf$)"));
-    return Pattern.match(fileName).hasMatch();
+    return PrivatePattern.match(fileName).hasMatch();
+}
+
+qint64 MakerOf(const QString& fileName)
+{
+    return PrivatePattern.match(fileName).captured(1).toLongLong();
 }
 
 void RemoveLeftovers(const QString& folder)
@@ -282,8 +293,13 @@ void RemoveLeftovers(const QString& folder)
         {
         };
         // Only plain files of this user: another user's job in a shared folder may still be running.
-        if (::lstat(Native(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
-            RemovePrivate(path);
+        if (::lstat(Native(path).constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
+        // Nor of a job of this program that still runs; this process runs no other job meanwhile.
+        const qint64 maker = MakerOf(name);
+        if (maker != ::getpid() && Processes::RunsThisProgram(maker))
+            continue;
+        RemovePrivate(path);
     }
 }
 

@@ -87,9 +87,12 @@ Created CreatePrivateOutput(const QString& folder);
 
 // True for the names the two functions above give; a killed run leaves files of these names.
 bool IsPrivateName(const QString& fileName);
+// The process number of the job that made a private file; 0 for names of earlier versions.
+qint64 MakerOf(const QString& fileName);
 
-// Removes this user's leftover private files in `folder`. A leftover that stays is only clutter,
-// and the next job tries again; failures are only logged.
+// Removes this user's leftover private files in `folder`, but not those of a job of this program
+// that still runs. A leftover that stays is only clutter, and the next job tries again; failures
+// are only logged.
 void RemoveLeftovers(const QString& folder);
 
 // Removes a file of the job's own; a failure is logged and leaves a leftover for the next job.

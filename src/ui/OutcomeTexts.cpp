@@ -14,6 +14,8 @@ QString CompletionTextFor(const BatchOutcome& o)
         text += QStringLiteral("加密过程意外中断。");
     else if (o.any(EntryOutcome::AnotherJobRunning))
         text += QStringLiteral("另一个加密任务正在进行。");
+    else if (o.any(EntryOutcome::NoJobLock))
+        text += QStringLiteral("无法确认没有其他加密任务在进行。");
     else if (o.any(EntryOutcome::EngineUnavailable))
         text += QStringLiteral("加密程序无法运行。");
     text += QStringLiteral("成功加密 %1 个文件，失败 %2 个，跳过 %3 个。")
@@ -64,6 +66,8 @@ QString ReasonText(EntryOutcome outcome)
         return QStringLiteral("加密程序无法运行");
     case EntryOutcome::AnotherJobRunning:
         return QStringLiteral("另一个加密任务正在进行");
+    case EntryOutcome::NoJobLock:
+        return QStringLiteral("工作目录和临时目录都不可写，无法确认没有其他加密任务在进行");
     case EntryOutcome::Interrupted:
         return QStringLiteral("加密过程意外中断");
     }

@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "Engine.h"
 #include "JobLock.h"
+#include "Leftovers.h"
 #include "OutcomeTexts.h"
 #include "PasswordReveal.h"
 #include "PasswordRules.h"
@@ -116,6 +117,9 @@ void TForm1::showEvent(QShowEvent* event)
 void TForm1::FormShow()
 {
     Engine::EnsureWorkFolder();
+    // What a job killed last time left beside the user's files goes now, not when a job next
+    // happens to work in that folder.
+    Leftovers::RemoveThoseOfKilledJobs();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)

@@ -216,7 +216,8 @@ QString ProgramCacheFolder()
 } // namespace
 
 ScopedDataHome::ScopedDataHome()
-    : m_data("XDG_DATA_HOME", m_dir.path()), m_cache("XDG_CACHE_HOME", ProgramCacheFolder())
+    : m_data("XDG_DATA_HOME", m_dir.path()), m_cache("XDG_CACHE_HOME", ProgramCacheFolder()),
+      m_runtime("XDG_RUNTIME_DIR", m_runtimeDir.path())
 {
 }
 

@@ -86,11 +86,16 @@ class ScopedDataHome
 public:
     ScopedDataHome();
     QString path() const { return m_dir.path(); }
+    // The user's runtime folder, where the job keeps its second lock; private to this object too,
+    // so that test programs running side by side do not see each other's jobs.
+    QString runtimePath() const { return m_runtimeDir.path(); }
 
 private:
     QTemporaryDir m_dir;
+    QTemporaryDir m_runtimeDir;
     ScopedFolderVariable m_data;
     ScopedFolderVariable m_cache;
+    ScopedFolderVariable m_runtime;
 };
 
 // Points the user's cache folder at a private temporary folder of its own.

@@ -28,6 +28,7 @@ enum class EntryOutcome
     SameOutput,            // an earlier entry's copy already has this copy's name
     EngineUnavailable,     // the engine is not in place or could not be started
     AnotherJobRunning,     // another program instance holds the job lock
+    NoJobLock,             // no lock could be made anywhere, so another job might run unseen
     Interrupted,           // the run stopped on an unexpected error before or at this entry
 };
 
