@@ -294,7 +294,8 @@ EngineRun Supervise(pid_t guard, Fd::Owned socket, std::vector<PromptAnswers::An
         ::kill(-guard, SIGKILL);
     while (!reaped && ::waitpid(guard, &status, 0) < 0 && errno == EINTR) {
     }
-    if (GroupRuns(guard)) {
+    // Usually nothing is left, which the kernel tells at once; only otherwise is the group looked at.
+    if (::kill(-guard, 0) == 0 && GroupRuns(guard)) {
         ::kill(-guard, SIGKILL);
         WaitForGroupToEnd(guard);
     }

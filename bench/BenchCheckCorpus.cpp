@@ -1,0 +1,256 @@
+// How the copy check judges a broad set of PDFs made here: the installed engine protects each, and
+// the check must pass every sound copy of an undamaged file (no false failures) and catch the
+// copies the engine got wrong. Prints one line a file and the counts.
+// Usage: BenchCheckCorpus [folder to keep the corpus in]
+//
+// Sources: Debian's own PDF documents under /usr/share/doc; manual pages set by groff and turned
+// into PDF by Ghostscript; pages drawn by Qt's PDF writer (CJK text, pictures, gradients, links);
+// the same rewritten by poppler's pdftocairo; qpdf-made variants of each (object streams,
+// linearized, uncompressed, merged with shared resources, with an attachment); files written here
+// with inherited boxes and rotation, shared fonts and pictures, forms and annotations; and damaged
+// cross-reference tables. Tools that are missing leave their part out.
+#include "CommandLine.h"
+#include "EngineProcess.h"
+#include "OutputCheck.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTextStream>
+
+namespace {
+
+struct Item
+{
+    QString path;
+    bool damaged = false;
+};
+
+bool Run(const QString& program, const QStringList& arguments, const QString& stdoutFile = {})
+{
+    if (QStandardPaths::findExecutable(program).isEmpty())
+        return false;
+    QProcess process;
+    if (!stdoutFile.isEmpty())
+        process.setStandardOutputFile(stdoutFile);
+    process.start(program, arguments);
+    return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit &&
+           (process.exitCode() == 0 || (program == QLatin1String("qpdf") && process.exitCode() == 3));
+}
+
+// Objects numbered from 1 into a whole file with a correct cross-reference table.
+QByteArray Assemble(const QList<QByteArray>& objects)
+{
+    QByteArray pdf = "%PDF-1.6\n";
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype off : offsets)
+        pdf += QByteArray::number(off).rightJustified(10, '0') + " 00000 n \n";
+    return pdf + "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
+           " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+}
+
+QByteArray Stream(const QByteArray& dict, const QByteArray& data)
+{
+    return "<< " + dict + " /Length " + QByteArray::number(data.size()) + " >>\nstream\n" + data +
+           "\nendstream";
+}
+
+// Three pages that inherit box, rotation and resources from the page tree, share one font and one
+// picture, carry a filled-in form, a note with a pop-up, and a link to the last page.
+QByteArray InheritedFormsAndAnnotations()
+{
+    const QByteArray pixels(16 * 16, '\x7f');
+    QList<QByteArray> o{
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [10 0 R 11 0 R] /NeedAppearances true >> >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 /MediaBox [0 0 300 400] /Rotate 90 "
+        "/Resources << /Font << /F1 6 0 R >> /XObject << /Im 7 0 R >> >> >>",
+        "<< /Type /Page /Parent 2 0 R /Contents 8 0 R /Annots [10 0 R 12 0 R 13 0 R] >>",
+        "<< /Type /Page /Parent 2 0 R /Contents 9 0 R /CropBox [10 10 290 390] /Annots [11 0 R] >>",
+        "<< /Type /Page /Parent 2 0 R /Contents 8 0 R /Rotate 0 /MediaBox [0 0 595 842] >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>",
+        Stream(
+            "/Type /XObject /Subtype /Image /Width 16 /Height 16 /ColorSpace /DeviceGray /BitsPerComponent 8",
+            pixels),
+        Stream("", "BT /F1 14 Tf 30 300 Td (shared content) Tj ET q 40 0 0 40 30 200 cm /Im Do Q"),
+        Stream("", "BT /F1 10 Tf 30 300 Td (second page) Tj ET q 20 0 0 20 30 100 cm /Im Do Q"),
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /V (Zhang San) /Rect [30 250 200 270] /P 3 0 R "
+        "/DA (/Helv 10 Tf 0 g) >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Btn /T (agree) /V /Yes /AS /Yes /Rect [30 220 45 235] /P 4 0 "
+        "R "
+        "/MK << >> >>",
+        "<< /Type /Annot /Subtype /Text /Rect [200 300 220 320] /Contents (a note) /Popup 14 0 R /P 3 0 R >>",
+        "<< /Type /Annot /Subtype /Link /Rect [30 30 120 50] /Border [0 0 0] /Dest [5 0 R /Fit] >>",
+        "<< /Type /Annot /Subtype /Popup /Rect [220 300 320 360] /Parent 12 0 R >>",
+    };
+    return Assemble(o);
+}
+
+void DrawWithQt(const QString& path, bool links)
+{
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A5));
+    writer.setTitle(QStringLiteral("corpus"));
+    if (links) {
+        QTextDocument doc;
+        doc.setHtml(
+            QStringLiteral("<h1>标题 Title</h1><p>正文 text with <a href='https://example.com/'>a link</a>"
+                           " and <b>bold</b> and <i>italic</i>.</p>")
+                .repeated(30));
+        doc.print(&writer);
+        return;
+    }
+    QPainter p(&writer);
+    QImage picture(64, 64, QImage::Format_RGB32);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            picture.setPixel(x, y, qRgb(x * 4, y * 4, 128));
+    for (int page = 0; page < 3; ++page) {
+        if (page)
+            writer.newPage();
+        QLinearGradient gradient(0, 0, 2000, 2000);
+        gradient.setColorAt(0, Qt::yellow);
+        gradient.setColorAt(1, Qt::blue);
+        p.fillRect(QRect(100, 100, 2000, 1000), gradient);
+        p.setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 20));
+        p.drawText(200, 1600, QStringLiteral("第 %1 页：中文与 English").arg(page + 1));
+        p.drawImage(QRect(200, 2000, 1200, 1200), picture);
+    }
+}
+
+QList<Item> MakeCorpus(const QString& folder)
+{
+    QList<Item> items;
+    QStringList bases;
+    for (const QString& root : {QStringLiteral("/usr/share/doc")}) {
+        QDirIterator it(root, {QStringLiteral("*.pdf")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString copy =
+                folder + QStringLiteral("/debian-") + it.next().section(QLatin1Char('/'), -1);
+            if (QFile::copy(it.filePath(), copy))
+                bases << copy;
+        }
+    }
+    for (const char* page : {"ls", "bash", "tar", "find", "sed", "grep", "qpdf", "ssh", "apt-get", "dpkg"}) {
+        const QString ps = folder + QStringLiteral("/man-%1.ps").arg(QLatin1String(page));
+        const QString pdf = folder + QStringLiteral("/man-%1.pdf").arg(QLatin1String(page));
+        if (Run(QStringLiteral("man"), {QStringLiteral("-t"), QLatin1String(page)}, ps) &&
+            Run(QStringLiteral("ps2pdf"), {ps, pdf}))
+            bases << pdf;
+        QFile::remove(ps);
+    }
+    DrawWithQt(folder + QStringLiteral("/qt-drawn.pdf"), false);
+    DrawWithQt(folder + QStringLiteral("/qt-text.pdf"), true);
+    bases << folder + QStringLiteral("/qt-drawn.pdf") << folder + QStringLiteral("/qt-text.pdf");
+    WriteFile(folder + QStringLiteral("/inherited-forms-annots.pdf"), InheritedFormsAndAnnotations());
+    bases << folder + QStringLiteral("/inherited-forms-annots.pdf");
+    WriteSamplePdf(folder + QStringLiteral("/sample-400.pdf"), QStringLiteral("page"), 400);
+    WritePicturePdf(folder + QStringLiteral("/picture.pdf"));
+    bases << folder + QStringLiteral("/sample-400.pdf") << folder + QStringLiteral("/picture.pdf");
+    for (const QString& base : QStringList(bases)) {
+        const QString cairo = QString(base).replace(QStringLiteral(".pdf"), QStringLiteral("-cairo.pdf"));
+        if (!base.contains(QStringLiteral("400")) &&
+            Run(QStringLiteral("pdftocairo"), {QStringLiteral("-pdf"), base, cairo}))
+            bases << cairo;
+    }
+    for (const QString& base : bases) {
+        items.append({base, false});
+        const auto variant = [&](const QString& suffix, const QStringList& options) {
+            const QString out =
+                QString(base).replace(QStringLiteral(".pdf"), suffix + QStringLiteral(".pdf"));
+            if (Run(QStringLiteral("qpdf"), options + QStringList{base, out}))
+                items.append({out, false});
+        };
+        variant(QStringLiteral("-objstm"), {QStringLiteral("--object-streams=generate")});
+        variant(QStringLiteral("-linear"), {QStringLiteral("--linearize")});
+        variant(QStringLiteral("-plain"),
+                {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable")});
+        variant(QStringLiteral("-attached"),
+                {QStringLiteral("--add-attachment"), bases.first(), QStringLiteral("--")});
+        const QString merged = QString(base).replace(QStringLiteral(".pdf"), QStringLiteral("-merged.pdf"));
+        if (!base.contains(QStringLiteral("400")) &&
+            Run(QStringLiteral("qpdf"), {QStringLiteral("--empty"), QStringLiteral("--pages"), base, base,
+                                         QStringLiteral("--"), merged}))
+            items.append({merged, false});
+    }
+    // Damaged tables: readers rebuild them; the engine may read another object for one.
+    WritePicturePdf(folder + QStringLiteral("/damaged-image-at-font.pdf"), Damage::ImageEntryAtFont);
+    WritePicturePdf(folder + QStringLiteral("/damaged-startxref.pdf"), Damage::StartXrefOff);
+    items.append({folder + QStringLiteral("/damaged-image-at-font.pdf"), true});
+    items.append({folder + QStringLiteral("/damaged-startxref.pdf"), true});
+    for (const QString& base : QStringList(bases).mid(0, 6)) {
+        QByteArray bytes = ReadAll(base);
+        const QString cut = QString(base).replace(QStringLiteral(".pdf"), QStringLiteral("-no-table.pdf"));
+        const qsizetype table = bytes.lastIndexOf("startxref");
+        if (table > 0) {
+            WriteFile(cut, bytes.left(table) + "startxref\n999999\n%%EOF\n");
+            items.append({cut, true});
+        }
+    }
+    return items;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QGuiApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTemporaryDir temporary;
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
+    QDir().mkpath(folder);
+    const QList<Item> corpus = MakeCorpus(folder);
+    const ProtectionSettings settings = Settings(QStringLiteral("owner-pw"), QStringLiteral("user-pw"),
+                                                 Permission::Printing | Permission::FillIn);
+    int sound = 0, falseFailures = 0, refused = 0, caught = 0, repaired = 0, damagedPassed = 0;
+    double checkMs = 0;
+    for (const Item& item : corpus) {
+        const QString copy = folder + QStringLiteral("/copy.pdf");
+        QFile::remove(copy);
+        const auto run = EngineProcess::RunAndWait(
+            CommandLine::BuildEngineCommand(InstalledEngine(), item.path, copy, settings));
+        QString verdictText;
+        if (!run || !run->succeeded()) {
+            ++refused;
+            verdictText = QStringLiteral("engine refused");
+        } else {
+            QElapsedTimer timer;
+            timer.start();
+            const OutputCheck::Verdict verdict = OutputCheck::Check(copy, item.path, settings);
+            checkMs += timer.nsecsElapsed() / 1e6;
+            if (verdict.sound && verdict.inputRepaired)
+                ++repaired;
+            if (!item.damaged)
+                verdict.sound ? ++sound : ++falseFailures;
+            else
+                verdict.sound ? ++damagedPassed : ++caught;
+            verdictText = !verdict.sound          ? QStringLiteral("CHECK FAILED")
+                          : verdict.inputRepaired ? QStringLiteral("sound, input repaired: original kept")
+                                                  : QStringLiteral("sound");
+        }
+        out << (item.damaged ? "damaged   " : "undamaged ") << QFileInfo(item.path).fileName() << ": "
+            << verdictText << "\n";
+        out.flush();
+    }
+    out << "\n"
+        << corpus.size() << " files; undamaged: " << sound << " passed, " << falseFailures
+        << " false failures; damaged: " << caught << " caught, " << damagedPassed << " passed; " << repaired
+        << " passed with a repaired input; " << refused << " refused by the engine; check time "
+        << QString::number(checkMs / 1000, 'f', 1) << " s in all\n";
+    return falseFailures == 0 ? 0 : 1;
+}
