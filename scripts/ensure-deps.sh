@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
-    libqpdf-dev qpdf
+    libqpdf-dev qpdf poppler-utils
     pdftk-java
     fonts-noto-cjk
     desktop-file-utils appstream

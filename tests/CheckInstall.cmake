@@ -5,7 +5,7 @@ execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "cmake --install failed: ${rc}")
 endif()
-foreach(f bin/Sealwright share/applications/sealwright.desktop share/icons/hicolor/128x128/apps/sealwright.png)
+foreach(f bin/Sealwright libexec/sealwright/sealwright-engine share/applications/sealwright.desktop share/icons/hicolor/128x128/apps/sealwright.png)
     if(NOT EXISTS "${prefix}/${f}")
         message(FATAL_ERROR "not installed: ${f}")
     endif()

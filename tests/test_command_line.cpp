@@ -50,6 +50,10 @@ void TestCommandLine::engineCommand_data()
                                                 << QStringList{"allow", "fillin", "user_pw", "u", "dont_ask"};
     QTest::newRow("both passwords, no boxes")
         << Settings("o", "u") << QStringList{"owner_pw", "o", "user_pw", "u", "dont_ask"};
+    ProtectionSettings aes256 = Settings("管理员", "", Permission::Printing);
+    aes256.Encryption = EncryptionMethod::Aes256;
+    QTest::newRow("AES-256 asks the own engine for it")
+        << aes256 << QStringList{"allow", "printing", "owner_pw", "管理员", "encrypt_aes256", "dont_ask"};
     QTest::newRow("password with blanks and a quote is one argument")
         << Settings(R"(my "secret" pw)", "a b")
         << QStringList{"owner_pw", R"(my "secret" pw)", "user_pw", "a b", "dont_ask"};

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -51,6 +52,7 @@ private slots:
     void runIsRefused();
     void fullRunThroughTheWindows();
     void endMessageListsWhatWasNotProtected();
+    void aes256WithAChinesePassword();
     void linksOpenTheMakersPages();
     void linkUnderlinesAreVisible();
     void messageBox();
@@ -102,7 +104,8 @@ void TestMainWindow::startState()
 {
     QCOMPARE(QFileInfo(Engine::WorkFolder()).isDir(), true); // made when the window was shown
     QCOMPARE(m_main->windowTitle(), QString("Pagewarden V2.0"));
-    QCOMPARE(m_main->size(), QSize(563, 462));
+    QCOMPARE(m_main->size(), QSize(563, 492));
+    QCOMPARE(Find<QComboBox>("cmbEncryption")->currentText(), QString("AES-128（兼容）"));
     QVERIFY(Find<QLineEdit>("eOwnerPassword")->text().isEmpty());
     for (const char* field : {"eOwnerPassword", "eUserPassword"}) {
         auto* edit = Find<QLineEdit>(field);
@@ -217,6 +220,49 @@ void TestMainWindow::fullRunThroughTheWindows()
     Find<QPushButton>("Button2")->click();
     QCOMPARE(m_messages, QStringList{"加密保护完成！\n成功加密 0 个文件，失败 0 个，跳过 2 个。"});
     QCOMPARE(FilesIn(m_dir->path()), (QStringList{"a（已加密）.pdf", "合同 b（已加密）.pdf"}));
+}
+
+void TestMainWindow::aes256WithAChinesePassword()
+{
+    const QString a = m_dir->filePath("合同.pdf");
+    WriteSamplePdf(a);
+    AddFiles({a});
+    auto* method = Find<QComboBox>("cmbEncryption");
+    auto* screenReaders = Find<QCheckBox>("cbScreenReaders");
+    QCOMPARE(method->count(), 2);
+    method->setCurrentIndex(1);
+    QCOMPARE(method->currentText(), QString("AES-256（更强更快）"));
+    // An AES-256 file always lets screen readers in; the box shows it and says why.
+    QVERIFY(screenReaders->isChecked() && !screenReaders->isEnabled());
+    QVERIFY(screenReaders->toolTip().contains("AES-256"));
+
+    Find<QLineEdit>("eOwnerPassword")->setText(QString(11, QChar(0x5BC6)));
+    Find<QPushButton>("Button2")->click();
+    QCOMPARE(m_messages,
+             QStringList{
+                 "使用 AES-256 时，密码不能超过 32 个字节（一个汉字占 3 个字节），否则部分阅读器无法打开"});
+
+    m_messages.clear();
+    Find<QLineEdit>("eOwnerPassword")->setText("管理员密码");
+    Find<QLineEdit>("eUserPassword")->setText("读者🔑");
+    Find<QCheckBox>("cbPrinting")->setChecked(true);
+    Find<QPushButton>("Button2")->click();
+    QCOMPARE(m_messages, QStringList{"加密保护完成！"});
+    const QString copy = m_dir->filePath("合同（已加密）.pdf");
+    const QpdfReport report = InspectWithQpdfUtf8(copy, "管理员密码");
+    QVERIFY(report.ownerPasswordMatched);
+    QCOMPARE(report.bits, 256);
+    QVERIFY(InspectWithQpdfUtf8(copy, "读者🔑").userPasswordMatched);
+    QVERIFY(PdfinfoOpens(copy, "管理员密码", true));
+    QVERIFY(PdfinfoOpens(copy, "读者🔑", false));
+
+    // The choice is remembered by the next window; going back to AES-128 gives the box back.
+    TForm1 next;
+    auto* nextMethod = next.findChild<QComboBox*>("cmbEncryption");
+    QCOMPARE(nextMethod->currentIndex(), 1);
+    nextMethod->setCurrentIndex(0);
+    QVERIFY(next.findChild<QCheckBox*>("cbScreenReaders")->isEnabled());
+    QVERIFY(!next.findChild<QCheckBox*>("cbScreenReaders")->isChecked());
 }
 
 void TestMainWindow::endMessageListsWhatWasNotProtected()

@@ -68,9 +68,9 @@ private:
 class EntryProtector
 {
 public:
-    EntryProtector(const ProtectionSettings& settings, const BatchOptions& options, EngineRunner engine,
-                   QString workingFolder, Leftovers::Journal& journal)
-        : m_settings(settings), m_options(options), m_engine(std::move(engine)),
+    EntryProtector(const ProtectionSettings& settings, const BatchOptions& options, EngineSource source,
+                   EngineRunner engine, QString workingFolder, Leftovers::Journal& journal)
+        : m_settings(settings), m_options(options), m_source(std::move(source)), m_engine(std::move(engine)),
           m_workingFolder(std::move(workingFolder)), m_journal(journal),
           // The engine refuses equal passwords on its command line but takes them at its prompts;
           // such a job is refused here, file by file, as the engine always did.
@@ -80,7 +80,7 @@ public:
 
     EntryOutcome Protect(const QString& inputPath)
     {
-        if (!QFileInfo(m_options.engine.path).isFile())
+        if (!QFileInfo(m_source.path).isFile())
             return EntryOutcome::EngineUnavailable;
         // Refused before anything else: whatever this name finds may be another file than the listed one.
         if (FileOps::HasLookAlike(inputPath))
@@ -202,8 +202,8 @@ private:
         const qint64 mebibytes = (inputSize + (1 << 20) - 1) >> 20;
         engineOptions.timeLimit = m_options.timeLimit + m_options.timeLimitPerMiB * mebibytes;
         engineOptions.workingFolder = m_workingFolder;
-        const auto run = m_engine(
-            CommandLine::BuildEngineCommand(m_options.engine.path, input, copy, m_settings), engineOptions);
+        const auto run =
+            m_engine(CommandLine::BuildEngineCommand(m_source.path, input, copy, m_settings), engineOptions);
         if (!run)
             return EntryOutcome::EngineUnavailable;
         if (run->timedOut) {
@@ -227,6 +227,7 @@ private:
 
     const ProtectionSettings& m_settings;
     const BatchOptions& m_options;
+    const EngineSource m_source;
     const EngineRunner m_engine;
     const QString m_workingFolder;
     Leftovers::Journal& m_journal;
@@ -258,12 +259,19 @@ void RemoveEngineFolders()
     }
 }
 
-// The engine runner for the engine's kind: a Java engine gets its options and quick start around it.
-EngineRunner RunnerFor(const BatchOptions& options, const QString& workingFolder)
+// AES-256 only the program's own engine writes; AES-128 the installed one, unless the build says.
+const EngineSource& EngineFor(const ProtectionSettings& settings, const BatchOptions& options)
 {
-    if (!JavaEngine::IsLauncher(options.engine.path))
+    const bool own = settings.Encryption == EncryptionMethod::Aes256 || BuildSettings::OwnEngineForAes128;
+    return own ? options.ownEngine : options.engine;
+}
+
+// The engine runner for the engine's kind: a Java engine gets its options and quick start around it.
+EngineRunner RunnerFor(const EngineSource& engine, const BatchOptions& options, const QString& workingFolder)
+{
+    if (!JavaEngine::IsLauncher(engine.path))
         return options.runEngine;
-    return JavaEngine::Runner(options.runEngine, options.engine.path,
+    return JavaEngine::Runner(options.runEngine, engine.path,
                               {options.quickStart, options.cacheFolder, workingFolder, options.timeLimit});
 }
 
@@ -281,17 +289,17 @@ void ProtectEach(const ProtectionSettings& settings, const FileList& fileList, c
     }
     Leftovers::RemoveWhileLocked();
     Leftovers::Journal journal;
+    const EngineSource& engine = EngineFor(settings, options);
     // A failed write shows up below as a missing engine, entry by entry.
-    if (options.engine.embedded)
-        (void)Engine::ExtractEngine(options.engine.path);
+    if (engine.embedded)
+        (void)Engine::ExtractEngine(engine.path);
     const auto removeEngine = qScopeGuard([&] {
-        if (options.engine.embedded && !QFile::remove(options.engine.path) &&
-            QFileInfo::exists(options.engine.path))
-            qCInfo(lcJob) << "embedded engine not removed:" << options.engine.path;
+        if (engine.embedded && !QFile::remove(engine.path) && QFileInfo::exists(engine.path))
+            qCInfo(lcJob) << "embedded engine not removed:" << engine.path;
     });
     RemoveEngineFolders();
     const std::unique_ptr<QTemporaryDir> engineFolder = MakeEngineFolder();
-    EntryProtector protector(settings, options, RunnerFor(options, engineFolder->path()),
+    EntryProtector protector(settings, options, engine, RunnerFor(engine, options, engineFolder->path()),
                              engineFolder->path(), journal);
     for (const QString& currentInputPath : fileList) {
         const EntryOutcome result = protector.Protect(currentInputPath);

@@ -15,6 +15,8 @@
 struct BatchOptions
 {
     EngineSource engine = Engine::DefaultSource();
+    // The engine for AES-256 (and for AES-128 where the build says so).
+    EngineSource ownEngine = Engine::OwnSource();
     // Starts one engine process; a Java engine's options are put around it.
     EngineRunner runEngine = EngineProcess::RunAndWait;
     // How long one engine run may take, before its whole process group is killed.

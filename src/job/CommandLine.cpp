@@ -74,6 +74,9 @@ EngineCommand BuildEngineCommand(const QString& enginePath, const QString& input
     if (!settings.UserPassword.isEmpty())
         command << EngineArgument{Kind::Word, QStringLiteral("user_pw")}
                 << EngineArgument{Kind::UserPassword, settings.UserPassword};
+    // Only the own engine knows this word; AES-128 is either engine's default.
+    if (settings.Encryption == EncryptionMethod::Aes256)
+        command.append({Kind::Word, QStringLiteral("encrypt_aes256")});
     command.append({Kind::Word, QStringLiteral("dont_ask")});
     return command;
 }

@@ -3,6 +3,7 @@
 #include "BuildSettings.h"
 #include "JobLog.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -38,6 +39,18 @@ QString EnginePath()
 EngineSource DefaultSource()
 {
     return {EnginePath(), BuildSettings::EmbeddedEngine};
+}
+
+EngineSource OwnSource()
+{
+    const QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+                           QString::fromUtf8(BuildSettings::OwnEngineFileName);
+    for (const QString& path : {beside, QString::fromUtf8(BuildSettings::OwnEngineInstalledPath),
+                                QString::fromUtf8(BuildSettings::OwnEngineBuildPath)}) {
+        if (QFileInfo(path).isExecutable() && QFileInfo(path).isFile())
+            return {path, false};
+    }
+    return {QString::fromUtf8(BuildSettings::OwnEngineInstalledPath), false}; // reported missing by the job
 }
 
 void EnsureWorkFolder()

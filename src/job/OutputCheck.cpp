@@ -197,20 +197,27 @@ private:
     std::set<std::pair<QPDFObjGen, QPDFObjGen>> m_paired;
 };
 
+// Encrypted by the method asked for (AES-128 is revision 4, AES-256 revision 6), and opened by the
+// owner password, or the user password when there is no owner password.
 bool OpensAsAsked(QPDF& copy, const ProtectionSettings& settings)
 {
     const bool wantsEncryption = !settings.OwnerPassword.isEmpty() || !settings.UserPassword.isEmpty();
     if (!wantsEncryption)
         return true;
-    if (!copy.isEncrypted())
+    int revision = 0;
+    int permissions = 0;
+    if (!copy.isEncrypted(revision, permissions))
+        return false;
+    if (revision != (settings.Encryption == EncryptionMethod::Aes256 ? 6 : 4))
         return false;
     return settings.OwnerPassword.isEmpty() ? copy.userPasswordMatched() : copy.ownerPasswordMatched();
 }
 
-// The password bytes the engine writes into the file: Latin-1, the only characters it takes.
-std::string EnginePasswordBytes(const QString& password)
+// The password bytes a copy holds: Latin-1 for AES-128, the only characters its engines take;
+// UTF-8 for AES-256, as PDF 2.0 says.
+std::string EnginePasswordBytes(const QString& password, EncryptionMethod method)
 {
-    return password.toLatin1().toStdString();
+    return (method == EncryptionMethod::Aes256 ? password.toUtf8() : password.toLatin1()).toStdString();
 }
 
 // Field values by full name: what a reader fills the form with.
@@ -279,7 +286,8 @@ Verdict Check(const QString& copy, const QString& input, const ProtectionSetting
         written.setSuppressWarnings(true);
         // A damaged copy must fail here, not be silently rebuilt by the reader.
         written.setAttemptRecovery(false);
-        written.processFile(QFile::encodeName(copy).constData(), EnginePasswordBytes(password).c_str());
+        written.processFile(QFile::encodeName(copy).constData(),
+                            EnginePasswordBytes(password, settings.Encryption).c_str());
         if (!OpensAsAsked(written, settings))
             return {};
 

@@ -9,6 +9,15 @@ bool AllEngineCharacters(const QString& password)
     }
     return true;
 }
+
+bool HasControlCharacter(const QString& password)
+{
+    for (const QChar c : password) {
+        if (c.category() == QChar::Other_Control)
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 namespace PasswordRules {
@@ -28,8 +37,15 @@ PasswordProblem Check(const ProtectionSettings& settings)
 {
     if (settings.OwnerPassword.isEmpty())
         return PasswordProblem::EmptyOwner;
-    if (!AllEngineCharacters(settings.OwnerPassword) || !AllEngineCharacters(settings.UserPassword))
+    if (settings.Encryption == EncryptionMethod::Aes256) {
+        if (HasControlCharacter(settings.OwnerPassword) || HasControlCharacter(settings.UserPassword))
+            return PasswordProblem::ControlCharacters;
+        if (settings.OwnerPassword.toUtf8().size() > Aes256MaxBytes ||
+            settings.UserPassword.toUtf8().size() > Aes256MaxBytes)
+            return PasswordProblem::TooLong;
+    } else if (!AllEngineCharacters(settings.OwnerPassword) || !AllEngineCharacters(settings.UserPassword)) {
         return PasswordProblem::InvalidCharacters;
+    }
     if (OwnerSameAsUser(settings))
         return PasswordProblem::SameAsUser;
     return PasswordProblem::None;

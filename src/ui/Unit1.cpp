@@ -21,6 +21,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QSettings>
 #include <QUrl>
 
 namespace {
@@ -51,6 +52,13 @@ QStringList LocalFiles(const QMimeData* data)
     return files;
 }
 
+// Where the encryption choice is kept between runs; passwords never are.
+QSettings Remembered()
+{
+    return QSettings(QStringLiteral("Sealwright"), QStringLiteral("Sealwright"));
+}
+const QString EncryptionKey = QStringLiteral("encryption");
+
 QString RefusalFor(PasswordProblem problem)
 {
     switch (problem) {
@@ -58,6 +66,11 @@ QString RefusalFor(PasswordProblem problem)
         return QStringLiteral("管理员密码不能为空");
     case PasswordProblem::InvalidCharacters:
         return QStringLiteral("密码只能使用西文字母、数字、空格和西文符号");
+    case PasswordProblem::ControlCharacters:
+        return QStringLiteral("密码不能包含制表符、换行等控制字符");
+    case PasswordProblem::TooLong:
+        return QStringLiteral(
+            "使用 AES-256 时，密码不能超过 32 个字节（一个汉字占 3 个字节），否则部分阅读器无法打开");
     case PasswordProblem::SameAsUser:
         return QStringLiteral("管理员密码不能与用户密码相同");
     case PasswordProblem::None:
@@ -92,6 +105,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     connect(ui->N1, &QAction::triggered, this, &TForm1::N1Click);
     connect(ui->N3, &QAction::triggered, this, &TForm1::N3Click);
     connect(ui->FlatListBox1, &QWidget::customContextMenuRequested, this, &TForm1::ShowListMenu);
+    m_screenReadersChoice = ui->cbScreenReaders->isChecked();
+    connect(ui->cmbEncryption, &QComboBox::currentIndexChanged, this, &TForm1::EncryptionChanged);
+    ui->cmbEncryption->setCurrentIndex(
+        Remembered().value(EncryptionKey).toString() == QLatin1String("aes256") ? 1 : 0);
     ui->Label2->installEventFilter(this);
     ui->Label6->installEventFilter(this);
     ui->FlatListBox1->viewport()->installEventFilter(this);
@@ -152,6 +169,22 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
             Label6Click();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::EncryptionChanged(int index)
+{
+    const bool aes256 = index == 1;
+    // An AES-256 file always lets screen readers read it (PDF 2.0); the box shows that, and gives the
+    // user's own tick back for AES-128.
+    QCheckBox* box = ui->cbScreenReaders;
+    if (aes256 && box->isEnabled())
+        m_screenReadersChoice = box->isChecked();
+    box->setChecked(aes256 || m_screenReadersChoice);
+    box->setEnabled(!aes256);
+    box->setToolTip(aes256
+                        ? QStringLiteral("AES-256 加密的文档总是允许读屏软件读取（PDF 2.0 的规定），无法禁止")
+                        : QString());
+    Remembered().setValue(EncryptionKey, aes256 ? QStringLiteral("aes256") : QStringLiteral("aes128"));
 }
 
 void TForm1::ShowListMenu(const QPoint& pos)
@@ -225,6 +258,8 @@ ProtectionSettings TForm1::ReadSettings() const
     for (const auto& [box, permission] : boxes)
         settings.Permissions.setFlag(permission, box->isChecked());
     settings.BackupOriginals = ui->bak->isChecked();
+    settings.Encryption =
+        ui->cmbEncryption->currentIndex() == 1 ? EncryptionMethod::Aes256 : EncryptionMethod::Aes128;
     return settings;
 }
 

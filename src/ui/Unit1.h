@@ -39,6 +39,7 @@ private slots:
     void Label2Click();
     void Label6Click();
     void ShowListMenu(const QPoint& pos);
+    void EncryptionChanged(int index);
 
 private:
     void FormCreate();
@@ -51,4 +52,5 @@ private:
     std::unique_ptr<Ui::TForm1> ui;
     QMenu* bsSkinPopupMenu1 = nullptr;
     TForm2* m_progress = nullptr;
+    bool m_screenReadersChoice = false; // the user's own tick, kept while AES-256 grants it anyway
 };

@@ -114,11 +114,11 @@ void WriteFile(const QString& path, const QByteArray& bytes)
 
 namespace {
 // The password travels as raw bytes in a file: a command-line argument would be re-encoded.
-QByteArray RunQpdf(const QString& password, const QStringList& arguments, int* exitCode = nullptr)
+QByteArray RunQpdf(const QByteArray& password, const QStringList& arguments, int* exitCode = nullptr)
 {
     QTemporaryDir dir;
     const QString passwordFile = dir.filePath(QStringLiteral("password"));
-    WriteFile(passwordFile, password.toLatin1() + '\n');
+    WriteFile(passwordFile, password + '\n');
     QProcess qpdf;
     qpdf.start(QStringLiteral("qpdf"), QStringList{QStringLiteral("--password-mode=bytes"),
                                                    QStringLiteral("--password-file=") + passwordFile} +
@@ -132,11 +132,13 @@ QByteArray RunQpdf(const QString& password, const QStringList& arguments, int* e
 
 QByteArray DecryptedWithQpdf(const QString& path, const QString& password)
 {
-    return RunQpdf(password, {QStringLiteral("--decrypt"), QStringLiteral("--qdf"),
-                              QStringLiteral("--object-streams=disable"), path, QStringLiteral("-")});
+    return RunQpdf(password.toLatin1(),
+                   {QStringLiteral("--decrypt"), QStringLiteral("--qdf"),
+                    QStringLiteral("--object-streams=disable"), path, QStringLiteral("-")});
 }
 
-QpdfReport InspectWithQpdf(const QString& path, const QString& password)
+namespace {
+QpdfReport Inspect(const QString& path, const QByteArray& password)
 {
     int exitCode = -1;
     const QByteArray json =
@@ -166,6 +168,28 @@ QpdfReport InspectWithQpdf(const QString& path, const QString& password)
     }
     report.capabilities.sort();
     return report;
+}
+} // namespace
+
+QpdfReport InspectWithQpdf(const QString& path, const QString& password)
+{
+    return Inspect(path, password.toLatin1());
+}
+
+QpdfReport InspectWithQpdfUtf8(const QString& path, const QString& password)
+{
+    return Inspect(path, password.toUtf8());
+}
+
+bool PdfinfoOpens(const QString& path, const QString& password, bool asOwner)
+{
+    QProcess pdfinfo;
+    pdfinfo.start(QStringLiteral("pdfinfo"),
+                  {asOwner ? QStringLiteral("-opw") : QStringLiteral("-upw"), password, path});
+    if (!pdfinfo.waitForFinished(60000))
+        qFatal("pdfinfo did not finish");
+    return pdfinfo.exitStatus() == QProcess::NormalExit && pdfinfo.exitCode() == 0 &&
+           pdfinfo.readAllStandardOutput().contains("Encrypted:       yes");
 }
 
 void EncryptWithQpdf(const QString& in, const QString& out, const QString& userPassword,
@@ -217,7 +241,7 @@ QString ProgramCacheFolder()
 
 ScopedDataHome::ScopedDataHome()
     : m_data("XDG_DATA_HOME", m_dir.path()), m_cache("XDG_CACHE_HOME", ProgramCacheFolder()),
-      m_runtime("XDG_RUNTIME_DIR", m_runtimeDir.path())
+      m_runtime("XDG_RUNTIME_DIR", m_runtimeDir.path()), m_config("XDG_CONFIG_HOME", m_configDir.path())
 {
 }
 

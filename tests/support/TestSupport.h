@@ -49,6 +49,12 @@ struct QpdfReport
     QStringList capabilities; // the rights granted without the owner password, sorted
 };
 QpdfReport InspectWithQpdf(const QString& path, const QString& password);
+// The same with the password's UTF-8 bytes, as AES-256 files hold them.
+QpdfReport InspectWithQpdfUtf8(const QString& path, const QString& password);
+
+// Whether poppler's pdfinfo, a second independent reader, opens the file with `password` as the
+// owner password, or as the user password.
+bool PdfinfoOpens(const QString& path, const QString& password, bool asOwner);
 
 // The file's bytes as qpdf writes them decrypted and uncompressed, so page text can be searched.
 QByteArray DecryptedWithQpdf(const QString& path, const QString& password);
@@ -81,6 +87,7 @@ private:
 // Points the user's data folder (and so the work and engine folders) at a private temporary
 // folder for the life of the object, and the user's cache folder at one private folder for the
 // whole test program, so that the engine's start-up archive is made once a program, not once a job.
+// Also the user's configuration folder, where the windows remember choices.
 class ScopedDataHome
 {
 public:
@@ -93,9 +100,11 @@ public:
 private:
     QTemporaryDir m_dir;
     QTemporaryDir m_runtimeDir;
+    QTemporaryDir m_configDir;
     ScopedFolderVariable m_data;
     ScopedFolderVariable m_cache;
     ScopedFolderVariable m_runtime;
+    ScopedFolderVariable m_config;
 };
 
 // Points the user's cache folder at a private temporary folder of its own.

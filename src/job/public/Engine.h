@@ -22,6 +22,8 @@ QString EmbeddedPath();
 QString EnginePath();
 // The engine this build was configured with.
 EngineSource DefaultSource();
+// The program's own engine: beside the program, else installed with it, else in the build folder.
+EngineSource OwnSource();
 
 // Creates the work folder with its parents. A failure is only logged: a missing folder shows up
 // later as an engine that cannot be written, which the job reports.

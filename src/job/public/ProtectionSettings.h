@@ -19,12 +19,19 @@ enum class Permission : unsigned
 Q_DECLARE_FLAGS(PermissionSet, Permission)
 Q_DECLARE_OPERATORS_FOR_FLAGS(PermissionSet)
 
+enum class EncryptionMethod
+{
+    Aes128, // what the installed engine writes; every reader since PDF 1.6 opens it
+    Aes256, // the program's own engine; passwords in any language
+};
+
 struct ProtectionSettings
 {
     QString OwnerPassword;
     QString UserPassword;
     PermissionSet Permissions;
     bool BackupOriginals = true;
+    EncryptionMethod Encryption = EncryptionMethod::Aes128;
 };
 
 // The files of one job, in the order they were listed; duplicates allowed.

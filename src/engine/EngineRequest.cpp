@@ -1,0 +1,76 @@
+#include "EngineRequest.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+namespace {
+
+const std::array<const char*, 8> Rights{"printing",     "degradedprinting", "modifycontents",    "assembly",
+                                        "copycontents", "screenreaders",    "modifyannotations", "fillin"};
+
+std::string Lower(std::string word)
+{
+    std::transform(word.begin(), word.end(), word.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return word;
+}
+
+} // namespace
+
+namespace EngineRequest {
+
+bool IsRight(const std::string& keyword)
+{
+    return std::find_if(Rights.begin(), Rights.end(), [&](const char* r) { return keyword == r; }) !=
+           Rights.end();
+}
+
+std::optional<Request> Parse(const std::vector<std::string>& words, std::string& error)
+{
+    if (words.size() < 3 || Lower(words[1]) != "output") {
+        error = "usage: sealwright-engine <input> output <output> [allow <rights>] [owner_pw <pw>|PROMPT] "
+                "[user_pw <pw>|PROMPT] [encrypt_aes128|encrypt_aes256] [dont_ask]";
+        return std::nullopt;
+    }
+    Request request;
+    request.input = words[0];
+    request.output = words[2];
+    if (request.input.empty() || request.output.empty() || request.input == "-" || request.output == "-") {
+        error = "the input and the output must be files";
+        return std::nullopt;
+    }
+    bool strengthGiven = false;
+    for (size_t i = 3; i < words.size(); ++i) {
+        const std::string word = Lower(words[i]);
+        if (word == "allow") {
+            while (i + 1 < words.size() && IsRight(Lower(words[i + 1])))
+                request.rights.push_back(Lower(words[++i]));
+        } else if (word == "owner_pw" || word == "user_pw") {
+            Password& password = word == "owner_pw" ? request.owner : request.user;
+            if (i + 1 >= words.size() || password.given) {
+                error = word + (password.given ? " is given twice" : " needs a password or PROMPT");
+                return std::nullopt;
+            }
+            password.given = true;
+            password.prompt = words[++i] == "PROMPT";
+            if (!password.prompt)
+                password.text = words[i];
+        } else if (word == "encrypt_aes128" || word == "encrypt_aes256") {
+            if (strengthGiven) {
+                error = "only one encryption method may be given";
+                return std::nullopt;
+            }
+            strengthGiven = true;
+            request.strength = word == "encrypt_aes256" ? Strength::Aes256 : Strength::Aes128;
+        } else if (word == "dont_ask") {
+            // The only way this engine works: an existing output is written over without a question.
+        } else {
+            error = "unknown word on the command line: " + words[i];
+            return std::nullopt;
+        }
+    }
+    return request;
+}
+
+} // namespace EngineRequest
