@@ -1,0 +1,220 @@
+// The program's own engine against the Java engine and against qpdf itself: 50 one-page files and
+// one 400-page file, through the batch run with the own engine (AES-256, every check on), a plain
+// loop of the Java engine, and a plain loop of `qpdf --encrypt U O 256 --`, each half early and half
+// late (A B C C B A). Then the own engine's peak memory, its accept/refuse decisions beside the
+// Java engine's on every kind of file the tests make, and its copy of a damaged table.
+// Usage: BenchOwnEngine
+#include "BatchRun.h"
+#include "BuildSettings.h"
+#include "CommandLine.h"
+#include "EngineProcess.h"
+#include "OutputCheck.h"
+#include "OutputNames.h"
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <sys/resource.h>
+
+namespace {
+
+const QString OwnEngine = QString::fromUtf8(BuildSettings::OwnEngineBuildPath);
+
+ProtectionSettings Aes256Settings()
+{
+    ProtectionSettings settings = Settings(QStringLiteral("所有者-owner"), QStringLiteral("读者-user"),
+                                           Permission::Printing | Permission::CopyContents);
+    settings.Encryption = EncryptionMethod::Aes256;
+    return settings;
+}
+
+struct Variant
+{
+    QString name;
+    std::function<int(const FileList&)> protect;
+    double seconds = 0;
+    int protectedFiles = 0;
+};
+
+FileList Copies(const QString& folder, const QString& tag, int count, int pages)
+{
+    FileList files;
+    for (int i = 0; i < count; ++i) {
+        files << folder + QStringLiteral("/%1-%2.pdf").arg(tag).arg(i, 3, 10, QLatin1Char('0'));
+        WriteSamplePdf(files.last(), QStringLiteral("document %1").arg(i), pages);
+    }
+    return files;
+}
+
+bool RunsClean(const EngineCommand& command)
+{
+    const auto run = EngineProcess::RunAndWait(command, {{}, {}, std::chrono::seconds(30)});
+    return run && run->succeeded();
+}
+
+// Times each variant on its own copies of the files, first half A B C, second half C B A.
+void Measure(QList<Variant>& variants, const QString& folder, const QString& tag, int count, int pages)
+{
+    QList<FileList> inputs;
+    for (qsizetype v = 0; v < variants.size(); ++v)
+        inputs << Copies(folder, tag + QString::number(v), count, pages);
+    const auto time = [&](qsizetype v, const FileList& part) {
+        QElapsedTimer timer;
+        timer.start();
+        variants[v].protectedFiles += variants[v].protect(part);
+        variants[v].seconds += timer.nsecsElapsed() / 1e9;
+    };
+    const qsizetype half = count / 2;
+    for (qsizetype v = 0; v < variants.size(); ++v)
+        time(v, inputs[v].mid(0, half));
+    for (qsizetype v = variants.size() - 1; v >= 0; --v)
+        time(v, inputs[v].mid(half));
+}
+
+QString Fixed(double value, int decimals)
+{
+    return QString::number(value, 'f', decimals);
+}
+
+QString Decision(const QString& engine, const QString& input, const QString& output)
+{
+    QFile::remove(output);
+    const auto run = EngineProcess::RunAndWait(
+        CommandLine::BuildEngineCommand(engine, input, output, Settings(QStringLiteral("o"), QString())),
+        {{}, {}, std::chrono::seconds(20)});
+    if (!run)
+        return QStringLiteral("not started");
+    if (run->timedOut)
+        return QStringLiteral("ran out of time");
+    return run->succeeded() ? QStringLiteral("protects")
+                            : QStringLiteral("refuses (%1)").arg(run->exitStatus);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    const ScopedDataHome home;
+    QTemporaryDir folder;
+    const ProtectionSettings settings = Aes256Settings();
+    const QString java = InstalledEngine();
+
+    // The own engine's peak memory, measured before any other child runs: the largest child so far.
+    WriteSamplePdf(folder.filePath(QStringLiteral("big.pdf")), QStringLiteral("page"), 400);
+    ProtectionSettings literal = settings;
+    (void)RunsClean(CommandLine::BuildEngineCommand(OwnEngine, folder.filePath(QStringLiteral("big.pdf")),
+                                                    folder.filePath(QStringLiteral("big-out.pdf")), literal));
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const long ownPeakKiB = usage.ru_maxrss;
+
+    const auto makeVariants = [&] {
+        return QList<Variant>{
+            {QStringLiteral("batch, own engine AES-256"),
+             [&](const FileList& files) {
+                 BatchOptions options;
+                 options.ownEngine = {OwnEngine, false};
+                 return Batch::RunBatch(settings, files, {}, options).protectedFiles();
+             }},
+            {QStringLiteral("plain loop, Java engine"),
+             [&](const FileList& files) {
+                 int ok = 0;
+                 for (const QString& f : files)
+                     ok += RunsClean(CommandLine::BuildEngineCommand(
+                         java, f, f + QStringLiteral(".out"),
+                         Settings(QStringLiteral("owner"), QStringLiteral("user"))));
+                 return ok;
+             }},
+            {QStringLiteral("plain loop, qpdf --encrypt 256"),
+             [&](const FileList& files) {
+                 int ok = 0;
+                 for (const QString& f : files)
+                     ok += RunsClean(
+                         PlainCommand({QStringLiteral("/usr/bin/qpdf"), QStringLiteral("--encrypt"),
+                                       QStringLiteral("user"), QStringLiteral("owner"), QStringLiteral("256"),
+                                       QStringLiteral("--"), f, f + QStringLiteral(".out")}));
+                 return ok;
+             }},
+        };
+    };
+    bool ok = true;
+    for (const auto& [tag, count, pages] :
+         {std::tuple{QStringLiteral("small"), 50, 1}, std::tuple{QStringLiteral("large"), 2, 400}}) {
+        QList<Variant> variants = makeVariants();
+        Measure(variants, folder.path(), tag, count, pages);
+        out << count << (pages == 1 ? " one-page files" : " runs on one 400-page file") << ":\n";
+        for (const Variant& v : variants) {
+            out << QStringLiteral("  %1 %2 s (%3 ms a file, %4 protected)\n")
+                       .arg(v.name + QLatin1Char(':'), -34)
+                       .arg(Fixed(v.seconds, 2))
+                       .arg(Fixed(v.seconds / count * 1000, 0))
+                       .arg(v.protectedFiles);
+            ok = ok && v.protectedFiles == count;
+        }
+        out << "  own batch / Java loop " << Fixed(variants[0].seconds / variants[1].seconds, 3)
+            << " (target at most 0.10), own batch / qpdf loop "
+            << Fixed(variants[0].seconds / variants[2].seconds, 3) << " (target at most 1.3)\n";
+    }
+    out << "own engine peak memory, 400 pages: " << ownPeakKiB << " KiB\n\n";
+
+    // The same decisions as the Java engine, file by file.
+    struct Fixture
+    {
+        QString name;
+        std::function<void(const QString&)> make;
+    };
+    const QList<Fixture> fixtures{
+        {QStringLiteral("sample"), [](const QString& p) { WriteSamplePdf(p); }},
+        {QStringLiteral("400 pages"), [](const QString& p) { WriteSamplePdf(p, QStringLiteral("p"), 400); }},
+        {QStringLiteral("picture"), [](const QString& p) { WritePicturePdf(p); }},
+        {QStringLiteral("picture entry at the font"),
+         [](const QString& p) { WritePicturePdf(p, Damage::ImageEntryAtFont); }},
+        {QStringLiteral("table not where it says"),
+         [](const QString& p) { WritePicturePdf(p, Damage::StartXrefOff); }},
+        {QStringLiteral("table that names itself"), [](const QString& p) { WriteLoopingPdf(p); }},
+        {QStringLiteral("not a PDF"), [](const QString& p) { WriteFile(p, "no PDF at all"); }},
+        {QStringLiteral("empty"), [](const QString& p) { WriteFile(p, {}); }},
+        {QStringLiteral("cut in half"),
+         [](const QString& p) {
+             WriteSamplePdf(p);
+             WriteFile(p, ReadAll(p).left(ReadAll(p).size() / 2));
+         }},
+        {QStringLiteral("user password"),
+         [&](const QString& p) {
+             WriteSamplePdf(p + QStringLiteral(".plain"));
+             EncryptWithQpdf(p + QStringLiteral(".plain"), p, QStringLiteral("u"), QStringLiteral("o2"));
+         }},
+        {QStringLiteral("owner password only"),
+         [&](const QString& p) {
+             WriteSamplePdf(p + QStringLiteral(".plain"));
+             EncryptWithQpdf(p + QStringLiteral(".plain"), p, QString(), QStringLiteral("o2"));
+         }},
+    };
+    out << "decisions (Java engine / own engine):\n";
+    for (const Fixture& fixture : fixtures) {
+        const QString input = folder.filePath(QStringLiteral("fixture.pdf"));
+        fixture.make(input);
+        const QString javas = Decision(java, input, folder.filePath(QStringLiteral("java.pdf")));
+        const QString ours = Decision(OwnEngine, input, folder.filePath(QStringLiteral("own.pdf")));
+        out << QStringLiteral("  %1 %2 / %3%4\n")
+                   .arg(fixture.name + QLatin1Char(':'), -28)
+                   .arg(javas, ours,
+                        javas.left(5) == ours.left(5) ? QString() : QStringLiteral("   <- differs"));
+    }
+
+    // A damaged table: the own engine's copy shows the pages as qpdf repairs them.
+    const QString damaged = folder.filePath(QStringLiteral("damaged.pdf"));
+    WritePicturePdf(damaged, Damage::ImageEntryAtFont);
+    const QString copy = folder.filePath(QStringLiteral("damaged-copy.pdf"));
+    const bool written = RunsClean(CommandLine::BuildEngineCommand(OwnEngine, damaged, copy, settings));
+    const OutputCheck::Verdict verdict = OutputCheck::Check(copy, damaged, settings);
+    out << "\ndamaged table, picture entry at the font: own engine's copy "
+        << (written && verdict.sound ? "shows the pages as qpdf repairs them" : "DIFFERS from qpdf's repair")
+        << (verdict.inputRepaired ? " (the input needed repair)" : "") << "\n";
+    return ok && verdict.sound ? 0 : 1;
+}
