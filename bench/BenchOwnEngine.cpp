@@ -21,7 +21,8 @@
 
 namespace {
 
-const QString OwnEngine = QString::fromUtf8(BuildSettings::OwnEngineBuildPath);
+const QString OwnEngine =
+    QString::fromUtf8(BuildSettings::BuildFolder) + QStringLiteral("/sealwright-engine");
 
 ProtectionSettings Aes256Settings()
 {

@@ -30,7 +30,7 @@ foreach(package pdftk-java fonts-noto-cjk qt6-translations-l10n qt6-qpa-plugins 
 endforeach()
 
 execute_process(COMMAND dpkg-deb -c "${deb}" OUTPUT_VARIABLE listing)
-foreach(file usr/bin/Sealwright usr/share/applications/sealwright.desktop
+foreach(file usr/bin/Sealwright usr/libexec/sealwright/sealwright-engine usr/share/applications/sealwright.desktop
         usr/share/metainfo/com.example.Sealwright.metainfo.xml usr/share/icons/hicolor/128x128/apps/sealwright.png)
     string(FIND "${listing}" "./${file}" at)
     if(at EQUAL -1)

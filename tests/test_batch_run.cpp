@@ -1,5 +1,6 @@
 // Whole batch runs against the real engine, checked on disk and with qpdf afterwards.
 #include "BatchRun.h"
+#include "BuildSettings.h"
 #include "JobLock.h"
 #include "OutputNames.h"
 #include "TestSupport.h"
@@ -370,8 +371,9 @@ void TestBatchRun::nothingIsLostUnderAnyFault_data()
     both("copy with a page's content emptied, status 0", Fault::CopyWithAnEmptiedPage, {O::CheckFailed});
     QTest::newRow("good copy, failure status")
         << Fault::GoodCopyButFailureStatus << false << Outcomes{O::EngineRefused};
+    // The Java engine reads the font as the picture; the own engine repairs the table as qpdf does.
     both("a damaged file whose picture entry points at its font", Fault::PictureEntryPointsAtTheFont,
-         {O::CheckFailed});
+         {BuildSettings::OwnEngineForAes128 ? O::ProtectedOriginalKept : O::CheckFailed});
     both("an input the reader had to repair", Fault::InputTheReaderRepaired, {O::ProtectedOriginalKept});
     both("a new version saved as the original is moved", Fault::NewVersionSavedAsTheOriginalIsMoved,
          {O::ChangedDuringRun});
@@ -800,6 +802,7 @@ void TestBatchRun::missingEngine()
     int finished = 0;
     BatchOptions options;
     options.engine = EngineSource{Path("no-engine"), false};
+    options.ownEngine = options.engine;
     const BatchOutcome outcome = Batch::RunBatch(
         m_settings, {Path("a.pdf")}, [&](const BatchOutcome&) { ++finished; }, options);
     QCOMPARE(finished, 1);

@@ -13,7 +13,8 @@
 #include <QTest>
 
 namespace {
-const QString OwnEngine = QString::fromUtf8(BuildSettings::OwnEngineBuildPath);
+const QString OwnEngine =
+    QString::fromUtf8(BuildSettings::BuildFolder) + QStringLiteral("/sealwright-engine");
 
 // Runs the own engine with plain words; its exit status, or -1 when it did not end normally.
 int RunOwnEngine(const QStringList& words, const QByteArray& typed = {})

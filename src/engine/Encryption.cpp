@@ -4,7 +4,42 @@
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <qpdf/Buffer.hh>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
 #include <unistd.h>
+
+namespace {
+
+// 0, or the errno of the step that failed: open, write, flush to disk or close.
+int WriteFile(const std::string& path, const unsigned char* data, size_t size)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno;
+    int error = 0;
+    while (size > 0 && error == 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO;
+            break;
+        }
+        data += n;
+        size -= size_t(n);
+    }
+    if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL)
+        error = errno;
+    if (::close(fd) != 0 && error == 0 && errno != EINTR)
+        error = errno;
+    return error;
+}
+
+} // namespace
 
 namespace Encryption {
 
@@ -66,8 +101,12 @@ Result Protect(const EngineRequest::Request& request, const std::string& owner, 
         message = "the input is encrypted already; it cannot be protected again";
         return Result::InputEncrypted;
     }
+    std::shared_ptr<Buffer> written;
     try {
-        QPDFWriter writer(pdf, request.output.c_str());
+        // Written to memory first and then to the file with every error looked at: a full disk must
+        // fail the run, not leave a copy cut short behind a success.
+        QPDFWriter writer(pdf);
+        writer.setOutputMemory();
         if (request.owner.given || request.user.given) {
             const Rights r = RightsFor(request.rights);
             const qpdf_r3_print_e print = r.printHigh  ? qpdf_r3p_full
@@ -83,8 +122,13 @@ Result Protect(const EngineRequest::Request& request, const std::string& owner, 
                                                          r.formFilling, r.modifyOther, print, true, true);
         }
         writer.write();
+        written = writer.getBufferSharedPointer();
     } catch (const std::exception& e) {
         message = e.what();
+        return Result::WriteFailed;
+    }
+    if (const int error = WriteFile(request.output, written->getBuffer(), written->getSize())) {
+        message = request.output + ": " + std::strerror(error);
         (void)::unlink(request.output.c_str()); // a copy cut short is no copy
         return Result::WriteFailed;
     }

@@ -220,8 +220,9 @@ private:
             return run->endedBySignal() ? EntryOutcome::EngineKilled : EntryOutcome::EngineRefused;
         }
         const OutputCheck::Verdict verdict = OutputCheck::Check(copy, input, m_settings);
+        // A copy cut short by a full disk is no fault of the file's either.
         if (!verdict.sound)
-            return EntryOutcome::CheckFailed;
+            return FileOps::HasRoomFor(folder, inputSize) ? EntryOutcome::CheckFailed : EntryOutcome::NoRoom;
         return verdict.inputRepaired ? EntryOutcome::ProtectedOriginalKept : EntryOutcome::Protected;
     }
 

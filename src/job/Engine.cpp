@@ -43,14 +43,18 @@ EngineSource DefaultSource()
 
 EngineSource OwnSource()
 {
-    const QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') +
-                           QString::fromUtf8(BuildSettings::OwnEngineFileName);
-    for (const QString& path : {beside, QString::fromUtf8(BuildSettings::OwnEngineInstalledPath),
-                                QString::fromUtf8(BuildSettings::OwnEngineBuildPath)}) {
-        if (QFileInfo(path).isExecutable() && QFileInfo(path).isFile())
+    const QString program = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    const QString build = QString::fromUtf8(BuildSettings::BuildFolder) + QLatin1Char('/');
+    QStringList places{program + QString::fromUtf8(BuildSettings::OwnEngineFileName),
+                       QDir::cleanPath(program + QString::fromUtf8(BuildSettings::OwnEngineFromProgram))};
+    // Never for an installed program: a build folder's path may be anyone's to create elsewhere.
+    if (program.startsWith(build))
+        places << build + QString::fromUtf8(BuildSettings::OwnEngineFileName);
+    for (const QString& path : places) {
+        if (QFileInfo(path).isFile() && QFileInfo(path).isExecutable())
             return {path, false};
     }
-    return {QString::fromUtf8(BuildSettings::OwnEngineInstalledPath), false}; // reported missing by the job
+    return {places.at(1), false}; // reported missing by the job
 }
 
 void EnsureWorkFolder()

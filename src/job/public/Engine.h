@@ -22,7 +22,8 @@ QString EmbeddedPath();
 QString EnginePath();
 // The engine this build was configured with.
 EngineSource DefaultSource();
-// The program's own engine: beside the program, else installed with it, else in the build folder.
+// The program's own engine: beside the program, else where the package puts it beside the program's
+// folder, else in the build folder (for tests, which run from elsewhere).
 EngineSource OwnSource();
 
 // Creates the work folder with its parents. A failure is only logged: a missing folder shows up
