@@ -14,7 +14,8 @@
 
 namespace {
 
-// 0, or the errno of the step that failed: open, write, flush to disk or close.
+// 0, or the errno of the step that failed: open, write or close. Not synced here: the batch run
+// syncs the copy itself before it gives it its name, and sees a late error there.
 int WriteFile(const std::string& path, const unsigned char* data, size_t size)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -32,8 +33,6 @@ int WriteFile(const std::string& path, const unsigned char* data, size_t size)
         data += n;
         size -= size_t(n);
     }
-    if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL)
-        error = errno;
     if (::close(fd) != 0 && error == 0 && errno != EINTR)
         error = errno;
     return error;
