@@ -25,6 +25,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTest>
@@ -53,6 +54,7 @@ private slots:
     void fullRunThroughTheWindows();
     void endMessageListsWhatWasNotProtected();
     void aes256WithAChinesePassword();
+    void choicesAreRememberedButNotPasswords();
     void linksOpenTheMakersPages();
     void linkUnderlinesAreVisible();
     void messageBox();
@@ -263,6 +265,35 @@ void TestMainWindow::aes256WithAChinesePassword()
     nextMethod->setCurrentIndex(0);
     QVERIFY(next.findChild<QCheckBox*>("cbScreenReaders")->isEnabled());
     QVERIFY(!next.findChild<QCheckBox*>("cbScreenReaders")->isChecked());
+}
+
+void TestMainWindow::choicesAreRememberedButNotPasswords()
+{
+    QVERIFY(QDir(m_dir->path()).mkdir("sub"));
+    WriteSamplePdf(m_dir->filePath("sub/a.pdf"));
+    AddFiles({m_dir->filePath("sub/a.pdf")});
+    Find<QLineEdit>("eOwnerPassword")->setText("secret-owner");
+    Find<QLineEdit>("eUserPassword")->setText("secret-user");
+    Find<QCheckBox>("cbPrinting")->setChecked(true);
+    Find<QCheckBox>("cbFillIn")->setChecked(true);
+    Find<QCheckBox>("bak")->setChecked(false);
+
+    TForm1 next;
+    for (QCheckBox* box : next.findChildren<QCheckBox*>()) {
+        if (box->objectName().startsWith("cb"))
+            QCOMPARE(box->isChecked(), box->objectName() == "cbPrinting" || box->objectName() == "cbFillIn");
+    }
+    QVERIFY(!next.findChild<QCheckBox*>("bak")->isChecked());
+    QVERIFY(next.findChild<QLineEdit*>("eOwnerPassword")->text().isEmpty());
+    QVERIFY(next.findChild<QLineEdit*>("eUserPassword")->text().isEmpty());
+    QFileDialog dialog;
+    Dialogs::ConfigureOpenPdfDialog(dialog);
+    QCOMPARE(dialog.directory().absolutePath(), QFileInfo(m_dir->filePath("sub")).absoluteFilePath());
+    // Nothing secret is written down.
+    QFile stored(QSettings("Sealwright", "Sealwright").fileName());
+    QVERIFY(stored.open(QIODevice::ReadOnly));
+    const QByteArray text = stored.readAll();
+    QVERIFY(text.contains("rights") && !text.contains("secret"));
 }
 
 void TestMainWindow::endMessageListsWhatWasNotProtected()

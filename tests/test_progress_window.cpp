@@ -5,7 +5,10 @@
 #include "TestSupport.h"
 #include "Unit2.h"
 
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -16,11 +19,11 @@ private slots:
     void initTestCase() { ConfigureApplication(*qApp); }
     void init();
     void cleanup();
-    void quickJobClosesWithinOneTick();
+    void quickJobClosesAtOnce();
     void twoRunsInARow();
     void eachRunReportsItsOwnEnd();
     void cannotBeClosedWhileRunning();
-    void barCyclesFrom99BackTo1();
+    void showsWhereTheJobIsAndStops();
 
 private:
     struct Shown
@@ -57,14 +60,14 @@ void TestProgressWindow::cleanup()
     m_home.reset();
 }
 
-void TestProgressWindow::quickJobClosesWithinOneTick()
+void TestProgressWindow::quickJobClosesAtOnce()
 {
-    int ticks = 0;
-    connect(m_form->findChild<QTimer*>("Timer1"), &QTimer::timeout, this, [&] { ++ticks; });
+    QElapsedTimer timer;
+    timer.start();
     m_form->RunModal(m_settings, {});
     QCOMPARE(m_shown.size(), 1);
     QCOMPARE(m_shown[0].text, QString("加密保护完成！"));
-    QVERIFY(ticks <= 1);
+    QVERIFY(timer.elapsed() < 5000);
     QVERIFY(!m_form->isVisible());
     QVERIFY(!m_form->IsRunning());
 }
@@ -77,13 +80,13 @@ void TestProgressWindow::twoRunsInARow()
         int barAtStart = -1;
         QTimer::singleShot(0, this, [&] { barAtStart = Bar()->value(); });
         m_form->RunModal(m_settings, {dir.filePath(name)});
-        QCOMPARE(barAtStart, 1);
+        QCOMPARE(barAtStart, 0); // no file done yet
     }
     QCOMPARE(m_shown.size(), 2);
     for (const Shown& shown : m_shown) {
         QCOMPARE(shown.text, QString("加密保护完成！"));
-        QVERIFY(shown.details.isEmpty()); // nothing to list when every file was protected
-        QCOMPARE(shown.barValue, 100);    // the full bar is on screen under the message
+        QVERIFY(shown.details.isEmpty());           // nothing to list when every file was protected
+        QCOMPARE(shown.barValue, Bar()->maximum()); // the full bar is on screen under the message
         QVERIFY(shown.windowVisible);
     }
     QCOMPARE(FilesIn(dir.path()), (QStringList{"a.pdf" + OutputNames::BackupSuffix, "a（已加密）.pdf",
@@ -123,17 +126,47 @@ void TestProgressWindow::cannotBeClosedWhileRunning()
     QVERIFY(InspectWithQpdf(dir.filePath("a（已加密）.pdf"), "owner").ownerPasswordMatched);
 }
 
-void TestProgressWindow::barCyclesFrom99BackTo1()
+void TestProgressWindow::showsWhereTheJobIsAndStops()
 {
-    Bar()->setValue(98);
-    QVERIFY(QMetaObject::invokeMethod(m_form.get(), "Timer1Timer"));
-    QCOMPARE(Bar()->value(), 99);
-    QVERIFY(QMetaObject::invokeMethod(m_form.get(), "Timer1Timer"));
-    QCOMPARE(Bar()->value(), 1);
-    // A tick with no run under way shows nothing.
-    QVERIFY(QMetaObject::invokeMethod(m_form.get(), "Timer1Timer"));
-    QCOMPARE(Bar()->value(), 2);
-    QVERIFY(m_shown.isEmpty());
+    QTemporaryDir dir;
+    const QString longName = QString("一个很长的文件名").repeated(8) + " end.pdf";
+    const QStringList names{"a.pdf", longName, "c.pdf"};
+    for (const QString& name : names)
+        WriteSamplePdf(dir.filePath(name));
+    QStringList positions;
+    QStringList shownNames;
+    QList<int> bars;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        const QString position = m_form->findChild<QLabel*>("lbPosition")->text();
+        if (positions.isEmpty() || positions.last() != position) {
+            positions << position;
+            shownNames << m_form->findChild<QLabel*>("lbFileName")->text();
+            bars << Bar()->value();
+        }
+        // Stopped while the second file is in hand: it is finished, the third is not begun.
+        if (position == "第 2 / 3 个" && m_form->findChild<QPushButton*>("btnStop")->isEnabled())
+            m_form->findChild<QPushButton*>("btnStop")->click();
+    });
+    watch.start(2);
+    m_form->RunModal(m_settings, {dir.filePath("a.pdf"), dir.filePath(longName), dir.filePath("c.pdf")});
+    watch.stop();
+
+    QCOMPARE(positions.mid(positions.indexOf("第 1 / 3 个")), (QStringList{"第 1 / 3 个", "第 2 / 3 个"}));
+    QCOMPARE(bars.mid(bars.size() - 2), (QList<int>{0, 1}));
+    QCOMPARE(Bar()->maximum(), 3);
+    // A long name keeps its start and its end.
+    const QString elided = shownNames.last();
+    QVERIFY2(elided.startsWith("一个很长") && elided.endsWith("end.pdf") && elided.contains(QChar(0x2026)),
+             qPrintable(elided));
+    QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(m_shown[0].text,
+             QString("加密保护完成！\n加密已停止。成功加密 2 个文件，失败 0 个，跳过 1 个。"));
+    QCOMPARE(m_shown[0].details, dir.filePath("c.pdf") + "：未处理：加密已停止");
+    QCOMPARE(FilesIn(dir.path()),
+             (QStringList{"a.pdf" + OutputNames::BackupSuffix, "a（已加密）.pdf", "c.pdf",
+                          longName + OutputNames::BackupSuffix,
+                          QFileInfo(OutputNames::OutputPathFor(dir.filePath(longName))).fileName()}));
 }
 
 QTEST_MAIN(TestProgressWindow)

@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -41,8 +42,18 @@ int main(int argc, char* argv[])
     bool ok = Save(main, folder + QStringLiteral("/main-protect.png"));
     tabs->setCurrentIndex(1);
     ok = Save(main, folder + QStringLiteral("/main-about.png")) && ok;
-    progress.findChild<QProgressBar*>(QStringLiteral("FlatProgressBar1"))->setValue(40);
+    // Twelfth of thirty files in hand, with a name too long for the window.
+    progress.show();
+    auto* bar = progress.findChild<QProgressBar*>(QStringLiteral("FlatProgressBar1"));
+    bar->setRange(0, 30);
+    bar->setValue(11);
+    progress.findChild<QLabel*>(QStringLiteral("lbPosition"))->setText(QStringLiteral("第 12 / 30 个"));
+    auto* name = progress.findChild<QLabel*>(QStringLiteral("lbFileName"));
+    name->setText(name->fontMetrics().elidedText(
+        QStringLiteral("2026年第四季度财务报表（审计后定稿）与附件合并版本 final.pdf"), Qt::ElideMiddle,
+        name->width()));
     ok = Save(progress, folder + QStringLiteral("/progress.png")) && ok;
+    progress.hide();
 
     // The end of a job where not every file was protected, with its list opened.
     BatchOutcome outcome;

@@ -302,7 +302,15 @@ void ProtectEach(const ProtectionSettings& settings, const FileList& fileList, c
     const std::unique_ptr<QTemporaryDir> engineFolder = MakeEngineFolder();
     EntryProtector protector(settings, options, engine, RunnerFor(engine, options, engineFolder->path()),
                              engineFolder->path(), journal);
-    for (const QString& currentInputPath : fileList) {
+    for (qsizetype i = 0; i < fileList.size(); ++i) {
+        const QString& currentInputPath = fileList.at(i);
+        if (options.stopRequested && options.stopRequested()) {
+            for (; i < fileList.size(); ++i)
+                outcome.entries.append({fileList.at(i), EntryOutcome::NotProcessed});
+            break;
+        }
+        if (options.entryStarting)
+            options.entryStarting(int(i), int(fileList.size()), currentInputPath);
         const EntryOutcome result = protector.Protect(currentInputPath);
         // Left under its own name if the failure name is taken; the result changes nothing.
         if (Batch::MarksFailureName(result))

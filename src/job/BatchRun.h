@@ -26,6 +26,10 @@ struct BatchOptions
     // A Java engine starts quicker: less compiling, and its classes from an archive kept here.
     bool quickStart = true;
     QString cacheFolder = StartupArchive::CacheFolder();
+    // Asked before each entry: true ends the job there, and the entries left are not processed.
+    std::function<bool()> stopRequested;
+    // Told as each entry is begun.
+    OnEntryStarting entryStarting;
     // Called with the listed path right before a protected file's original is moved; tests are
     // another program saving a new version at that moment.
     std::function<void(const QString& inputPath)> beforeOriginalMoves;

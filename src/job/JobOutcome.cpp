@@ -24,6 +24,7 @@ bool JobOutcome::CountsAsFailed(EntryOutcome outcome)
     case EntryOutcome::SameOutput:
     case EntryOutcome::EngineUnavailable:
     case EntryOutcome::AnotherJobRunning:
+    case EntryOutcome::NotProcessed:
     case EntryOutcome::NoJobLock:
     case EntryOutcome::Interrupted:
         break;

@@ -9,16 +9,23 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-JMthread::JMthread(const ProtectionSettings& settings, const FileList& fileList, OnFinished onFinished)
-    : JMthread(settings, fileList, std::move(onFinished), BatchOptions{})
+JMthread::JMthread(const ProtectionSettings& settings, const FileList& fileList, OnFinished onFinished,
+                   OnEntryStarting onStarting)
+    : m_settings(settings), m_fileList(fileList), m_onFinished(std::move(onFinished)),
+      m_options(std::make_unique<BatchOptions>())
 {
+    m_options->entryStarting = std::move(onStarting);
+    m_options->stopRequested = [this] { return m_stopRequested.loadRelaxed() != 0; };
+    start();
 }
 
 JMthread::JMthread(const ProtectionSettings& settings, const FileList& fileList, OnFinished onFinished,
                    const BatchOptions& options)
     : m_settings(settings), m_fileList(fileList), m_onFinished(std::move(onFinished)),
-      m_options(std::make_unique<const BatchOptions>(options))
+      m_options(std::make_unique<BatchOptions>(options))
 {
+    if (!m_options->stopRequested)
+        m_options->stopRequested = [this] { return m_stopRequested.loadRelaxed() != 0; };
     start();
 }
 

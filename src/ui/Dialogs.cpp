@@ -1,8 +1,11 @@
 #include "Dialogs.h"
 
+#include "Choices.h"
+
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -58,20 +61,27 @@ void ConfigureOpenPdfDialog(QFileDialog& dialog)
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setNameFilter(QStringLiteral("PDF文档 (*.pdf)"));
     dialog.setSizeGripEnabled(true);
+    const QString last = Choices::Store().value(Choices::LastFolderKey).toString();
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        dialog.setDirectory(last);
 }
 
 QStringList GetOpenPdfFiles(QWidget* parent)
 {
+    QStringList files;
     if (g_openAnswer) {
-        const QStringList files = g_openAnswer->value_or(QStringList{});
+        files = g_openAnswer->value_or(QStringList{});
         g_openAnswer.reset();
-        return files;
+    } else {
+        QFileDialog dialog(parent);
+        ConfigureOpenPdfDialog(dialog);
+        if (dialog.exec() == QDialog::Accepted)
+            files = dialog.selectedFiles();
     }
-    QFileDialog dialog(parent);
-    ConfigureOpenPdfDialog(dialog);
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    return dialog.selectedFiles();
+    // The next dialog opens where the user last took files from.
+    if (!files.isEmpty())
+        Choices::Store().setValue(Choices::LastFolderKey, QFileInfo(files.first()).absolutePath());
+    return files;
 }
 
 void SetMessageHook(std::function<void(const QString&, const QString&)> hook)

@@ -12,6 +12,8 @@ QString CompletionTextFor(const BatchOutcome& o)
     text += QLatin1Char('\n');
     if (o.any(EntryOutcome::Interrupted))
         text += QStringLiteral("加密过程意外中断。");
+    else if (o.any(EntryOutcome::NotProcessed))
+        text += QStringLiteral("加密已停止。");
     else if (o.any(EntryOutcome::AnotherJobRunning))
         text += QStringLiteral("另一个加密任务正在进行。");
     else if (o.any(EntryOutcome::NoJobLock))
@@ -66,6 +68,8 @@ QString ReasonText(EntryOutcome outcome)
         return QStringLiteral("加密程序无法运行");
     case EntryOutcome::AnotherJobRunning:
         return QStringLiteral("另一个加密任务正在进行");
+    case EntryOutcome::NotProcessed:
+        return QStringLiteral("未处理：加密已停止");
     case EntryOutcome::NoJobLock:
         return QStringLiteral("工作目录和临时目录都不可写，无法确认没有其他加密任务在进行");
     case EntryOutcome::Interrupted:

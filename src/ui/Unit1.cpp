@@ -2,6 +2,7 @@
 
 #include "ApplicationSetup.h"
 #include "BuildSettings.h"
+#include "Choices.h"
 #include "Dialogs.h"
 #include "Engine.h"
 #include "JobLock.h"
@@ -21,7 +22,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScreen>
-#include <QSettings>
 #include <QUrl>
 
 namespace {
@@ -51,13 +51,6 @@ QStringList LocalFiles(const QMimeData* data)
     }
     return files;
 }
-
-// Where the encryption choice is kept between runs; passwords never are.
-QSettings Remembered()
-{
-    return QSettings(QStringLiteral("Sealwright"), QStringLiteral("Sealwright"));
-}
-const QString EncryptionKey = QStringLiteral("encryption");
 
 QString RefusalFor(PasswordProblem problem)
 {
@@ -105,10 +98,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     connect(ui->N1, &QAction::triggered, this, &TForm1::N1Click);
     connect(ui->N3, &QAction::triggered, this, &TForm1::N3Click);
     connect(ui->FlatListBox1, &QWidget::customContextMenuRequested, this, &TForm1::ShowListMenu);
-    m_screenReadersChoice = ui->cbScreenReaders->isChecked();
-    connect(ui->cmbEncryption, &QComboBox::currentIndexChanged, this, &TForm1::EncryptionChanged);
-    ui->cmbEncryption->setCurrentIndex(
-        Remembered().value(EncryptionKey).toString() == QLatin1String("aes256") ? 1 : 0);
+    RestoreChoices();
     ui->Label2->installEventFilter(this);
     ui->Label6->installEventFilter(this);
     ui->FlatListBox1->viewport()->installEventFilter(this);
@@ -179,12 +169,59 @@ void TForm1::EncryptionChanged(int index)
     QCheckBox* box = ui->cbScreenReaders;
     if (aes256 && box->isEnabled())
         m_screenReadersChoice = box->isChecked();
+    box->setEnabled(!aes256); // first, so that the remembered rights keep the user's own tick
     box->setChecked(aes256 || m_screenReadersChoice);
-    box->setEnabled(!aes256);
     box->setToolTip(aes256
                         ? QStringLiteral("AES-256 加密的文档总是允许读屏软件读取（PDF 2.0 的规定），无法禁止")
                         : QString());
-    Remembered().setValue(EncryptionKey, aes256 ? QStringLiteral("aes256") : QStringLiteral("aes128"));
+    Choices::Store().setValue(Choices::EncryptionKey,
+                              aes256 ? QStringLiteral("aes256") : QStringLiteral("aes128"));
+}
+
+QList<std::pair<QCheckBox*, Permission>> TForm1::RightBoxes() const
+{
+    return {
+        {ui->cbPrinting, Permission::Printing},
+        {ui->cbDegradedPrinting, Permission::DegradedPrinting},
+        {ui->cbModifyContents, Permission::ModifyContents},
+        {ui->cbAssembly, Permission::Assembly},
+        {ui->cbCopyContents, Permission::CopyContents},
+        {ui->cbScreenReaders, Permission::ScreenReaders},
+        {ui->cbModifyAnnotations, Permission::ModifyAnnotations},
+        {ui->cbFillIn, Permission::FillIn},
+    };
+}
+
+void TForm1::RestoreChoices()
+{
+    QSettings store = Choices::Store();
+    if (store.contains(Choices::RightsKey)) {
+        const PermissionSet rights = PermissionSet::fromInt(store.value(Choices::RightsKey).toUInt());
+        for (const auto& [box, permission] : RightBoxes())
+            box->setChecked(rights.testFlag(permission));
+    }
+    if (store.contains(Choices::BackupKey))
+        ui->bak->setChecked(store.value(Choices::BackupKey).toBool());
+    m_screenReadersChoice = ui->cbScreenReaders->isChecked();
+    for (const auto& [box, permission] : RightBoxes())
+        connect(box, &QCheckBox::toggled, this, &TForm1::SaveChoices);
+    connect(ui->bak, &QCheckBox::toggled, this, &TForm1::SaveChoices);
+    connect(ui->cmbEncryption, &QComboBox::currentIndexChanged, this, &TForm1::EncryptionChanged);
+    ui->cmbEncryption->setCurrentIndex(
+        store.value(Choices::EncryptionKey).toString() == QLatin1String("aes256") ? 1 : 0);
+}
+
+void TForm1::SaveChoices()
+{
+    PermissionSet rights;
+    for (const auto& [box, permission] : RightBoxes())
+        rights.setFlag(permission, box->isChecked());
+    // With AES-256 the screen-reading box only shows what the method grants; the user's tick is kept.
+    if (!ui->cbScreenReaders->isEnabled())
+        rights.setFlag(Permission::ScreenReaders, m_screenReadersChoice);
+    QSettings store = Choices::Store();
+    store.setValue(Choices::RightsKey, rights.toInt());
+    store.setValue(Choices::BackupKey, ui->bak->isChecked());
 }
 
 void TForm1::ShowListMenu(const QPoint& pos)
@@ -245,17 +282,7 @@ ProtectionSettings TForm1::ReadSettings() const
     ProtectionSettings settings;
     settings.OwnerPassword = ui->eOwnerPassword->text();
     settings.UserPassword = ui->eUserPassword->text();
-    const std::pair<const QCheckBox*, Permission> boxes[] = {
-        {ui->cbPrinting, Permission::Printing},
-        {ui->cbDegradedPrinting, Permission::DegradedPrinting},
-        {ui->cbModifyContents, Permission::ModifyContents},
-        {ui->cbAssembly, Permission::Assembly},
-        {ui->cbCopyContents, Permission::CopyContents},
-        {ui->cbScreenReaders, Permission::ScreenReaders},
-        {ui->cbModifyAnnotations, Permission::ModifyAnnotations},
-        {ui->cbFillIn, Permission::FillIn},
-    };
-    for (const auto& [box, permission] : boxes)
+    for (const auto& [box, permission] : RightBoxes())
         settings.Permissions.setFlag(permission, box->isChecked());
     settings.BackupOriginals = ui->bak->isChecked();
     settings.Encryption =

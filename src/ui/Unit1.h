@@ -10,6 +10,7 @@
 namespace Ui {
 class TForm1;
 }
+class QCheckBox;
 class QMenu;
 class TForm2;
 
@@ -40,6 +41,7 @@ private slots:
     void Label6Click();
     void ShowListMenu(const QPoint& pos);
     void EncryptionChanged(int index);
+    void SaveChoices();
 
 private:
     void FormCreate();
@@ -47,6 +49,10 @@ private:
     void ShowCount();
     void AddEntries(const QStringList& paths);
     ProtectionSettings ReadSettings() const;
+    // The eight right boxes and the rights they stand for.
+    QList<std::pair<QCheckBox*, Permission>> RightBoxes() const;
+    // The rights, backup and encryption choices of the last run of the program.
+    void RestoreChoices();
     FileList ReadFileList() const;
 
     std::unique_ptr<Ui::TForm1> ui;

@@ -6,15 +6,14 @@
 #include "ui_Unit2.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
+#include <QPushButton>
 
 TForm2::TForm2(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), ui(std::make_unique<Ui::TForm2>())
 {
     ui->setupUi(this);
-    Timer1.setParent(this);
-    Timer1.setObjectName(QStringLiteral("Timer1"));
-    Timer1.setInterval(1000);
-    connect(&Timer1, &QTimer::timeout, this, &TForm2::Timer1Timer);
+    connect(ui->btnStop, &QPushButton::clicked, this, &TForm2::StopClick);
 }
 
 TForm2::~TForm2() = default; // m_job waits for its thread
@@ -40,29 +39,51 @@ void TForm2::showEvent(QShowEvent* event)
 
 void TForm2::FormShow()
 {
-    Timer1.start();
-    ui->FlatProgressBar1->setValue(ui->FlatProgressBar1->minimum() + 1);
+    ui->FlatProgressBar1->setRange(0, qMax(1, int(m_fileList.size())));
+    ui->FlatProgressBar1->setValue(0);
+    ui->lbPosition->setText(QStringLiteral("正在准备…"));
+    ui->lbFileName->clear();
+    ui->btnStop->setEnabled(true);
+    ui->btnStop->setText(QStringLiteral("停止"));
     m_running = true;
-    // Called once, on the job thread, with the job's outcome; the window closes on its own thread.
-    // A queued call is never lost, even one made before the modal run is under way.
-    m_job = std::make_unique<JMthread>(m_settings, m_fileList, [this](const BatchOutcome& outcome) {
-        QMetaObject::invokeMethod(
-            this, [this, outcome] { FormClose(outcome); }, Qt::QueuedConnection);
-    });
+    // Both calls come on the job thread and are queued to this window's; a queued call is never
+    // lost, even one made before the modal run is under way. The end comes once, with the outcome.
+    m_job = std::make_unique<JMthread>(
+        m_settings, m_fileList,
+        [this](const BatchOutcome& outcome) {
+            QMetaObject::invokeMethod(
+                this, [this, outcome] { FormClose(outcome); }, Qt::QueuedConnection);
+        },
+        [this](int index, int count, const QString& path) {
+            QMetaObject::invokeMethod(
+                this, [this, index, count, path] { ShowEntry(index, count, path); }, Qt::QueuedConnection);
+        });
 }
 
-void TForm2::Timer1Timer()
+void TForm2::ShowEntry(int index, int count, const QString& path)
 {
-    QProgressBar* bar = ui->FlatProgressBar1;
-    if (bar->value() < bar->maximum() - 1)
-        bar->setValue(bar->value() + 1);
-    else
-        bar->setValue(bar->minimum() + 1);
+    if (!m_running)
+        return;
+    ui->lbPosition->setText(QStringLiteral("第 %1 / %2 个").arg(index + 1).arg(count));
+    const QString name = OutcomeTexts::OneLine(QFileInfo(path).fileName());
+    // The middle goes, so that both the start of a long name and its ending stay readable.
+    ui->lbFileName->setText(
+        ui->lbFileName->fontMetrics().elidedText(name, Qt::ElideMiddle, qMax(ui->lbFileName->width(), 40)));
+    ui->lbFileName->setToolTip(OutcomeTexts::OneLine(path));
+    ui->FlatProgressBar1->setValue(index);
+}
+
+void TForm2::StopClick()
+{
+    if (!m_job)
+        return;
+    m_job->RequestStop();
+    ui->btnStop->setEnabled(false);
+    ui->btnStop->setText(QStringLiteral("正在停止…"));
 }
 
 void TForm2::FormClose(const BatchOutcome& outcome)
 {
-    Timer1.stop();
     ui->FlatProgressBar1->setValue(ui->FlatProgressBar1->maximum());
     // The job's only step left is returning from its finish call.
     m_job->wait();

@@ -1,11 +1,11 @@
-// The progress window: runs one job behind a modal, borderless bar and reports its end.
+// The progress window: runs one job behind a modal, borderless window that shows which file is in
+// hand and how far through the list the job is, lets the user stop it, and reports its end.
 #pragma once
 
 #include "JobOutcome.h"
 #include "ProtectionSettings.h"
 
 #include <QDialog>
-#include <QTimer>
 
 #include <memory>
 
@@ -35,16 +35,15 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-private slots:
-    void Timer1Timer();
-
 private:
     void FormShow();
+    // The entry the job has begun: "第 k / N 个", its name, and the bar at the files done.
+    void ShowEntry(int index, int count, const QString& path);
+    void StopClick();
     // Shows the end of the job from what it handed back, and closes the window.
     void FormClose(const BatchOutcome& outcome);
 
     std::unique_ptr<Ui::TForm2> ui;
-    QTimer Timer1;
     std::unique_ptr<JMthread> m_job;
     ProtectionSettings m_settings;
     FileList m_fileList;

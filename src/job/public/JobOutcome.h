@@ -28,6 +28,7 @@ enum class EntryOutcome
     SameOutput,            // an earlier entry's copy already has this copy's name
     EngineUnavailable,     // the engine is not in place or could not be started
     AnotherJobRunning,     // another program instance holds the job lock
+    NotProcessed,          // the user stopped the job before this entry; it keeps its name
     NoJobLock,             // no lock could be made anywhere, so another job might run unseen
     Interrupted,           // the run stopped on an unexpected error before or at this entry
 };
@@ -60,3 +61,5 @@ bool IsProtected(EntryOutcome outcome);
 
 // Told once, on the job's thread, as the job's very last act, what became of every entry.
 using OnFinished = std::function<void(const BatchOutcome& outcome)>;
+// Told on the job's thread as each entry is begun: its place from 0, the list's length, its path.
+using OnEntryStarting = std::function<void(int index, int count, const QString& path)>;
