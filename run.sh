@@ -6,4 +6,4 @@ cd "$(dirname "$0")"
 build_dir=${BUILD_DIR:-build}
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build_dir" -j"$(nproc)" --target Sealwright
-exec "$build_dir/Sealwright" "$@"
+exec "$build_dir/sealwright" "$@"

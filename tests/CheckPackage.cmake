@@ -30,7 +30,7 @@ foreach(package pdftk-java fonts-noto-cjk qt6-translations-l10n qt6-qpa-plugins 
 endforeach()
 
 execute_process(COMMAND dpkg-deb -c "${deb}" OUTPUT_VARIABLE listing)
-foreach(file usr/bin/Sealwright usr/libexec/sealwright/sealwright-engine usr/share/applications/sealwright.desktop
+foreach(file usr/bin/sealwright usr/share/doc/sealwright/copyright usr/libexec/sealwright/sealwright-engine usr/share/applications/sealwright.desktop
         usr/share/metainfo/com.example.Sealwright.metainfo.xml usr/share/icons/hicolor/128x128/apps/sealwright.png)
     string(FIND "${listing}" "./${file}" at)
     if(at EQUAL -1)
@@ -47,7 +47,7 @@ foreach(check "desktop-file-validate;${out}/root/usr/share/applications/sealwrig
     endif()
 endforeach()
 file(READ "${out}/root/usr/share/applications/sealwright.desktop" entry)
-foreach(line "Exec=Sealwright %F" "MimeType=application/pdf;")
+foreach(line "Exec=sealwright %F" "MimeType=application/pdf;")
     string(FIND "${entry}" "${line}" at)
     if(at EQUAL -1)
         message(FATAL_ERROR "desktop entry lacks ${line}")

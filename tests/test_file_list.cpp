@@ -34,6 +34,7 @@ private slots:
     void filesAndFoldersOffered_data();
     void filesAndFoldersOffered();
     void dialogOffersPdfFilesWhateverTheCase();
+    void offeringNoPdfSaysSo();
 
 private:
     QListWidget* List() { return m_main->findChild<QListWidget*>("FlatListBox1"); }
@@ -207,6 +208,20 @@ void TestFileList::dialogOffersPdfFilesWhateverTheCase()
         offered << model->fileName(model->index(row, 0, root));
     offered.sort();
     QCOMPARE(offered, (QStringList{"a.pdf", "b.PDF", "c.Pdf"}));
+}
+
+void TestFileList::offeringNoPdfSaysSo()
+{
+    QTemporaryDir dir;
+    WriteFile(dir.filePath("notes.txt"), "x");
+    WriteSamplePdf(dir.filePath("a.pdf"));
+    auto* status = m_main->findChild<QLabel*>("StatusBar1Panel2");
+    m_main->OfferFiles({dir.filePath("notes.txt")});
+    QCOMPARE(List()->count(), 0);
+    QCOMPARE(status->text(), QString("没有找到 PDF 文档"));
+    m_main->OfferFiles({dir.filePath("a.pdf"), dir.filePath("notes.txt")});
+    QCOMPARE(List()->count(), 1);
+    QVERIFY(status->text().isEmpty());
 }
 
 QTEST_MAIN(TestFileList)

@@ -25,6 +25,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QStyle>
 #include <QTabWidget>
@@ -116,16 +117,24 @@ void TestMainWindow::startState()
         // A file dropped here would add its address to a password nobody sees.
         QVERIFY(!edit->acceptDrops());
         const qint64 hiddenIcon = reveal->icon().cacheKey();
-        QCOMPARE(reveal->toolTip(), QString("显示密码"));
+        QCOMPARE(reveal->toolTip(), QString("显示密码（Alt+V）"));
         reveal->trigger();
         // The button shows that the password is shown now.
         QCOMPARE(edit->echoMode(), QLineEdit::Normal);
         QVERIFY(reveal->isChecked());
         QVERIFY(reveal->icon().cacheKey() != hiddenIcon);
-        QCOMPARE(reveal->toolTip(), QString("隐藏密码"));
+        QCOMPARE(reveal->toolTip(), QString("隐藏密码（Alt+V）"));
         reveal->trigger();
         QCOMPARE(edit->echoMode(), QLineEdit::Password);
-        QCOMPARE(reveal->toolTip(), QString("显示密码"));
+        QCOMPARE(reveal->toolTip(), QString("显示密码（Alt+V）"));
+        // The button takes no focus, so the keyboard reaches it from the field.
+        m_main->activateWindow();
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        QTest::keyClick(edit, Qt::Key_V, Qt::AltModifier);
+        QCOMPARE(edit->echoMode(), QLineEdit::Normal);
+        QTest::keyClick(edit, Qt::Key_V, Qt::AltModifier);
+        QCOMPARE(edit->echoMode(), QLineEdit::Password);
     }
     QVERIFY(Find<QCheckBox>("bak")->isChecked());
     for (QCheckBox* box : m_main->findChildren<QCheckBox*>()) {
@@ -400,6 +409,25 @@ void TestMainWindow::messageBoxWithDetails()
     QCOMPARE(copy->text(), QString("复制列表"));
     copy->click();
     QCOMPARE(QApplication::clipboard()->text(), details);
+
+    // Opening the list grows the box; it stays in the middle of the screen.
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    QAbstractButton* showDetails = nullptr;
+    for (QAbstractButton* button : box->findChildren<QAbstractButton*>()) {
+        if (button != copy && box->buttonRole(button) != QMessageBox::AcceptRole)
+            showDetails = button;
+    }
+    QVERIFY(showDetails);
+    const int heightBefore = box->height();
+    showDetails->click();
+    QTRY_VERIFY(box->height() > heightBefore);
+    const QPoint screenCentre = box->screen()->availableGeometry().center();
+    QTRY_VERIFY2(
+        (box->geometry().center() - screenCentre).manhattanLength() <= 4,
+        qPrintable(QString("%1,%2").arg(box->geometry().center().x()).arg(box->geometry().center().y())));
+    // Its text can be selected, so an address in it can be copied.
+    QVERIFY(box->textInteractionFlags() & Qt::TextSelectableByMouse);
 }
 
 void TestMainWindow::fileDialogSpeaksChinese()

@@ -9,11 +9,27 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QTextEdit>
 
 namespace {
 std::function<void(const QString&, const QString&)> g_messageHook;
+
+class CentreOnScreen : public QObject
+{
+public:
+    explicit CentreOnScreen(QWidget* widget) : QObject(widget) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (const QScreen* screen = widget->screen())
+                widget->move(screen->availableGeometry().center() - widget->rect().center());
+        }
+        return false;
+    }
+};
 // Outer: is an answer waiting; inner: the files, or nothing for a cancelled dialog.
 std::optional<std::optional<QStringList>> g_openAnswer;
 } // namespace
@@ -25,6 +41,10 @@ std::unique_ptr<QMessageBox> MakeMessageBox(const QString& text, const QString& 
     // No parent: the box is centred on the screen, not on a window.
     auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, QCoreApplication::applicationName(), text,
                                              QMessageBox::Ok);
+    // An address in a message can be selected and copied.
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // Centred again whenever it grows or shrinks, as when the list of files is opened.
+    box->installEventFilter(new CentreOnScreen(box.get()));
     if (details.isEmpty())
         return box;
     box->setDetailedText(details);

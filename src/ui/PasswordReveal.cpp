@@ -34,11 +34,14 @@ QAction* PasswordReveal::AddTo(QLineEdit* field)
     auto* action = field->addAction(EyeIcon(color, true), QLineEdit::TrailingPosition);
     action->setObjectName(field->objectName() + QStringLiteral("Reveal"));
     action->setCheckable(true);
-    action->setToolTip(QStringLiteral("显示密码"));
+    action->setToolTip(QStringLiteral("显示密码（Alt+V）"));
+    // The button takes no focus; the keys reach it from the field.
+    action->setShortcut(QKeySequence(Qt::ALT | Qt::Key_V));
+    action->setShortcutContext(Qt::WidgetShortcut);
     QObject::connect(action, &QAction::toggled, field, [field, action, color](bool shown) {
         field->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
         action->setIcon(EyeIcon(color, !shown));
-        action->setToolTip(shown ? QStringLiteral("隐藏密码") : QStringLiteral("显示密码"));
+        action->setToolTip(shown ? QStringLiteral("隐藏密码（Alt+V）") : QStringLiteral("显示密码（Alt+V）"));
     });
     return action;
 }

@@ -245,8 +245,12 @@ void TForm1::AddEntries(const QStringList& paths)
 
 void TForm1::OfferFiles(const QStringList& paths)
 {
-    AddEntries(PdfFiles::Collect(paths));
+    const QStringList found = PdfFiles::Collect(paths);
+    AddEntries(found);
     ShowCount();
+    // Files offered and none taken: say why the list did not change.
+    ui->StatusBar1Panel2->setText(!paths.isEmpty() && found.isEmpty() ? QStringLiteral("没有找到 PDF 文档")
+                                                                      : QString());
 }
 
 void TForm1::Button1Click()
