@@ -3,11 +3,13 @@
 #include "ApplicationSetup.h"
 #include "Dialogs.h"
 #include "OutcomeTexts.h"
+#include "ResultsWindow.h"
 #include "Unit1.h"
 #include "Unit2.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
@@ -62,13 +64,23 @@ int main(int argc, char* argv[])
                        {QStringLiteral("/home/user/报价（已加密）.pdf"), EntryOutcome::OutputTaken},
                        {QStringLiteral("/home/user/旧文件.pdf"), EntryOutcome::Missing}};
     const auto box = Dialogs::MakeMessageBox(OutcomeTexts::CompletionTextFor(outcome),
-                                             OutcomeTexts::DetailTextFor(outcome));
+                                             OutcomeTexts::DetailTextFor(outcome), true);
     box->show();
     for (QAbstractButton* button : box->buttons()) {
         if (box->buttonRole(button) == QMessageBox::ActionRole &&
-            button->objectName() != QStringLiteral("copyDetails"))
+            button->objectName() != QStringLiteral("copyDetails") &&
+            button->objectName() != QStringLiteral("showResults"))
             button->click(); // "Show Details..."
     }
     ok = Save(*box, folder + QStringLiteral("/end-message.png")) && ok;
+
+    // The results it offers, in a deep folder tree, with every row shown.
+    outcome.entries << EntryReport{
+        QStringLiteral("/home/user/项目/2026/客户资料/合同与附件/第三季度/最终版/附件二 价格表.pdf"),
+        EntryOutcome::ChangedDuringRun};
+    ResultsWindow results(outcome);
+    results.findChild<QCheckBox*>(QStringLiteral("onlyNotProtected"))->setChecked(false);
+    results.show();
+    ok = Save(results, folder + QStringLiteral("/results.png")) && ok;
     return ok ? 0 : 1;
 }

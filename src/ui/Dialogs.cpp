@@ -4,6 +4,7 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -12,6 +13,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QTextEdit>
+#include <QUrl>
 
 namespace {
 std::function<void(const QString&, const QString&)> g_messageHook;
@@ -32,11 +34,12 @@ public:
 };
 // Outer: is an answer waiting; inner: the files, or nothing for a cancelled dialog.
 std::optional<std::optional<QStringList>> g_openAnswer;
+std::optional<std::optional<QString>> g_saveAnswer;
 } // namespace
 
 namespace Dialogs {
 
-std::unique_ptr<QMessageBox> MakeMessageBox(const QString& text, const QString& details)
+std::unique_ptr<QMessageBox> MakeMessageBox(const QString& text, const QString& details, bool offerResults)
 {
     // No parent: the box is centred on the screen, not on a window.
     auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, QCoreApplication::applicationName(), text,
@@ -45,6 +48,10 @@ std::unique_ptr<QMessageBox> MakeMessageBox(const QString& text, const QString& 
     box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     // Centred again whenever it grows or shrinks, as when the list of files is opened.
     box->installEventFilter(new CentreOnScreen(box.get()));
+    if (offerResults) {
+        QPushButton* results = box->addButton(QStringLiteral("查看结果…"), QMessageBox::ActionRole);
+        results->setObjectName(QStringLiteral("showResults"));
+    }
     if (details.isEmpty())
         return box;
     box->setDetailedText(details);
@@ -63,13 +70,45 @@ std::unique_ptr<QMessageBox> MakeMessageBox(const QString& text, const QString& 
     return box;
 }
 
-void ShowMessage(const QString& text, const QString& details)
+void ShowMessage(const QString& text, const QString& details, const std::function<void()>& showResults)
 {
     if (g_messageHook) {
         g_messageHook(text, details);
         return;
     }
-    MakeMessageBox(text, details)->exec();
+    const auto box = MakeMessageBox(text, details, bool(showResults));
+    box->exec();
+    if (showResults && box->clickedButton() &&
+        box->clickedButton()->objectName() == QLatin1String("showResults"))
+        showResults();
+}
+
+QString GetSaveCsvFile(QWidget* parent)
+{
+    if (g_saveAnswer) {
+        const QString path = g_saveAnswer->value_or(QString());
+        g_saveAnswer.reset();
+        return path;
+    }
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setNameFilter(QStringLiteral("CSV 文件 (*.csv)"));
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    dialog.selectFile(QStringLiteral("加密结果.csv"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
+bool OpenLocalFolder(const QString& folder)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+void SetNextSaveAnswer(std::optional<QString> answer)
+{
+    g_saveAnswer = std::move(answer);
 }
 
 void ConfigureOpenPdfDialog(QFileDialog& dialog)

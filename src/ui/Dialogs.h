@@ -18,10 +18,19 @@ namespace Dialogs {
 // A box with the text and one OK button, no icon, captioned with the application title and
 // centred on the screen. With details, the box also offers them, one line per file, and a button
 // (and Ctrl+C) that copies them.
-void ShowMessage(const QString& text, const QString& details = {});
+// With `showResults`, the box also offers "查看结果…", which closes it and calls `showResults`.
+void ShowMessage(const QString& text, const QString& details = {},
+                 const std::function<void()>& showResults = {});
 
-// The box ShowMessage shows, not yet shown.
-std::unique_ptr<QMessageBox> MakeMessageBox(const QString& text, const QString& details = {});
+// The box ShowMessage shows, not yet shown; the results button, when asked for, is "showResults".
+std::unique_ptr<QMessageBox> MakeMessageBox(const QString& text, const QString& details = {},
+                                            bool offerResults = false);
+
+// The save dialog for a CSV file. Empty when the user cancels.
+QString GetSaveCsvFile(QWidget* parent);
+
+// Opens a folder in the file manager; false when the desktop opened nothing.
+bool OpenLocalFolder(const QString& folder);
 
 // The multi-select dialog for PDF files. Empty when the user cancels.
 QStringList GetOpenPdfFiles(QWidget* parent);
@@ -33,5 +42,7 @@ void ConfigureOpenPdfDialog(QFileDialog& dialog);
 // The next file dialog returns the given answer (nullopt: cancelled) instead of showing.
 void SetMessageHook(std::function<void(const QString& text, const QString& details)> hook);
 void SetNextOpenFilesAnswer(std::optional<QStringList> answer);
+// The next save dialog returns the given path (empty: cancelled) instead of showing.
+void SetNextSaveAnswer(std::optional<QString> answer);
 
 } // namespace Dialogs

@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "MyJMthread.h"
 #include "OutcomeTexts.h"
+#include "ResultsWindow.h"
 #include "ui_Unit2.h"
 
 #include <QCloseEvent>
@@ -88,7 +89,14 @@ void TForm2::FormClose(const BatchOutcome& outcome)
     // The job's only step left is returning from its finish call.
     m_job->wait();
     m_job.reset();
-    Dialogs::ShowMessage(OutcomeTexts::CompletionTextFor(outcome), OutcomeTexts::DetailTextFor(outcome));
+    const QString details = OutcomeTexts::DetailTextFor(outcome);
+    // When not every file was protected, the message also offers the whole list to review.
+    Dialogs::ShowMessage(
+        OutcomeTexts::CompletionTextFor(outcome), details,
+        details.isEmpty() ? std::function<void()>() : [this, outcome] {
+            ResultsWindow results(outcome, this);
+            results.exec();
+        });
     m_running = false;
     done(QDialog::Accepted);
 }

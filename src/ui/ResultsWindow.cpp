@@ -1,0 +1,146 @@
+#include "ResultsWindow.h"
+
+#include "Dialogs.h"
+#include "OutcomeTexts.h"
+#include "ui_ResultsWindow.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QSaveFile>
+#include <QUrl>
+
+namespace {
+
+enum Column
+{
+    NameColumn,
+    FolderColumn,
+    ResultColumn,
+    ReasonColumn,
+};
+
+QString ResultText(EntryOutcome outcome)
+{
+    if (JobOutcome::IsProtected(outcome))
+        return QStringLiteral("已加密");
+    return JobOutcome::CountsAsFailed(outcome) ? QStringLiteral("失败") : QStringLiteral("跳过");
+}
+
+QStringList Fields(const EntryReport& entry)
+{
+    const QFileInfo file(entry.path);
+    return {OutcomeTexts::OneLine(file.fileName()),
+            OutcomeTexts::OneLine(QDir::toNativeSeparators(file.path())), ResultText(entry.outcome),
+            OutcomeTexts::ReasonText(entry.outcome)};
+}
+
+QString CsvField(const QString& field)
+{
+    QString quoted = field;
+    return QLatin1Char('"') + quoted.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+} // namespace
+
+ResultsWindow::ResultsWindow(const BatchOutcome& outcome, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::ResultsWindow>()), m_outcome(outcome)
+{
+    ui->setupUi(this);
+    ui->summary->setText(OutcomeTexts::CompletionTextFor(outcome));
+    QTableWidget* table = ui->resultsTable;
+    table->setSortingEnabled(false); // filled in list order first
+    table->setRowCount(int(outcome.entries.size()));
+    for (int row = 0; row < outcome.entries.size(); ++row) {
+        const EntryReport& entry = outcome.entries.at(row);
+        const QStringList fields = Fields(entry);
+        for (int column = 0; column < fields.size(); ++column) {
+            auto* item = new QTableWidgetItem(fields.at(column));
+            item->setToolTip(column == NameColumn ? OutcomeTexts::OneLine(entry.path) : fields.at(column));
+            item->setData(Qt::UserRole, entry.path);
+            item->setData(Qt::UserRole + 1, int(entry.outcome));
+            table->setItem(row, column, item);
+        }
+    }
+    table->setSortingEnabled(true);
+    table->horizontalHeader()->setSectionResizeMode(NameColumn, QHeaderView::Interactive);
+    table->setColumnWidth(NameColumn, 220);
+    table->setColumnWidth(FolderColumn, 220);
+    table->setColumnWidth(ResultColumn, 60);
+    connect(ui->onlyNotProtected, &QCheckBox::toggled, this, &ResultsWindow::ApplyFilter);
+    connect(ui->copySelected, &QPushButton::clicked, this,
+            [this] { QGuiApplication::clipboard()->setText(RowsAsText(true)); });
+    connect(ui->copyAll, &QPushButton::clicked, this,
+            [this] { QGuiApplication::clipboard()->setText(RowsAsText(false)); });
+    connect(ui->saveCsv, &QPushButton::clicked, this, &ResultsWindow::SaveCsv);
+    connect(ui->openFolder, &QPushButton::clicked, this, &ResultsWindow::OpenFolder);
+    connect(ui->closeButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(table, &QTableWidget::itemDoubleClicked, this, &ResultsWindow::OpenFolder);
+    ApplyFilter();
+}
+
+ResultsWindow::~ResultsWindow() = default;
+
+void ResultsWindow::ApplyFilter()
+{
+    QTableWidget* table = ui->resultsTable;
+    const bool onlyNotProtected = ui->onlyNotProtected->isChecked();
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const auto outcome = EntryOutcome(table->item(row, NameColumn)->data(Qt::UserRole + 1).toInt());
+        table->setRowHidden(row, onlyNotProtected && outcome == EntryOutcome::Protected);
+    }
+}
+
+QString ResultsWindow::RowsAsText(bool selectedOnly) const
+{
+    const QTableWidget* table = ui->resultsTable;
+    QStringList lines;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (table->isRowHidden(row) || (selectedOnly && !table->item(row, NameColumn)->isSelected()))
+            continue;
+        QStringList fields;
+        for (int column = 0; column < table->columnCount(); ++column)
+            fields << table->item(row, column)->text();
+        lines << fields.join(QLatin1Char('\t'));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QByteArray ResultsWindow::Csv(const BatchOutcome& outcome)
+{
+    QStringList lines{QStringLiteral("\"文件名\",\"所在文件夹\",\"结果\",\"原因\",\"完整路径\"")};
+    for (const EntryReport& entry : outcome.entries) {
+        QStringList fields = Fields(entry);
+        fields << entry.path;
+        for (QString& field : fields)
+            field = CsvField(field);
+        lines << fields.join(QLatin1Char(','));
+    }
+    return "\xEF\xBB\xBF" + lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
+}
+
+void ResultsWindow::SaveCsv()
+{
+    const QString path = Dialogs::GetSaveCsvFile(this);
+    if (path.isEmpty())
+        return;
+    QSaveFile file(path);
+    const QByteArray csv = Csv(m_outcome);
+    if (!file.open(QIODevice::WriteOnly) || file.write(csv) != csv.size() || !file.commit())
+        Dialogs::ShowMessage(QStringLiteral("无法保存到：\n") + path + QStringLiteral("\n") +
+                             file.errorString());
+}
+
+void ResultsWindow::OpenFolder()
+{
+    const QList<QTableWidgetItem*> selected = ui->resultsTable->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const QString folder = QFileInfo(selected.first()->data(Qt::UserRole).toString()).absolutePath();
+    // With no file manager the desktop opens nothing; the user can still go there by hand.
+    if (!Dialogs::OpenLocalFolder(folder))
+        Dialogs::ShowMessage(QStringLiteral("无法打开文件管理器，文件在：\n") + folder);
+}

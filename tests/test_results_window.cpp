@@ -1,0 +1,134 @@
+// The results window a job's end message offers: sorted, filtered, copied, saved and acted on
+// through its real widgets.
+#include "ApplicationSetup.h"
+#include "Dialogs.h"
+#include "ResultsWindow.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+class FolderCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+class TestResultsWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { ConfigureApplication(*qApp); }
+    void tableShowsNameFirstAndFilters();
+    void copyAndSave();
+    void openFolderOfTheSelectedFile();
+    void endMessageOffersTheResults();
+
+private:
+    static BatchOutcome Sample()
+    {
+        BatchOutcome o;
+        o.entries = {{"/home/u/很长的文件夹/子文件夹/b.pdf", EntryOutcome::Protected},
+                     {"/home/u/docs/a, \"quoted\".pdf", EntryOutcome::EngineRefused},
+                     {"/home/u/docs/c.pdf", EntryOutcome::NotProcessed}};
+        return o;
+    }
+    static QStringList Column(QTableWidget* table, int column)
+    {
+        QStringList texts;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (!table->isRowHidden(row))
+                texts << table->item(row, column)->text();
+        }
+        return texts;
+    }
+};
+
+void TestResultsWindow::tableShowsNameFirstAndFilters()
+{
+    ResultsWindow window(Sample());
+    auto* table = window.findChild<QTableWidget*>("resultsTable");
+    auto* filter = window.findChild<QCheckBox*>("onlyNotProtected");
+    QCOMPARE(table->horizontalHeaderItem(0)->text(), QString("文件名"));
+    QCOMPARE(window.findChild<QLabel*>("summary")->text(),
+             QString("加密保护完成！\n加密已停止。成功加密 1 个文件，失败 1 个，跳过 1 个。"));
+    // Only what was not protected, at first.
+    QVERIFY(filter->isChecked());
+    QCOMPARE(Column(table, 0), (QStringList{"a, \"quoted\".pdf", "c.pdf"}));
+    QCOMPARE(Column(table, 2), (QStringList{"失败", "跳过"}));
+    QCOMPARE(Column(table, 3), (QStringList{"文件不是 PDF 或已设置打开密码", "未处理：加密已停止"}));
+    filter->setChecked(false);
+    QCOMPARE(Column(table, 0).size(), 3);
+    // Sorted by name on a click of its header.
+    QTest::mouseClick(table->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(table->horizontalHeader()->sectionViewportPosition(0) + 5, 5));
+    QCOMPARE(Column(table, 0), (QStringList{"a, \"quoted\".pdf", "b.pdf", "c.pdf"}));
+    QCOMPARE(Column(table, 1).at(1), QString("/home/u/很长的文件夹/子文件夹"));
+}
+
+void TestResultsWindow::copyAndSave()
+{
+    ResultsWindow window(Sample());
+    auto* table = window.findChild<QTableWidget*>("resultsTable");
+    table->selectRow(2); // the third entry; the first is hidden, being protected
+    window.findChild<QPushButton*>("copySelected")->click();
+    QCOMPARE(QApplication::clipboard()->text(), QString("c.pdf\t/home/u/docs\t跳过\t未处理：加密已停止"));
+    window.findChild<QPushButton*>("copyAll")->click();
+    QCOMPARE(QApplication::clipboard()->text().split('\n').size(), 2); // the rows shown
+
+    QTemporaryDir dir;
+    Dialogs::SetNextSaveAnswer(dir.filePath("results.csv"));
+    window.findChild<QPushButton*>("saveCsv")->click();
+    const QByteArray csv = ReadAll(dir.filePath("results.csv"));
+    QVERIFY(csv.startsWith("\xEF\xBB\xBF\"文件名\",\"所在文件夹\",\"结果\",\"原因\",\"完整路径\"\r\n"));
+    QVERIFY(csv.contains("\"a, \"\"quoted\"\".pdf\",\"/home/u/docs\",\"失败\""));
+    QCOMPARE(csv.count("\r\n"), 4);        // the header and every entry, whatever is shown
+    Dialogs::SetNextSaveAnswer(QString()); // cancelled: nothing written, nothing said
+    window.findChild<QPushButton*>("saveCsv")->click();
+}
+
+void TestResultsWindow::openFolderOfTheSelectedFile()
+{
+    FolderCatcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "open");
+    ResultsWindow window(Sample());
+    window.findChild<QTableWidget*>("resultsTable")->selectRow(1);
+    window.findChild<QPushButton*>("openFolder")->click();
+    QDesktopServices::unsetUrlHandler("file");
+    QCOMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile("/home/u/docs")});
+}
+
+void TestResultsWindow::endMessageOffersTheResults()
+{
+    // Not every file protected: the box offers the results; clicking it closes the box and opens them.
+    bool shown = false;
+    QTimer::singleShot(0, this, [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        auto* results = box->findChild<QPushButton*>("showResults");
+        QVERIFY(results);
+        QCOMPARE(results->text(), QString("查看结果…"));
+        results->click();
+    });
+    Dialogs::ShowMessage("加密保护完成！\n成功加密 0 个文件，失败 1 个，跳过 0 个。", "/d/a.pdf：文件已加密",
+                         [&shown] { shown = true; });
+    QVERIFY(shown);
+    // Every file protected: the box is as it always was.
+    QVERIFY(!Dialogs::MakeMessageBox("加密保护完成！")->findChild<QPushButton*>("showResults"));
+}
+
+QTEST_MAIN(TestResultsWindow)
+#include "test_results_window.moc"
