@@ -35,6 +35,7 @@ private slots:
     void filesAndFoldersOffered();
     void dialogOffersPdfFilesWhateverTheCase();
     void offeringNoPdfSaysSo();
+    void addFolderButton();
 
 private:
     QListWidget* List() { return m_main->findChild<QListWidget*>("FlatListBox1"); }
@@ -222,6 +223,21 @@ void TestFileList::offeringNoPdfSaysSo()
     m_main->OfferFiles({dir.filePath("a.pdf"), dir.filePath("notes.txt")});
     QCOMPARE(List()->count(), 1);
     QVERIFY(status->text().isEmpty());
+}
+
+void TestFileList::addFolderButton()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath("sub"));
+    WriteSamplePdf(dir.filePath("b.pdf"));
+    WriteSamplePdf(dir.filePath("sub/a.pdf"));
+    WriteSamplePdf(dir.filePath("b（已加密）.pdf"));
+    Dialogs::SetNextFolderAnswer(dir.path());
+    m_main->findChild<QPushButton*>("btnAddFolder")->click();
+    QCOMPARE(Entries(), (QStringList{dir.filePath("b.pdf"), dir.filePath("sub/a.pdf")}));
+    Dialogs::SetNextFolderAnswer(QString()); // cancelled: nothing added
+    m_main->findChild<QPushButton*>("btnAddFolder")->click();
+    QCOMPARE(List()->count(), 2);
 }
 
 QTEST_MAIN(TestFileList)

@@ -35,6 +35,7 @@ public:
 // Outer: is an answer waiting; inner: the files, or nothing for a cancelled dialog.
 std::optional<std::optional<QStringList>> g_openAnswer;
 std::optional<std::optional<QString>> g_saveAnswer;
+std::optional<std::optional<QString>> g_folderAnswer;
 } // namespace
 
 namespace Dialogs {
@@ -81,6 +82,33 @@ void ShowMessage(const QString& text, const QString& details, const std::functio
     if (showResults && box->clickedButton() &&
         box->clickedButton()->objectName() == QLatin1String("showResults"))
         showResults();
+}
+
+QString GetExistingFolder(QWidget* parent)
+{
+    QString folder;
+    if (g_folderAnswer) {
+        folder = g_folderAnswer->value_or(QString());
+        g_folderAnswer.reset();
+    } else {
+        QFileDialog dialog(parent);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly, true);
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+        const QString last = Choices::Store().value(Choices::LastFolderKey).toString();
+        if (!last.isEmpty() && QFileInfo(last).isDir())
+            dialog.setDirectory(last);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            folder = dialog.selectedFiles().first();
+    }
+    if (!folder.isEmpty())
+        Choices::Store().setValue(Choices::LastFolderKey, folder);
+    return folder;
+}
+
+void SetNextFolderAnswer(std::optional<QString> answer)
+{
+    g_folderAnswer = std::move(answer);
 }
 
 QString GetSaveCsvFile(QWidget* parent)

@@ -26,6 +26,9 @@ void ShowMessage(const QString& text, const QString& details = {},
 std::unique_ptr<QMessageBox> MakeMessageBox(const QString& text, const QString& details = {},
                                             bool offerResults = false);
 
+// A folder to add the PDF files of. Empty when the user cancels.
+QString GetExistingFolder(QWidget* parent);
+
 // The save dialog for a CSV file. Empty when the user cancels.
 QString GetSaveCsvFile(QWidget* parent);
 
@@ -42,6 +45,8 @@ void ConfigureOpenPdfDialog(QFileDialog& dialog);
 // The next file dialog returns the given answer (nullopt: cancelled) instead of showing.
 void SetMessageHook(std::function<void(const QString& text, const QString& details)> hook);
 void SetNextOpenFilesAnswer(std::optional<QStringList> answer);
+// The next folder dialog returns the given folder (empty: cancelled) instead of showing.
+void SetNextFolderAnswer(std::optional<QString> answer);
 // The next save dialog returns the given path (empty: cancelled) instead of showing.
 void SetNextSaveAnswer(std::optional<QString> answer);
 

@@ -95,6 +95,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     connect(ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(ui->N6, &QAction::triggered, this, &TForm1::Button1Click);
     connect(ui->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(ui->btnAddFolder, &QPushButton::clicked, this, [this] {
+        if (const QString folder = Dialogs::GetExistingFolder(this); !folder.isEmpty())
+            OfferFiles({folder});
+    });
     connect(ui->N1, &QAction::triggered, this, &TForm1::N1Click);
     connect(ui->N3, &QAction::triggered, this, &TForm1::N3Click);
     connect(ui->FlatListBox1, &QWidget::customContextMenuRequested, this, &TForm1::ShowListMenu);
