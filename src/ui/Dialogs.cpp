@@ -50,7 +50,8 @@ std::unique_ptr<QMessageBox> MakeMessageBox(const QString& text, const QString& 
     // Centred again whenever it grows or shrinks, as when the list of files is opened.
     box->installEventFilter(new CentreOnScreen(box.get()));
     if (offerResults) {
-        QPushButton* results = box->addButton(QStringLiteral("查看结果…"), QMessageBox::ActionRole);
+        QPushButton* results =
+            box->addButton(QCoreApplication::translate("Dialogs", "查看结果…"), QMessageBox::ActionRole);
         results->setObjectName(QStringLiteral("showResults"));
     }
     if (details.isEmpty())
@@ -62,7 +63,8 @@ std::unique_ptr<QMessageBox> MakeMessageBox(const QString& text, const QString& 
         list->setMinimumWidth(560);
     }
     const auto copy = [details] { QGuiApplication::clipboard()->setText(details); };
-    QPushButton* copyButton = box->addButton(QStringLiteral("复制列表"), QMessageBox::ActionRole);
+    QPushButton* copyButton =
+        box->addButton(QCoreApplication::translate("Dialogs", "复制列表"), QMessageBox::ActionRole);
     copyButton->setObjectName(QStringLiteral("copyDetails"));
     QObject::connect(copyButton, &QPushButton::clicked, copy);
     auto* shortcut = new QShortcut(QKeySequence::Copy, box.get());
@@ -121,9 +123,9 @@ QString GetSaveCsvFile(QWidget* parent)
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setNameFilter(QStringLiteral("CSV 文件 (*.csv)"));
+    dialog.setNameFilter(QCoreApplication::translate("Dialogs", "CSV 文件 (*.csv)"));
     dialog.setDefaultSuffix(QStringLiteral("csv"));
-    dialog.selectFile(QStringLiteral("加密结果.csv"));
+    dialog.selectFile(QCoreApplication::translate("Dialogs", "加密结果.csv"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().first();
@@ -146,7 +148,7 @@ void ConfigureOpenPdfDialog(QFileDialog& dialog)
     // Qt's own dialog matches "*.pdf" whatever the case of the extension, so a.PDF is offered
     // as well; desktop dialogs match case-sensitively.
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setNameFilter(QStringLiteral("PDF文档 (*.pdf)"));
+    dialog.setNameFilter(QCoreApplication::translate("Dialogs", "PDF文档 (*.pdf)"));
     dialog.setSizeGripEnabled(true);
     const QString last = Choices::Store().value(Choices::LastFolderKey).toString();
     if (!last.isEmpty() && QFileInfo(last).isDir())

@@ -7,7 +7,8 @@
 
 namespace OutcomeTexts {
 
-inline const QString CompletionText = QStringLiteral("加密保护完成！");
+// "加密保护完成！" in the program's language.
+QString CompletionText();
 
 // The completion text; a second line gives the counts whenever not every file was protected.
 QString CompletionTextFor(const BatchOutcome& outcome);

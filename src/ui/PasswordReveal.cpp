@@ -1,6 +1,7 @@
 #include "PasswordReveal.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
@@ -34,14 +35,15 @@ QAction* PasswordReveal::AddTo(QLineEdit* field)
     auto* action = field->addAction(EyeIcon(color, true), QLineEdit::TrailingPosition);
     action->setObjectName(field->objectName() + QStringLiteral("Reveal"));
     action->setCheckable(true);
-    action->setToolTip(QStringLiteral("显示密码（Alt+V）"));
+    action->setToolTip(QCoreApplication::translate("PasswordReveal", "显示密码（Alt+V）"));
     // The button takes no focus; the keys reach it from the field.
     action->setShortcut(QKeySequence(Qt::ALT | Qt::Key_V));
     action->setShortcutContext(Qt::WidgetShortcut);
     QObject::connect(action, &QAction::toggled, field, [field, action, color](bool shown) {
         field->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
         action->setIcon(EyeIcon(color, !shown));
-        action->setToolTip(shown ? QStringLiteral("隐藏密码（Alt+V）") : QStringLiteral("显示密码（Alt+V）"));
+        action->setToolTip(shown ? QCoreApplication::translate("PasswordReveal", "隐藏密码（Alt+V）")
+                                 : QCoreApplication::translate("PasswordReveal", "显示密码（Alt+V）"));
     });
     return action;
 }

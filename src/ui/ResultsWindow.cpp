@@ -5,6 +5,7 @@
 #include "ui_ResultsWindow.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -26,8 +27,9 @@ enum Column
 QString ResultText(EntryOutcome outcome)
 {
     if (JobOutcome::IsProtected(outcome))
-        return QStringLiteral("已加密");
-    return JobOutcome::CountsAsFailed(outcome) ? QStringLiteral("失败") : QStringLiteral("跳过");
+        return QCoreApplication::translate("ResultsWindow", "已加密");
+    return JobOutcome::CountsAsFailed(outcome) ? QCoreApplication::translate("ResultsWindow", "失败")
+                                               : QCoreApplication::translate("ResultsWindow", "跳过");
 }
 
 QStringList Fields(const EntryReport& entry)
@@ -111,7 +113,8 @@ QString ResultsWindow::RowsAsText(bool selectedOnly) const
 
 QByteArray ResultsWindow::Csv(const BatchOutcome& outcome)
 {
-    QStringList lines{QStringLiteral("\"文件名\",\"所在文件夹\",\"结果\",\"原因\",\"完整路径\"")};
+    QStringList lines{QCoreApplication::translate(
+        "ResultsWindow", "\"文件名\",\"所在文件夹\",\"结果\",\"原因\",\"完整路径\"")};
     for (const EntryReport& entry : outcome.entries) {
         QStringList fields = Fields(entry);
         fields << entry.path;
@@ -130,8 +133,8 @@ void ResultsWindow::SaveCsv()
     QSaveFile file(path);
     const QByteArray csv = Csv(m_outcome);
     if (!file.open(QIODevice::WriteOnly) || file.write(csv) != csv.size() || !file.commit())
-        Dialogs::ShowMessage(QStringLiteral("无法保存到：\n") + path + QStringLiteral("\n") +
-                             file.errorString());
+        Dialogs::ShowMessage(QCoreApplication::translate("ResultsWindow", "无法保存到：\n") + path +
+                             QStringLiteral("\n") + file.errorString());
 }
 
 void ResultsWindow::OpenFolder()
@@ -142,5 +145,6 @@ void ResultsWindow::OpenFolder()
     const QString folder = QFileInfo(selected.first()->data(Qt::UserRole).toString()).absolutePath();
     // With no file manager the desktop opens nothing; the user can still go there by hand.
     if (!Dialogs::OpenLocalFolder(folder))
-        Dialogs::ShowMessage(QStringLiteral("无法打开文件管理器，文件在：\n") + folder);
+        Dialogs::ShowMessage(QCoreApplication::translate("ResultsWindow", "无法打开文件管理器，文件在：\n") +
+                             folder);
 }

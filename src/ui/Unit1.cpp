@@ -15,6 +15,7 @@
 #include "ui_Unit1.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDropEvent>
 #include <QListWidgetItem>
@@ -36,7 +37,9 @@ void OpenMakerPage(const QString& path)
     const QUrl page(QStringLiteral("http://") + QString::fromUtf8(BuildSettings::MakerHost) + path);
     // With no web browser the desktop opens nothing; the user can still type the address.
     if (!QDesktopServices::openUrl(page))
-        Dialogs::ShowMessage(QStringLiteral("无法打开网页浏览器，请在浏览器中访问：\n") + page.toString());
+        Dialogs::ShowMessage(
+            QCoreApplication::translate("TForm1", "无法打开网页浏览器，请在浏览器中访问：\n") +
+            page.toString());
 }
 
 // The local files a drag from a file manager carries.
@@ -56,16 +59,17 @@ QString RefusalFor(PasswordProblem problem)
 {
     switch (problem) {
     case PasswordProblem::EmptyOwner:
-        return QStringLiteral("管理员密码不能为空");
+        return QCoreApplication::translate("TForm1", "管理员密码不能为空");
     case PasswordProblem::InvalidCharacters:
-        return QStringLiteral("密码只能使用西文字母、数字、空格和西文符号");
+        return QCoreApplication::translate("TForm1", "密码只能使用西文字母、数字、空格和西文符号");
     case PasswordProblem::ControlCharacters:
-        return QStringLiteral("密码不能包含制表符、换行等控制字符");
+        return QCoreApplication::translate("TForm1", "密码不能包含制表符、换行等控制字符");
     case PasswordProblem::TooLong:
-        return QStringLiteral(
+        return QCoreApplication::translate(
+            "TForm1",
             "使用 AES-256 时，密码不能超过 32 个字节（一个汉字占 3 个字节），否则部分阅读器无法打开");
     case PasswordProblem::SameAsUser:
-        return QStringLiteral("管理员密码不能与用户密码相同");
+        return QCoreApplication::translate("TForm1", "管理员密码不能与用户密码相同");
     case PasswordProblem::None:
         break;
     }
@@ -176,7 +180,8 @@ void TForm1::EncryptionChanged(int index)
     box->setEnabled(!aes256); // first, so that the remembered rights keep the user's own tick
     box->setChecked(aes256 || m_screenReadersChoice);
     box->setToolTip(aes256
-                        ? QStringLiteral("AES-256 加密的文档总是允许读屏软件读取（PDF 2.0 的规定），无法禁止")
+                        ? QCoreApplication::translate(
+                              "TForm1", "AES-256 加密的文档总是允许读屏软件读取（PDF 2.0 的规定），无法禁止")
                         : QString());
     Choices::Store().setValue(Choices::EncryptionKey,
                               aes256 ? QStringLiteral("aes256") : QStringLiteral("aes128"));
@@ -253,8 +258,9 @@ void TForm1::OfferFiles(const QStringList& paths)
     AddEntries(found);
     ShowCount();
     // Files offered and none taken: say why the list did not change.
-    ui->StatusBar1Panel2->setText(!paths.isEmpty() && found.isEmpty() ? QStringLiteral("没有找到 PDF 文档")
-                                                                      : QString());
+    ui->StatusBar1Panel2->setText(!paths.isEmpty() && found.isEmpty()
+                                      ? QCoreApplication::translate("TForm1", "没有找到 PDF 文档")
+                                      : QString());
 }
 
 void TForm1::Button1Click()
@@ -309,7 +315,7 @@ FileList TForm1::ReadFileList() const
 void TForm1::Button2Click()
 {
     if (ui->FlatListBox1->count() == 0) {
-        Dialogs::ShowMessage(QStringLiteral("请选择要保护的pdf文档"));
+        Dialogs::ShowMessage(QCoreApplication::translate("TForm1", "请选择要保护的pdf文档"));
         return;
     }
     const ProtectionSettings settings = ReadSettings();
@@ -318,7 +324,8 @@ void TForm1::Button2Click()
         return;
     }
     if (JobLock::AnotherJobIsRunning()) {
-        Dialogs::ShowMessage(QStringLiteral("另一个加密任务正在进行，请等它结束后再试"));
+        Dialogs::ShowMessage(
+            QCoreApplication::translate("TForm1", "另一个加密任务正在进行，请等它结束后再试"));
         return;
     }
     if (m_progress)

@@ -7,6 +7,7 @@
 #include "ui_Unit2.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPushButton>
 
@@ -42,10 +43,10 @@ void TForm2::FormShow()
 {
     ui->FlatProgressBar1->setRange(0, qMax(1, int(m_fileList.size())));
     ui->FlatProgressBar1->setValue(0);
-    ui->lbPosition->setText(QStringLiteral("正在准备…"));
+    ui->lbPosition->setText(QCoreApplication::translate("TForm2", "正在准备…"));
     ui->lbFileName->clear();
     ui->btnStop->setEnabled(true);
-    ui->btnStop->setText(QStringLiteral("停止"));
+    ui->btnStop->setText(QCoreApplication::translate("TForm2", "停止"));
     m_running = true;
     // Both calls come on the job thread and are queued to this window's; a queued call is never
     // lost, even one made before the modal run is under way. The end comes once, with the outcome.
@@ -65,7 +66,7 @@ void TForm2::ShowEntry(int index, int count, const QString& path)
 {
     if (!m_running)
         return;
-    ui->lbPosition->setText(QStringLiteral("第 %1 / %2 个").arg(index + 1).arg(count));
+    ui->lbPosition->setText(QCoreApplication::translate("TForm2", "第 %1 / %2 个").arg(index + 1).arg(count));
     const QString name = OutcomeTexts::OneLine(QFileInfo(path).fileName());
     // The middle goes, so that both the start of a long name and its ending stay readable.
     ui->lbFileName->setText(
@@ -80,7 +81,7 @@ void TForm2::StopClick()
         return;
     m_job->RequestStop();
     ui->btnStop->setEnabled(false);
-    ui->btnStop->setText(QStringLiteral("正在停止…"));
+    ui->btnStop->setText(QCoreApplication::translate("TForm2", "正在停止…"));
 }
 
 void TForm2::FormClose(const BatchOutcome& outcome)

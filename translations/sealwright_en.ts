@@ -1,0 +1,482 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="zh_CN">
+<context>
+    <name>Dialogs</name>
+    <message>
+        <source>查看结果…</source>
+        <translation>Review results…</translation>
+    </message>
+    <message>
+        <source>复制列表</source>
+        <translation>Copy list</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>加密结果.csv</source>
+        <translation>protection results.csv</translation>
+    </message>
+    <message>
+        <source>PDF文档 (*.pdf)</source>
+        <translation>PDF documents (*.pdf)</translation>
+    </message>
+</context>
+<context>
+    <name>OutcomeTexts</name>
+    <message>
+        <source>加密保护完成！</source>
+        <translation>Protection finished!</translation>
+    </message>
+    <message>
+        <source>加密过程意外中断。</source>
+        <translation>The run stopped unexpectedly. </translation>
+    </message>
+    <message>
+        <source>加密已停止。</source>
+        <translation>Stopped. </translation>
+    </message>
+    <message>
+        <source>另一个加密任务正在进行。</source>
+        <translation>Another protection job is running. </translation>
+    </message>
+    <message>
+        <source>无法确认没有其他加密任务在进行。</source>
+        <translation>Could not make sure that no other protection job is running. </translation>
+    </message>
+    <message>
+        <source>加密程序无法运行。</source>
+        <translation>The encryption engine could not run. </translation>
+    </message>
+    <message>
+        <source>成功加密 %1 个文件，失败 %2 个，跳过 %3 个。</source>
+        <translation>%1 protected, %2 failed, %3 skipped.</translation>
+    </message>
+    <message>
+        <source>已加密</source>
+        <translation>Protected</translation>
+    </message>
+    <message>
+        <source>已加密，但原文件有损坏，读取时经过修复；原文件已保留为备份，请核对加密后的文件</source>
+        <translation>Protected, but the original was damaged and had to be repaired to be read; the original is kept as a backup, please check the protected copy</translation>
+    </message>
+    <message>
+        <source>文件已加密</source>
+        <translation>The file is already encrypted</translation>
+    </message>
+    <message>
+        <source>文件不是 PDF 或已设置打开密码</source>
+        <translation>Not a PDF, or it already has an open password</translation>
+    </message>
+    <message>
+        <source>加密后的文件未通过检查，原文件未改动</source>
+        <translation>The protected copy failed the check; the original is unchanged</translation>
+    </message>
+    <message>
+        <source>已存在同名加密文件，未覆盖；如需重新加密，请先移走旧的加密文件</source>
+        <translation>A protected copy of that name exists and was not replaced; move the old copy away to protect the file again</translation>
+    </message>
+    <message>
+        <source>没有在该目录中新建文件的权限</source>
+        <translation>No permission to create files in this folder</translation>
+    </message>
+    <message>
+        <source>文件所在的磁盘是只读的</source>
+        <translation>The disk holding the file is read-only</translation>
+    </message>
+    <message>
+        <source>磁盘空间不足</source>
+        <translation>The disk is full</translation>
+    </message>
+    <message>
+        <source>目录不可写</source>
+        <translation>The folder cannot be written</translation>
+    </message>
+    <message>
+        <source>文件在加密过程中被修改</source>
+        <translation>The file was changed while it was being protected</translation>
+    </message>
+    <message>
+        <source>加密程序长时间没有完成，文件可能已损坏</source>
+        <translation>The encryption engine did not finish in time; the file may be damaged</translation>
+    </message>
+    <message>
+        <source>加密程序被系统终止（可能是内存不足），文件未改动</source>
+        <translation>The encryption engine was stopped by the system (perhaps out of memory); the file is unchanged</translation>
+    </message>
+    <message>
+        <source>文件名含有无法识别的字符（不是 UTF-8），同一目录中另有文件显示为同一名称；请先改名</source>
+        <translation>The name has characters that are not UTF-8 and reads the same as another file in its folder; rename it first</translation>
+    </message>
+    <message>
+        <source>文件不存在</source>
+        <translation>The file does not exist</translation>
+    </message>
+    <message>
+        <source>与前一个文件的加密文件同名</source>
+        <translation>Its protected copy would have the same name as an earlier file's</translation>
+    </message>
+    <message>
+        <source>加密程序无法运行</source>
+        <translation>The encryption engine could not run</translation>
+    </message>
+    <message>
+        <source>另一个加密任务正在进行</source>
+        <translation>Another protection job is running</translation>
+    </message>
+    <message>
+        <source>未处理：加密已停止</source>
+        <translation>Not processed: the job was stopped</translation>
+    </message>
+    <message>
+        <source>工作目录和临时目录都不可写，无法确认没有其他加密任务在进行</source>
+        <translation>Neither the work folder nor the runtime folder can be written, so no other protection job could be ruled out</translation>
+    </message>
+    <message>
+        <source>加密过程意外中断</source>
+        <translation>The run stopped unexpectedly</translation>
+    </message>
+    <message>
+        <source>：</source>
+        <translation>: </translation>
+    </message>
+</context>
+<context>
+    <name>PasswordReveal</name>
+    <message>
+        <source>显示密码（Alt+V）</source>
+        <translation>Show password (Alt+V)</translation>
+    </message>
+    <message>
+        <source>隐藏密码（Alt+V）</source>
+        <translation>Hide password (Alt+V)</translation>
+    </message>
+</context>
+<context>
+    <name>ResultsWindow</name>
+    <message>
+        <source>加密结果</source>
+        <translation>Protection results</translation>
+    </message>
+    <message>
+        <source>只看未加密的</source>
+        <translation>Only files not protected</translation>
+    </message>
+    <message>
+        <source>文件名</source>
+        <translation>File name</translation>
+    </message>
+    <message>
+        <source>所在文件夹</source>
+        <translation>Folder</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>原因</source>
+        <translation>Reason</translation>
+    </message>
+    <message>
+        <source>复制所选</source>
+        <translation>Copy selected</translation>
+    </message>
+    <message>
+        <source>全部复制</source>
+        <translation>Copy all</translation>
+    </message>
+    <message>
+        <source>另存为 CSV…</source>
+        <translation>Save as CSV…</translation>
+    </message>
+    <message>
+        <source>打开所在文件夹</source>
+        <translation>Open folder</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>已加密</source>
+        <translation>Protected</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>跳过</source>
+        <translation>Skipped</translation>
+    </message>
+    <message>
+        <source>&quot;文件名&quot;,&quot;所在文件夹&quot;,&quot;结果&quot;,&quot;原因&quot;,&quot;完整路径&quot;</source>
+        <translation>"File name","Folder","Result","Reason","Full path"</translation>
+    </message>
+    <message>
+        <source>无法保存到：
+</source>
+        <translation>Could not save to:
+</translation>
+    </message>
+    <message>
+        <source>无法打开文件管理器，文件在：
+</source>
+        <translation>No file manager could be opened; the file is in:
+</translation>
+    </message>
+</context>
+<context>
+    <name>TForm1</name>
+    <message>
+        <source>Pagewarden V{version}</source>
+        <translation>Pagewarden V{version}</translation>
+    </message>
+    <message>
+        <source>     PDF文档保护     </source>
+        <translation>     Protect PDF     </translation>
+    </message>
+    <message>
+        <source>请将需要加密的文件添加到本列表中，可以添加多个文件和多个目录</source>
+        <translation>Add the files to protect to this list: several files and whole folders</translation>
+    </message>
+    <message>
+        <source>选择待保护PDF文档（可多选）...</source>
+        <translation>Choose PDF documents to protect...</translation>
+    </message>
+    <message>
+        <source>备份原始文件为*.bak  </source>
+        <translation>Keep originals as *.bak  </translation>
+    </message>
+    <message>
+        <source>执行加密</source>
+        <translation>Protect</translation>
+    </message>
+    <message>
+        <source> 文档版权保护参数设置</source>
+        <translation> Protection settings</translation>
+    </message>
+    <message>
+        <source>管理员密码</source>
+        <translation>Owner</translation>
+    </message>
+    <message>
+        <source>管理员对文档拥有全部管理权限</source>
+        <translation>The owner has every right on the document</translation>
+    </message>
+    <message>
+        <source>用户密码</source>
+        <translation>User</translation>
+    </message>
+    <message>
+        <source>不想设置用户密码可以留空</source>
+        <translation>Leave it empty for no user password</translation>
+    </message>
+    <message>
+        <source>用户密码可留空，可以设置用户对文档的权限：</source>
+        <translation>May stay empty; a user may:</translation>
+    </message>
+    <message>
+        <source>允许打印</source>
+        <translation>Allow printing</translation>
+    </message>
+    <message>
+        <source>允许低质量打印</source>
+        <translation>Allow low-quality printing</translation>
+    </message>
+    <message>
+        <source>允许修改</source>
+        <translation>Allow changes</translation>
+    </message>
+    <message>
+        <source>允许文档组合</source>
+        <translation>Allow assembly</translation>
+    </message>
+    <message>
+        <source>允许复制文字</source>
+        <translation>Allow copying text</translation>
+    </message>
+    <message>
+        <source>允许屏幕取词</source>
+        <translation>Allow screen readers</translation>
+    </message>
+    <message>
+        <source>允许注释和签名</source>
+        <translation>Allow comments</translation>
+    </message>
+    <message>
+        <source>允许填写表单域</source>
+        <translation>Allow filling in forms</translation>
+    </message>
+    <message>
+        <source>加密方式</source>
+        <translation>Encryption</translation>
+    </message>
+    <message>
+        <source>AES-128：几乎所有阅读器都能打开；密码只能用西文字符。
+AES-256：PDF 2.0 推荐的加密方式，密码可以用任何语言，加密也更快；需要较新的阅读器。</source>
+        <translation>AES-128: nearly every reader opens it; passwords in Western characters only.
+AES-256: what PDF 2.0 recommends; passwords in any language, and faster; needs a recent reader.</translation>
+    </message>
+    <message>
+        <source>AES-128（兼容）</source>
+        <translation>AES-128 (compatible)</translation>
+    </message>
+    <message>
+        <source>AES-256（更强更快）</source>
+        <translation>AES-256 (stronger, faster)</translation>
+    </message>
+    <message>
+        <source>添加文件夹…</source>
+        <translation>Add folder…</translation>
+    </message>
+    <message>
+        <source>添加一个文件夹及其子文件夹中的全部PDF文档</source>
+        <translation>Add every PDF document in a folder and its subfolders</translation>
+    </message>
+    <message>
+        <source>     关于     </source>
+        <translation>     About     </translation>
+    </message>
+    <message>
+        <source>&#x3000;说明&#x3000;</source>
+        <translation>  About  </translation>
+    </message>
+    <message>
+        <source>Pagewarden 是一款PDF文档批量加密工具，可以给现有的PDF文档设置权限、增加用户和所有者等等。
+
+软件特点：
+1、支持批量加密，如禁止打印、禁止复制、禁止提取页面等 ；
+2、全面支持所有版本的PDF文件加密；
+3、界面友好，操作简单方便；
+4、加密后pdf文档不改变原始文档的质量和显示效果；
+
+如需更强的保护，如文档绑定用户机器一机一码、控制拍屏截图、添加水印等，
+请使用同一作者的 Tallowmere 文档安全保护系统。
+ 
+
+    
+     作者网站：{host}
+     Tallowmere 文档安全保护系统
+     Inkmoor 电子书制作工具
+     Quillfast 网页加密工具
+     Vellumgate 视频加密播放器
+     Ledgerbright 文档水印工具</source>
+        <translation>Pagewarden protects many PDF documents in one go: it sets the rights a reader keeps, and adds user and owner passwords.
+
+Features:
+1. Protects many files at once: no printing, no copying, no page extraction, and more;
+2. Works with PDF files of every version;
+3. Friendly and simple to use;
+4. A protected document keeps the quality and look of the original;
+
+For stronger protection, such as binding documents to one machine, controlling screenshots or adding watermarks,
+use Tallowmere, the document security system by the same maker.
+ 
+
+    
+     Maker's site: {host}
+     Tallowmere document security system
+     Inkmoor e-book maker
+     Quillfast web page protection
+     Vellumgate protected video player
+     Ledgerbright document watermarks</translation>
+    </message>
+    <message>
+        <source>PDF加密相关软件：</source>
+        <translation>Related software:</translation>
+    </message>
+    <message>
+        <source>Pagewarden - 可以控制文档的打印、控制文字复制、禁止提取页面等。</source>
+        <translation>Pagewarden - control printing, copying, page extraction</translation>
+    </message>
+    <message>
+        <source>Tallowmere - 加密绑定用户机器一机一码授权、 控制拍屏截图、添加水印等</source>
+        <translation>Tallowmere - machine binding, screenshots, watermarks</translation>
+    </message>
+    <message>
+        <source>添加待加密文档</source>
+        <translation>Add documents to protect</translation>
+    </message>
+    <message>
+        <source>去除选择行</source>
+        <translation>Remove selected row</translation>
+    </message>
+    <message>
+        <source>清空</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>不操作</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>无法打开网页浏览器，请在浏览器中访问：
+</source>
+        <translation>No web browser could be opened; please visit:
+</translation>
+    </message>
+    <message>
+        <source>管理员密码不能为空</source>
+        <translation>The owner password cannot be empty</translation>
+    </message>
+    <message>
+        <source>密码只能使用西文字母、数字、空格和西文符号</source>
+        <translation>Passwords may use only Western letters, digits, spaces and symbols</translation>
+    </message>
+    <message>
+        <source>密码不能包含制表符、换行等控制字符</source>
+        <translation>Passwords cannot contain tabs, line breaks or other control characters</translation>
+    </message>
+    <message>
+        <source>使用 AES-256 时，密码不能超过 32 个字节（一个汉字占 3 个字节），否则部分阅读器无法打开</source>
+        <translation>With AES-256 a password can have at most 32 bytes (a Chinese character takes 3); some readers cannot open longer ones</translation>
+    </message>
+    <message>
+        <source>管理员密码不能与用户密码相同</source>
+        <translation>The owner password cannot be the same as the user password</translation>
+    </message>
+    <message>
+        <source>AES-256 加密的文档总是允许读屏软件读取（PDF 2.0 的规定），无法禁止</source>
+        <translation>AES-256 documents always let screen readers in (PDF 2.0); this cannot be turned off</translation>
+    </message>
+    <message>
+        <source>没有找到 PDF 文档</source>
+        <translation>No PDF documents found</translation>
+    </message>
+    <message>
+        <source>请选择要保护的pdf文档</source>
+        <translation>Please choose the PDF documents to protect</translation>
+    </message>
+    <message>
+        <source>另一个加密任务正在进行，请等它结束后再试</source>
+        <translation>Another protection job is running; please try again when it has finished</translation>
+    </message>
+</context>
+<context>
+    <name>TForm2</name>
+    <message>
+        <source>正在准备…</source>
+        <translation>Preparing…</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>当前文件完成后停止；其余文件不做改动</source>
+        <translation>Stop after the file in hand; the other files are left as they are</translation>
+    </message>
+    <message>
+        <source>第 %1 / %2 个</source>
+        <translation>%1 of %2</translation>
+    </message>
+    <message>
+        <source>正在停止…</source>
+        <translation>Stopping…</translation>
+    </message>
+</context>
+</TS>
