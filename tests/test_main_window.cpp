@@ -409,6 +409,7 @@ void TestMainWindow::messageBoxWithDetails()
     QCOMPARE(copy->text(), QString("复制列表"));
     copy->click();
     QCOMPARE(QApplication::clipboard()->text(), details);
+    QVERIFY(box->isVisible()); // copying does not close the box
 
     // Opening the list grows the box; it stays in the middle of the screen.
     box->show();

@@ -66,6 +66,8 @@ std::unique_ptr<QMessageBox> MakeMessageBox(const QString& text, const QString& 
     QPushButton* copyButton =
         box->addButton(QCoreApplication::translate("Dialogs", "复制列表"), QMessageBox::ActionRole);
     copyButton->setObjectName(QStringLiteral("copyDetails"));
+    // Copying is no answer: the box's own handling, which would close it, is taken off this button.
+    QObject::disconnect(copyButton, &QAbstractButton::clicked, nullptr, nullptr);
     QObject::connect(copyButton, &QPushButton::clicked, copy);
     auto* shortcut = new QShortcut(QKeySequence::Copy, box.get());
     QObject::connect(shortcut, &QShortcut::activated, copy);
