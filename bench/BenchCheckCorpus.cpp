@@ -48,23 +48,6 @@ bool Run(const QString& program, const QStringList& arguments, const QString& st
            (process.exitCode() == 0 || (program == QLatin1String("qpdf") && process.exitCode() == 3));
 }
 
-// Objects numbered from 1 into a whole file with a correct cross-reference table.
-QByteArray Assemble(const QList<QByteArray>& objects)
-{
-    QByteArray pdf = "%PDF-1.6\n";
-    QList<qsizetype> offsets;
-    for (qsizetype i = 0; i < objects.size(); ++i) {
-        offsets << pdf.size();
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype off : offsets)
-        pdf += QByteArray::number(off).rightJustified(10, '0') + " 00000 n \n";
-    return pdf + "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
-           " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-}
-
 QByteArray Stream(const QByteArray& dict, const QByteArray& data)
 {
     return "<< " + dict + " /Length " + QByteArray::number(data.size()) + " >>\nstream\n" + data +
@@ -98,7 +81,7 @@ QByteArray InheritedFormsAndAnnotations()
         "<< /Type /Annot /Subtype /Link /Rect [30 30 120 50] /Border [0 0 0] /Dest [5 0 R /Fit] >>",
         "<< /Type /Annot /Subtype /Popup /Rect [220 300 320 360] /Parent 12 0 R >>",
     };
-    return Assemble(o);
+    return AssemblePdf(o);
 }
 
 void DrawWithQt(const QString& path, bool links)

@@ -12,6 +12,25 @@
 
 #include <unistd.h>
 
+QByteArray AssemblePdf(const QList<QByteArray>& objects,
+                       const std::function<void(QList<qsizetype>& offsets, qsizetype& xref)>& damage)
+{
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    qsizetype xref = pdf.size();
+    if (damage)
+        damage(offsets, xref);
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype off : offsets)
+        pdf += QByteArray::number(off).rightJustified(10, '0') + " 00000 n \n";
+    return pdf + "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
+           " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+}
+
 EngineCommand PlainCommand(const QStringList& words)
 {
     EngineCommand command;
@@ -39,19 +58,7 @@ void WriteSamplePdf(const QString& path, const QString& text, int pages)
         kids += QByteArray::number(pageObject) + " 0 R ";
     }
     objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>";
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
-    for (qsizetype i = 0; i < objects.size(); ++i) {
-        offsets << pdf.size();
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype off : offsets)
-        pdf += QByteArray::number(off).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           QByteArray::number(xref) + "\n%%EOF\n";
-    WriteFile(path, pdf);
+    WriteFile(path, AssemblePdf(objects));
 }
 
 void WriteLoopingPdf(const QString& path)
@@ -78,23 +85,12 @@ void WritePicturePdf(const QString& path, Damage damage)
         "<< /Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 8 "
         "/Length 4 >>\nstream\n" +
             pixels + "\nendstream"};
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
-    for (qsizetype i = 0; i < objects.size(); ++i) {
-        offsets << pdf.size();
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    if (damage == Damage::ImageEntryAtFont)
-        offsets[5] = offsets[2];
-    qsizetype xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype off : offsets)
-        pdf += QByteArray::number(off).rightJustified(10, '0') + " 00000 n \n";
-    if (damage == Damage::StartXrefOff)
-        xref -= 7;
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           QByteArray::number(xref) + "\n%%EOF\n";
-    WriteFile(path, pdf);
+    WriteFile(path, AssemblePdf(objects, [damage](QList<qsizetype>& offsets, qsizetype& xref) {
+                  if (damage == Damage::ImageEntryAtFont)
+                      offsets[5] = offsets[2];
+                  if (damage == Damage::StartXrefOff)
+                      xref -= 7;
+              }));
 }
 
 QByteArray ReadAll(const QString& path)

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+
 inline ProtectionSettings Settings(const QString& owner, const QString& user, PermissionSet permissions = {})
 {
     ProtectionSettings s;
@@ -20,6 +22,11 @@ inline ProtectionSettings Settings(const QString& owner, const QString& user, Pe
 
 // A command of plain words, the program first.
 EngineCommand PlainCommand(const QStringList& words);
+
+// A whole PDF of `objects`, numbered from 1, the first the catalog. `damage` may change where the
+// cross-reference table says each object, and the table itself, are.
+QByteArray AssemblePdf(const QList<QByteArray>& objects,
+                       const std::function<void(QList<qsizetype>& offsets, qsizetype& xref)>& damage = {});
 
 // Writes a small PDF with `text` on each page (followed by the page number when there are several).
 void WriteSamplePdf(const QString& path, const QString& text = QStringLiteral("sample"), int pages = 1);
