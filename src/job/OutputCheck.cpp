@@ -249,10 +249,10 @@ bool SameDocumentParts(Comparer& compare, QPDF& input, QPDF& copy)
     const auto b = copyFiles.getEmbeddedFiles();
     if (a.size() != b.size())
         return false;
-    for (const auto& [name, spec] : a) {
+    for (const auto& [name, fileSpec] : a) {
         const auto other = b.find(name);
         if (other == b.end() ||
-            !compare.Same(spec->getEmbeddedFileStream(), other->second->getEmbeddedFileStream()))
+            !compare.Same(fileSpec->getEmbeddedFileStream(), other->second->getEmbeddedFileStream()))
             return false;
     }
     return true;
