@@ -11,12 +11,12 @@
 
 JMthread::JMthread(const ProtectionSettings& settings, const FileList& fileList, OnFinished onFinished,
                    OnEntryStarting onStarting)
-    : m_settings(settings), m_fileList(fileList), m_onFinished(std::move(onFinished)),
-      m_options(std::make_unique<BatchOptions>())
+    : JMthread(settings, fileList, std::move(onFinished), [&onStarting] {
+          BatchOptions options;
+          options.entryStarting = std::move(onStarting);
+          return options;
+      }())
 {
-    m_options->entryStarting = std::move(onStarting);
-    m_options->stopRequested = [this] { return m_stopRequested.loadRelaxed() != 0; };
-    start();
 }
 
 JMthread::JMthread(const ProtectionSettings& settings, const FileList& fileList, OnFinished onFinished,

@@ -18,6 +18,14 @@
 namespace {
 std::function<void(const QString&, const QString&)> g_messageHook;
 
+// A file dialog starts where the user last took files or a folder from.
+void OpenInLastFolder(QFileDialog& dialog)
+{
+    const QString last = Choices::Store().value(Choices::LastFolderKey).toString();
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        dialog.setDirectory(last);
+}
+
 class CentreOnScreen : public QObject
 {
 public:
@@ -99,9 +107,7 @@ QString GetExistingFolder(QWidget* parent)
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly, true);
         dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-        const QString last = Choices::Store().value(Choices::LastFolderKey).toString();
-        if (!last.isEmpty() && QFileInfo(last).isDir())
-            dialog.setDirectory(last);
+        OpenInLastFolder(dialog);
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             folder = dialog.selectedFiles().first();
     }
@@ -152,9 +158,7 @@ void ConfigureOpenPdfDialog(QFileDialog& dialog)
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setNameFilter(QCoreApplication::translate("Dialogs", "PDF文档 (*.pdf)"));
     dialog.setSizeGripEnabled(true);
-    const QString last = Choices::Store().value(Choices::LastFolderKey).toString();
-    if (!last.isEmpty() && QFileInfo(last).isDir())
-        dialog.setDirectory(last);
+    OpenInLastFolder(dialog);
 }
 
 QStringList GetOpenPdfFiles(QWidget* parent)
