@@ -49,7 +49,10 @@ int main(int argc, char* argv[])
     auto* bar = progress.findChild<QProgressBar*>(QStringLiteral("FlatProgressBar1"));
     bar->setRange(0, 30);
     bar->setValue(11);
-    progress.findChild<QLabel*>(QStringLiteral("lbPosition"))->setText(QStringLiteral("第 12 / 30 个"));
+    progress.findChild<QLabel*>(QStringLiteral("lbPosition"))
+        ->setText(QCoreApplication::translate("TForm2", "第 %1 / %2 个")
+                      .arg(12)
+                      .arg(30)); // in the program's language
     auto* name = progress.findChild<QLabel*>(QStringLiteral("lbFileName"));
     name->setText(name->fontMetrics().elidedText(
         QStringLiteral("2026年第四季度财务报表（审计后定稿）与附件合并版本 final.pdf"), Qt::ElideMiddle,

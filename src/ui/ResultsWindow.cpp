@@ -71,7 +71,8 @@ ResultsWindow::ResultsWindow(const BatchOutcome& outcome, QWidget* parent)
     table->horizontalHeader()->setSectionResizeMode(NameColumn, QHeaderView::Interactive);
     table->setColumnWidth(NameColumn, 220);
     table->setColumnWidth(FolderColumn, 220);
-    table->setColumnWidth(ResultColumn, 60);
+    // The result is one short word in any language; it is never cut.
+    table->horizontalHeader()->setSectionResizeMode(ResultColumn, QHeaderView::ResizeToContents);
     connect(ui->onlyNotProtected, &QCheckBox::toggled, this, &ResultsWindow::ApplyFilter);
     connect(ui->copySelected, &QPushButton::clicked, this,
             [this] { QGuiApplication::clipboard()->setText(RowsAsText(true)); });
