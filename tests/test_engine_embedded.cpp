@@ -1,6 +1,7 @@
 // The route where the program carries its engine and writes it out for each job.
 #include "BatchRun.h"
 #include "Engine.h"
+#include "Folders.h"
 #include "OutputNames.h"
 #include "TestSupport.h"
 
@@ -97,7 +98,7 @@ void TestEngineEmbedded::jobDeploysAndRemovesTheEngine()
     QCOMPARE(outcome.protectedFiles(), 1);
     QVERIFY(InspectWithQpdf(dir.filePath("a（已加密）.pdf"), "owner").ownerPasswordMatched);
     QVERIFY(!QFileInfo::exists(engine.path));
-    QVERIFY(QFileInfo(Engine::WorkFolder()).isDir());
+    QVERIFY(QFileInfo(Folders::WorkFolder()).isDir());
 }
 
 void TestEngineEmbedded::jobWhoseEngineFolderCannotBeMadeTouchesNothing()

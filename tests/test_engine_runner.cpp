@@ -1,4 +1,5 @@
 #include "Engine.h"
+#include "Folders.h"
 #include "EngineProcess.h"
 #include "TestSupport.h"
 
@@ -172,13 +173,13 @@ void TestEngineRunner::environmentAndWorkingFolder()
 void TestEngineRunner::workFolderIsCreatedWithItsParent()
 {
     ScopedDataHome home;
-    QVERIFY(!QFileInfo::exists(Engine::EngineFolder()));
+    QVERIFY(!QFileInfo::exists(Folders::EngineFolder()));
     Engine::EnsureWorkFolder();
-    QVERIFY(QFileInfo(Engine::WorkFolder()).isDir());
-    QCOMPARE(Engine::WorkFolder(), home.path() + "/vornelith/kj");
-    QCOMPARE(Engine::EngineFolder(), home.path() + "/vornelith");
+    QVERIFY(QFileInfo(Folders::WorkFolder()).isDir());
+    QCOMPARE(Folders::WorkFolder(), home.path() + "/vornelith/kj");
+    QCOMPARE(Folders::EngineFolder(), home.path() + "/vornelith");
     Engine::EnsureWorkFolder(); // again: nothing to do, nothing goes wrong
-    QVERIFY(QFileInfo(Engine::WorkFolder()).isDir());
+    QVERIFY(QFileInfo(Folders::WorkFolder()).isDir());
 }
 
 void TestEngineRunner::workFolderFailureIsSwallowed()
@@ -186,7 +187,7 @@ void TestEngineRunner::workFolderFailureIsSwallowed()
     ScopedDataHome home;
     WriteFile(home.path() + "/vornelith", "a file where the folder should be");
     Engine::EnsureWorkFolder();
-    QVERIFY(!QFileInfo(Engine::WorkFolder()).isDir());
+    QVERIFY(!QFileInfo(Folders::WorkFolder()).isDir());
 }
 
 QTEST_GUILESS_MAIN(TestEngineRunner)

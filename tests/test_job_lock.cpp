@@ -3,6 +3,7 @@
 #include "BatchRun.h"
 #include "Engine.h"
 #include "FileOps.h"
+#include "Folders.h"
 #include "JobLock.h"
 #include "Leftovers.h"
 #include "TestSupport.h"
@@ -32,7 +33,7 @@ enum class Holder
 void WriteLockFile(qint64 pid)
 {
     Engine::EnsureWorkFolder();
-    WriteFile(Engine::WorkFolder() + "/job.lock",
+    WriteFile(Folders::WorkFolder() + "/job.lock",
               QByteArray::number(pid) + "\nSealwright\n" + QSysInfo::machineHostName().toUtf8() + "\n");
 }
 
@@ -203,7 +204,7 @@ void TestJobLock::onlyLeftoversOfDeadJobsGo()
     QVERIFY(::link(QFile::encodeName(dir.filePath("a.pdf")), QFile::encodeName(leftover)) == 0);
     QVERIFY(FileOps::IsPrivateName(QFileInfo(leftover).fileName()));
     Engine::EnsureWorkFolder();
-    const QString journal = Engine::WorkFolder() + QString("/job-%1.folders").arg(pid);
+    const QString journal = Folders::WorkFolder() + QString("/job-%1.folders").arg(pid);
     WriteFile(journal, QFile::encodeName(dir.path()).toPercentEncoding() + "\n");
 
     Leftovers::RemoveThoseOfKilledJobs(); // as the program does when it starts

@@ -3,6 +3,7 @@
 #include "BuildSettings.h"
 #include "Dialogs.h"
 #include "Engine.h"
+#include "Folders.h"
 #include "JobLock.h"
 #include "OutputNames.h"
 #include "TestSupport.h"
@@ -105,7 +106,7 @@ void TestMainWindow::cleanup()
 
 void TestMainWindow::startState()
 {
-    QCOMPARE(QFileInfo(Engine::WorkFolder()).isDir(), true); // made when the window was shown
+    QCOMPARE(QFileInfo(Folders::WorkFolder()).isDir(), true); // made when the window was shown
     QCOMPARE(m_main->windowTitle(), QString("Pagewarden V2.0"));
     QCOMPARE(m_main->size(), QSize(563, 492));
     QCOMPARE(Find<QComboBox>("cmbEncryption")->currentText(), QString("AES-128（兼容）"));
@@ -191,12 +192,12 @@ void TestMainWindow::runIsRefused()
     if (otherJob)
         running = std::make_unique<JobLock>();
     else
-        QVERIFY(QDir(Engine::EngineFolder()).removeRecursively());
+        QVERIFY(QDir(Folders::EngineFolder()).removeRecursively());
     Find<QPushButton>("Button2")->click();
 
     QCOMPARE(m_messages, QStringList{message}); // no job started: its end would be a second message
     if (!otherJob)
-        QVERIFY(!QFileInfo::exists(Engine::EngineFolder())); // no folder made
+        QVERIFY(!QFileInfo::exists(Folders::EngineFolder())); // no folder made
     QCOMPARE(FilesIn(m_dir->path()), QStringList{"a.pdf"});
 }
 

@@ -1,6 +1,7 @@
 // The Java engine's start-up archive through whole batch runs with the real engine: made when
 // missing, used when sound, never trusted when damaged, and made anew for another engine.
 #include "BatchRun.h"
+#include "Folders.h"
 #include "OutputNames.h"
 #include "TestSupport.h"
 
@@ -218,7 +219,7 @@ void TestStartupArchive::archiveIsTrustedOnlyWhileSound()
         const QString name = QFileInfo(it.next()).fileName();
         QVERIFY2(!name.startsWith("hs_err") && !name.startsWith(".sealwright"), qPrintable(name));
     }
-    QCOMPARE(QDir(Engine::WorkFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(QDir(Folders::WorkFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
 }
 
 void TestStartupArchive::userOptionsComeFirst()

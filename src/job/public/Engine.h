@@ -12,10 +12,6 @@ struct EngineSource
 
 namespace Engine {
 
-// The per-user work folder; created before each job and never removed.
-QString WorkFolder();
-// The parent of the work folder; an embedded engine is written here.
-QString EngineFolder();
 // Where an embedded engine is written for the length of a job.
 QString EmbeddedPath();
 // The path of the engine this build runs.
@@ -26,8 +22,7 @@ EngineSource DefaultSource();
 // folder, else in the build folder (for tests, which run from elsewhere).
 EngineSource OwnSource();
 
-// Creates the work folder with its parents. A failure is only logged: a missing folder shows up
-// later as an engine that cannot be written, which the job reports.
+// Creates the work folder (see Folders) before a job or when the window is first shown.
 void EnsureWorkFolder();
 
 // Writes the engine carried in the program's resources to `path`, executable, replacing any

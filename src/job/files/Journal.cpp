@@ -1,7 +1,7 @@
 #include "Journal.h"
 
-#include "Engine.h"
 #include "FileOps.h"
+#include "Folders.h"
 #include "JobLock.h"
 #include "JobLog.h"
 #include "Leftovers.h"
@@ -17,7 +17,7 @@ namespace {
 
 QString JournalFolder()
 {
-    return Engine::WorkFolder();
+    return Folders::WorkFolder();
 }
 
 } // namespace

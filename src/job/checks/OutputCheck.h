@@ -1,5 +1,4 @@
-// Reading PDFs with libqpdf: an input before the engine runs, and the engine's copy before any
-// original is touched.
+// The engine's copy, read back with libqpdf before any original is touched.
 #pragma once
 
 #include "ProtectionSettings.h"
@@ -7,10 +6,6 @@
 #include <QString>
 
 namespace OutputCheck {
-
-// True when the file opens as an encrypted PDF, with an owner password only or with a user
-// password too. A file that is no PDF at all is not encrypted; the engine refuses it.
-bool IsEncrypted(const QString& path);
 
 struct Verdict
 {

@@ -1,6 +1,7 @@
 #include "Engine.h"
 
 #include "BuildSettings.h"
+#include "Folders.h"
 #include "JobLog.h"
 
 #include <QCoreApplication>
@@ -8,24 +9,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 namespace Engine {
 
-QString WorkFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/') +
-           QString::fromUtf8(BuildSettings::WorkFolderUnderDataHome);
-}
-
-QString EngineFolder()
-{
-    return QFileInfo(WorkFolder()).path();
-}
-
 QString EmbeddedPath()
 {
-    return EngineFolder() + QLatin1Char('/') + QString::fromUtf8(BuildSettings::EngineFileName);
+    return Folders::EngineFolder() + QLatin1Char('/') + QString::fromUtf8(BuildSettings::EngineFileName);
 }
 
 QString EnginePath()
@@ -59,8 +48,7 @@ EngineSource OwnSource()
 
 void EnsureWorkFolder()
 {
-    if (!QDir().mkpath(WorkFolder()))
-        qCInfo(lcJob) << "work folder cannot be made:" << WorkFolder();
+    Folders::EnsureWorkFolder();
 }
 
 bool ExtractEngine(const QString& path)

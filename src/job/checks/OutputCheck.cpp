@@ -262,21 +262,6 @@ bool SameDocumentParts(Comparer& compare, QPDF& input, QPDF& copy)
 
 namespace OutputCheck {
 
-bool IsEncrypted(const QString& path)
-{
-    try {
-        QPDF pdf;
-        pdf.setSuppressWarnings(true);
-        pdf.processFile(QFile::encodeName(path).constData());
-        return pdf.isEncrypted();
-    } catch (const QPDFExc& e) {
-        return e.getErrorCode() == qpdf_e_password; // a user password keeps the reader out
-    } catch (const std::exception& e) {
-        qCInfo(lcJob, "input not read as a PDF: %s", e.what()); // the engine will refuse it
-        return false;
-    }
-}
-
 Verdict Check(const QString& copy, const QString& input, const ProtectionSettings& settings)
 {
     try {

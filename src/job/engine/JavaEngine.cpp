@@ -62,7 +62,8 @@ bool IsLauncher(const QString& path)
 
 EngineRunner Runner(EngineRunner inner, const QString& launcher, const QuickStart& quickStart)
 {
-    auto state = std::make_shared<ArchiveState>(ArchiveState{std::move(inner), launcher, quickStart, false, {}});
+    auto state =
+        std::make_shared<ArchiveState>(ArchiveState{std::move(inner), launcher, quickStart, false, {}});
     return [state](const EngineCommand& command, const EngineOptions& options) -> std::optional<EngineRun> {
         state->Prepare();
         const std::optional<EngineRun> run = state->inner(command, state->WithJavaOptions(options, true));

@@ -1,6 +1,6 @@
 #include "JobLock.h"
 
-#include "Engine.h"
+#include "Folders.h"
 #include "JobLog.h"
 #include "Processes.h"
 
@@ -12,7 +12,7 @@ namespace {
 
 QStringList LockPaths()
 {
-    return {Engine::WorkFolder() + QStringLiteral("/job.lock"),
+    return {Folders::WorkFolder() + QStringLiteral("/job.lock"),
             QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) +
                 QStringLiteral("/sealwright-job.lock")};
 }
@@ -21,7 +21,7 @@ QStringList LockPaths()
 
 JobLock::JobLock()
 {
-    Engine::EnsureWorkFolder();
+    Folders::EnsureWorkFolder();
     for (const QString& path : LockPaths()) {
         auto file = std::make_unique<QLockFile>(path);
         // The lock file is judged stale only when the process that holds it is gone, however long a

@@ -1,6 +1,8 @@
 #include "BatchRun.h"
 
 #include "FileOps.h"
+#include "Folders.h"
+#include "InputCheck.h"
 #include "JavaEngine.h"
 #include "JobLock.h"
 #include "JobLog.h"
@@ -160,7 +162,7 @@ private:
         PrivateFile copy(privateOutput.path);
         if (privateOutput.path.isEmpty())
             return WriteProblem(privateOutput.error);
-        if (OutputCheck::IsEncrypted(input.path()))
+        if (InputCheck::IsEncrypted(input.path()))
             return EntryOutcome::AlreadyEncrypted;
 
         const EntryOutcome engine = RunEngine(input.path(), copy.path(), original.size, folder);
@@ -241,7 +243,7 @@ private:
 // a folder of the user's: in the work folder, else in the system's temporary folder.
 std::unique_ptr<QTemporaryDir> MakeEngineFolder()
 {
-    auto folder = std::make_unique<QTemporaryDir>(Engine::WorkFolder() + QStringLiteral("/engine-XXXXXX"));
+    auto folder = std::make_unique<QTemporaryDir>(Folders::WorkFolder() + QStringLiteral("/engine-XXXXXX"));
     if (!folder->isValid()) {
         qCInfo(lcJob) << "engine folder not made in the work folder:" << folder->errorString();
         folder = std::make_unique<QTemporaryDir>();
@@ -253,7 +255,7 @@ std::unique_ptr<QTemporaryDir> MakeEngineFolder()
 void RemoveEngineFolders()
 {
     static const QRegularExpression Pattern(QStringLiteral("^engine-[A-Za-z0-9]{6}$"));
-    const QDir work(Engine::WorkFolder());
+    const QDir work(Folders::WorkFolder());
     for (const QString& name : work.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         if (Pattern.match(name).hasMatch() && !QDir(work.filePath(name)).removeRecursively())
             qCInfo(lcJob) << "leftover engine folder stays until the next job:" << work.filePath(name);
