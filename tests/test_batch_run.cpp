@@ -40,12 +40,12 @@ QList<QByteArray> RawNamesIn(const QByteArray& folder)
 
 // Protected, failed and skipped, as the end message counts them.
 using Counts = std::array<int, 3>;
-Counts CountsOf(const BatchOutcome& outcome)
+Counts CountsOf(const JobReport& outcome)
 {
     return {outcome.protectedFiles(), outcome.failedFiles(), outcome.skippedFiles()};
 }
 
-Outcomes OutcomesOf(const BatchOutcome& outcome)
+Outcomes OutcomesOf(const JobReport& outcome)
 {
     Outcomes list;
     for (const EntryReport& entry : outcome.entries)
@@ -119,7 +119,7 @@ private slots:
     void missingEngine();
 
 private:
-    BatchOutcome Run(const FileList& files, const EngineRunner& runner = EngineProcess::RunAndWait);
+    JobReport Run(const FileList& files, const EngineRunner& runner = EngineProcess::RunAndWait);
     QString Path(const QString& name) const { return m_dir->filePath(name); }
     void VerifyProtected(const QString& name) const;
     // Remembers a file whose bytes must still exist after the run; `text` is what its page says.
@@ -160,16 +160,16 @@ void TestBatchRun::cleanup()
     m_home.reset();
 }
 
-BatchOutcome TestBatchRun::Run(const FileList& files, const EngineRunner& runner)
+JobReport TestBatchRun::Run(const FileList& files, const EngineRunner& runner)
 {
     int finished = 0;
     QList<EntryReport> handed;
     BatchOptions options;
     options.runEngine = runner;
     options.beforeOriginalMoves = m_beforeOriginalMoves;
-    const BatchOutcome outcome = Batch::RunBatch(
+    const JobReport outcome = Batch::RunBatch(
         m_settings, files,
-        [&](const BatchOutcome& o) {
+        [&](const JobReport& o) {
             ++finished;
             handed = o.entries;
         },
@@ -177,7 +177,7 @@ BatchOutcome TestBatchRun::Run(const FileList& files, const EngineRunner& runner
     [&] { QCOMPARE(finished, 1); }();
     // The window is handed exactly what the job returns.
     [&] { QCOMPARE(handed.size(), outcome.entries.size()); }();
-    [&] { QCOMPARE(OutcomesOf(BatchOutcome{handed}), OutcomesOf(outcome)); }();
+    [&] { QCOMPARE(OutcomesOf(JobReport{handed}), OutcomesOf(outcome)); }();
     [&] { QCOMPARE(outcome.entries.size(), files.size()); }();
     return outcome;
 }
@@ -232,7 +232,7 @@ void TestBatchRun::backupOn()
     WriteSamplePdf(Path("a.pdf"), "first");
     WriteSamplePdf(Path("合同 b.pdf"), "second");
     const QByteArray original = ReadAll(Path("a.pdf"));
-    const BatchOutcome outcome = Run({Path("a.pdf"), Path("合同 b.pdf")});
+    const JobReport outcome = Run({Path("a.pdf"), Path("合同 b.pdf")});
     QCOMPARE(OutcomesOf(outcome), (Outcomes{EntryOutcome::Protected, EntryOutcome::Protected}));
     QCOMPARE(outcome.protectedFiles(), 2);
     QCOMPARE(FilesIn(m_dir->path()), (QStringList{"a.pdf" + Backup, "a（已加密）.pdf", "合同 b.pdf" + Backup,
@@ -278,7 +278,7 @@ void TestBatchRun::rejectedInputIsMarkedFailed()
         WriteFile(Path("a.pdf"), "no PDF at all");
     }
     const QByteArray original = ReadAll(Path("a.pdf"));
-    const BatchOutcome result = Run({Path("a.pdf")});
+    const JobReport result = Run({Path("a.pdf")});
     QCOMPARE(OutcomesOf(result), Outcomes{outcome});
     QCOMPARE(FilesIn(m_dir->path()), QStringList{"a.pdf" + Failed});
     QCOMPARE(ReadAll(Path("a.pdf" + Failed)), original);
@@ -290,7 +290,7 @@ void TestBatchRun::ownerEqualToUserFailsEveryFile()
     m_settings.UserPassword = Owner;
     WriteSamplePdf(Path("a.pdf"));
     WriteSamplePdf(Path("b.pdf"));
-    const BatchOutcome outcome = Run({Path("a.pdf"), Path("b.pdf")});
+    const JobReport outcome = Run({Path("a.pdf"), Path("b.pdf")});
     QCOMPARE(OutcomesOf(outcome), (Outcomes{EntryOutcome::EngineRefused, EntryOutcome::EngineRefused}));
     QCOMPARE(FilesIn(m_dir->path()), (QStringList{"a.pdf" + Failed, "b.pdf" + Failed}));
 }
@@ -298,7 +298,7 @@ void TestBatchRun::ownerEqualToUserFailsEveryFile()
 void TestBatchRun::sameFileListedTwice()
 {
     WriteSamplePdf(Path("a.pdf"));
-    const BatchOutcome outcome = Run({Path("a.pdf"), Path("a.pdf")});
+    const JobReport outcome = Run({Path("a.pdf"), Path("a.pdf")});
     QCOMPARE(OutcomesOf(outcome), (Outcomes{EntryOutcome::Protected, EntryOutcome::Missing}));
     QCOMPARE(FilesIn(m_dir->path()), (QStringList{"a.pdf" + Backup, "a（已加密）.pdf"}));
     QCOMPARE(CountsOf(outcome), (Counts{1, 0, 1}));
@@ -608,7 +608,7 @@ void TestBatchRun::nothingIsLostUnderAnyFault()
     if (keepListed)
         Keep("a.pdf", "a");
 
-    const BatchOutcome outcome = Run(list, runner);
+    const JobReport outcome = Run(list, runner);
     SetFolderWritable(m_dir->path(), true);
     QCOMPARE(OutcomesOf(outcome), outcomes);
     VerifyNothingLost();
@@ -616,7 +616,7 @@ void TestBatchRun::nothingIsLostUnderAnyFault()
     for (const EntryReport& entry : outcome.entries) {
         const QString path = QFileInfo(entry.path).isAbsolute() ? entry.path : Path(entry.path);
         // Only a file's own failure gets the failure name; every other failure leaves it as it was.
-        QCOMPARE(QFileInfo::exists(path + Failed), Batch::MarksFailureName(entry.outcome));
+        QCOMPARE(QFileInfo::exists(path + Failed), JobOutcome::MarksFailureName(entry.outcome));
         if (JobOutcome::IsProtected(entry.outcome))
             VerifyProtected(QFileInfo(OutputNames::OutputPathFor(path)).fileName());
         // A damaged original is kept whatever the backup choice.
@@ -682,7 +682,7 @@ void TestBatchRun::copyIsNeverMoreOpenThanTheOriginal()
     WriteSamplePdf(Path("a.pdf"));
     QVERIFY(::chmod(QFile::encodeName(Path("a.pdf")).constData(), mode_t(original)) == 0);
     const mode_t previous = ::umask(mode_t(umask));
-    const BatchOutcome outcome = Run({Path("a.pdf")});
+    const JobReport outcome = Run({Path("a.pdf")});
     ::umask(previous);
     QCOMPARE(OutcomesOf(outcome), Outcomes{EntryOutcome::Protected});
     struct stat st
@@ -733,7 +733,7 @@ void TestBatchRun::namesThatAreNotUtf8()
     // What a file manager's drop or the folder scan hands over for the first file.
     const QString listed = QFile::decodeName(files.first());
     QVERIFY(listed.contains(QChar::ReplacementCharacter));
-    const BatchOutcome outcome = Run({listed});
+    const JobReport outcome = Run({listed});
     QCOMPARE(OutcomesOf(outcome), Outcomes{EntryOutcome::AmbiguousName});
     // Nothing touched: every file as it was, no copy, no backup, no failure name.
     for (const QByteArray& file : files) {
@@ -791,7 +791,7 @@ void TestBatchRun::copyKeepsTheOriginalsAccessListAndOwner()
 
 void TestBatchRun::emptyList()
 {
-    const BatchOutcome outcome = Run({});
+    const JobReport outcome = Run({});
     QVERIFY(outcome.entries.isEmpty());
     QCOMPARE(CountsOf(outcome), (Counts{0, 0, 0}));
 }
@@ -803,8 +803,8 @@ void TestBatchRun::missingEngine()
     BatchOptions options;
     options.engine = EngineSource{Path("no-engine"), false};
     options.ownEngine = options.engine;
-    const BatchOutcome outcome = Batch::RunBatch(
-        m_settings, {Path("a.pdf")}, [&](const BatchOutcome&) { ++finished; }, options);
+    const JobReport outcome = Batch::RunBatch(
+        m_settings, {Path("a.pdf")}, [&](const JobReport&) { ++finished; }, options);
     QCOMPARE(finished, 1);
     QCOMPARE(OutcomesOf(outcome), Outcomes{EntryOutcome::EngineUnavailable});
     QCOMPARE(FilesIn(m_dir->path()), QStringList{"a.pdf"});

@@ -93,7 +93,7 @@ void TestEngineEmbedded::jobDeploysAndRemovesTheEngine()
         engineWasThere = QFileInfo(command.first().text).isExecutable();
         return EngineProcess::RunAndWait(command, engineOptions);
     };
-    const BatchOutcome outcome = Batch::RunBatch(settings, {dir.filePath("a.pdf")}, {}, options);
+    const JobReport outcome = Batch::RunBatch(settings, {dir.filePath("a.pdf")}, {}, options);
     QVERIFY(engineWasThere);
     QCOMPARE(outcome.protectedFiles(), 1);
     QVERIFY(InspectWithQpdf(dir.filePath("a（已加密）.pdf"), "owner").ownerPasswordMatched);
@@ -111,7 +111,7 @@ void TestEngineEmbedded::jobWhoseEngineFolderCannotBeMadeTouchesNothing()
     settings.OwnerPassword = "owner";
     BatchOptions options;
     options.engine = {Engine::EmbeddedPath(), true};
-    const BatchOutcome outcome = Batch::RunBatch(settings, {dir.filePath("a.pdf")}, {}, options);
+    const JobReport outcome = Batch::RunBatch(settings, {dir.filePath("a.pdf")}, {}, options);
     QCOMPARE(outcome.entries.size(), 1);
     QCOMPARE(outcome.entries[0].outcome, EntryOutcome::EngineUnavailable);
     QCOMPARE(FilesIn(dir.path()), QStringList{"a.pdf"});
@@ -129,7 +129,7 @@ void TestEngineEmbedded::overlappingJobsLeaveEachOthersEngineAlone()
     BatchOptions options;
     options.engine = {Engine::EmbeddedPath(), true};
     // A second job starts while the first one's engine runs.
-    BatchOutcome second;
+    JobReport second;
     bool engineStayedForTheFirst = false;
     options.runEngine = [&](const EngineCommand& command, const EngineOptions& engineOptions) {
         BatchOptions secondOptions;
@@ -138,7 +138,7 @@ void TestEngineEmbedded::overlappingJobsLeaveEachOthersEngineAlone()
         engineStayedForTheFirst = QFileInfo(command.first().text).isExecutable();
         return EngineProcess::RunAndWait(command, engineOptions);
     };
-    const BatchOutcome first = Batch::RunBatch(settings, {dir.filePath("a.pdf")}, {}, options);
+    const JobReport first = Batch::RunBatch(settings, {dir.filePath("a.pdf")}, {}, options);
     QVERIFY(engineStayedForTheFirst);
     QCOMPARE(first.protectedFiles(), 1);
     QCOMPARE(second.entries.size(), 1);

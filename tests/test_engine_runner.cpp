@@ -1,6 +1,6 @@
 #include "Engine.h"
-#include "Folders.h"
 #include "EngineProcess.h"
+#include "Folders.h"
 #include "TestSupport.h"
 
 #include <QDir>

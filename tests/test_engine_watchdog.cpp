@@ -124,7 +124,7 @@ void TestEngineWatchdog::noEngineOutlivesItsTime()
                 runMs << timer.elapsed();
             return run;
         };
-        const BatchOutcome outcome = Batch::RunBatch(settings, {damaged, good}, {}, options);
+        const JobReport outcome = Batch::RunBatch(settings, {damaged, good}, {}, options);
         QCOMPARE(outcome.entries.size(), 2);
         QCOMPARE(outcome.entries[0].outcome, EntryOutcome::EngineTimedOut);
         QCOMPARE(outcome.entries[1].outcome, EntryOutcome::Protected);

@@ -2,7 +2,7 @@
 // read English, nothing half Chinese. Run with LANG=en_US.UTF-8.
 #include "ApplicationSetup.h"
 #include "Dialogs.h"
-#include "OutcomeTexts.h"
+#include "JobTexts.h"
 #include "ResultsWindow.h"
 #include "TestSupport.h"
 #include "Unit1.h"
@@ -82,7 +82,7 @@ void TestEnglish::windowsReadEnglish()
 {
     TForm1 main;
     TForm2 progress(&main);
-    ResultsWindow results(BatchOutcome{{{"/d/a.pdf", EntryOutcome::EngineRefused}}});
+    ResultsWindow results(JobReport{{{"/d/a.pdf", EntryOutcome::EngineRefused}}});
     for (const QWidget* window :
          {static_cast<QWidget*>(&main), static_cast<QWidget*>(&progress), static_cast<QWidget*>(&results)}) {
         const QStringList texts = TextsOf(*window);
@@ -110,10 +110,10 @@ void TestEnglish::refusalsAndEndMessagesReadEnglish()
     QCOMPARE(messages.at(0), QString("Please choose the PDF documents to protect"));
     QCOMPARE(messages.at(2), QString("Passwords may use only Western letters, digits, spaces and symbols"));
 
-    BatchOutcome outcome{{{"/d/a.pdf", EntryOutcome::Protected}, {"/d/b.pdf", EntryOutcome::NoRoom}}};
-    QCOMPARE(OutcomeTexts::CompletionTextFor(outcome),
+    JobReport outcome{{{"/d/a.pdf", EntryOutcome::Protected}, {"/d/b.pdf", EntryOutcome::NoRoom}}};
+    QCOMPARE(JobTexts::CompletionTextFor(outcome),
              QString("Protection finished!\n1 protected, 1 failed, 0 skipped."));
-    QCOMPARE(OutcomeTexts::DetailTextFor(outcome), QString("/d/b.pdf: The disk is full"));
+    QCOMPARE(JobTexts::DetailTextFor(outcome), QString("/d/b.pdf: The disk is full"));
 }
 
 void TestEnglish::qtsOwnDialogsReadEnglish()

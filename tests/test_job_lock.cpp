@@ -171,7 +171,7 @@ void TestJobLock::aWorkFolderThatCannotBeWrittenIsNoFreePass()
     QTemporaryDir dir;
     WriteSamplePdf(dir.filePath("a.pdf"));
     const JobLock other;
-    const BatchOutcome outcome = Batch::RunBatch(Settings("owner", ""), {dir.filePath("a.pdf")}, {});
+    const JobReport outcome = Batch::RunBatch(Settings("owner", ""), {dir.filePath("a.pdf")}, {});
     SetFolderWritable(m_home->runtimePath(), true);
     QCOMPARE(outcome.entries.size(), 1);
     QCOMPARE(outcome.entries[0].outcome,
@@ -214,7 +214,7 @@ void TestJobLock::onlyLeftoversOfDeadJobsGo()
     QVERIFY(QFileInfo(dir.filePath("a.pdf")).isFile()); // the original stays
 
     // A job in that folder leaves a live job's files alone too.
-    const BatchOutcome outcome = Batch::RunBatch(Settings("owner", ""), {dir.filePath("a.pdf")}, {});
+    const JobReport outcome = Batch::RunBatch(Settings("owner", ""), {dir.filePath("a.pdf")}, {});
     QCOMPARE(outcome.entries[0].outcome, EntryOutcome::Protected);
     QCOMPARE(QFileInfo::exists(leftover), !removed);
 }

@@ -37,11 +37,11 @@ void TestJobThread::jobRunsOnItsOwnThreadAndReportsOnce()
     FileList files{dir.filePath("a.pdf"), dir.filePath("missing.pdf")};
 
     QAtomicInt calls = 0;
-    BatchOutcome handed;
+    JobReport handed;
     QThread* finishedOn = nullptr;
     QSemaphore done;
     {
-        JMthread job(settings, files, [&](const BatchOutcome& outcome) {
+        JMthread job(settings, files, [&](const JobReport& outcome) {
             handed = outcome;
             finishedOn = QThread::currentThread();
             calls.fetchAndAddRelaxed(1);
@@ -80,10 +80,10 @@ void TestJobThread::errorMidwayStillReportsOnce()
         return EngineProcess::RunAndWait(command, engineOptions);
     };
     int calls = 0;
-    BatchOutcome handed;
-    const BatchOutcome outcome = Batch::RunBatch(
+    JobReport handed;
+    const JobReport outcome = Batch::RunBatch(
         settings, {dir.filePath("a.pdf"), dir.filePath("b.pdf"), dir.filePath("c.pdf")},
-        [&](const BatchOutcome& o) {
+        [&](const JobReport& o) {
             ++calls;
             handed = o;
         },
@@ -119,9 +119,9 @@ void TestJobThread::jobAndItsEnginesGiveWayToTheWindow()
     };
     QSemaphore done;
     {
-        JMthread job(
-            Settings("owner", ""), {dir.filePath("a.pdf")}, [&](const BatchOutcome&) { done.release(); },
-            options);
+        Batch::SetNextOptions(options);
+        JMthread job(Settings("owner", ""), {dir.filePath("a.pdf")},
+                     [&](const JobReport&) { done.release(); });
         QVERIFY(done.tryAcquire(1, 60000));
     }
     QCOMPARE(threadNice, expected);

@@ -324,7 +324,9 @@ void TestMainWindow::endMessageListsWhatWasNotProtected()
 
     QCOMPARE(m_messages, QStringList{"加密保护完成！\n成功加密 2 个文件，失败 1 个，跳过 1 个。"});
     QCOMPARE(m_details,
-             QStringList{refused + "：文件不是 PDF 或已设置打开密码\n" + missing + "：文件不存在"});
+             QStringList{refused +
+                         "：文件不是 PDF 或已设置打开密码（Invalid PDF: PDF header signature not found.）\n" +
+                         missing + "：文件不存在"});
     // The job got the name itself, not the one drawn in the list.
     QVERIFY(InspectWithQpdf(m_dir->filePath("two\nlines（已加密）.pdf"), "owner").ownerPasswordMatched);
 }

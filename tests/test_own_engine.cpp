@@ -242,7 +242,7 @@ void TestOwnEngine::batchWithAes256()
     settings.BackupOriginals = false;
     BatchOptions options;
     options.ownEngine = {OwnEngine, false};
-    const BatchOutcome outcome =
+    const JobReport outcome =
         Batch::RunBatch(settings, {dir.filePath("a.pdf"), dir.filePath("b.pdf")}, {}, options);
     QCOMPARE(outcome.entries.size(), 2);
     QCOMPARE(outcome.entries[0].outcome, EntryOutcome::Protected);

@@ -104,7 +104,10 @@ void TestProgressWindow::eachRunReportsItsOwnEnd()
     m_form->RunModal(m_settings, {dir.filePath("good.pdf")});
     QCOMPARE(m_shown.size(), 2);
     QCOMPARE(m_shown[0].text, QString("加密保护完成！\n成功加密 0 个文件，失败 1 个，跳过 0 个。"));
-    QCOMPARE(m_shown[0].details, dir.filePath("bad.pdf") + "：文件不是 PDF 或已设置打开密码");
+    // The engine's own words come with the reason.
+    QCOMPARE(m_shown[0].details,
+             dir.filePath("bad.pdf") +
+                 "：文件不是 PDF 或已设置打开密码（Invalid PDF: PDF header signature not found.）");
     QCOMPARE(m_shown[1].text, QString("加密保护完成！"));
     QVERIFY(m_shown[1].details.isEmpty());
 }

@@ -38,9 +38,9 @@ private slots:
     void endMessageOffersTheResults();
 
 private:
-    static BatchOutcome Sample()
+    static JobReport Sample()
     {
-        BatchOutcome o;
+        JobReport o;
         o.entries = {{"/home/u/很长的文件夹/子文件夹/b.pdf", EntryOutcome::Protected},
                      {"/home/u/docs/a, \"quoted\".pdf", EntryOutcome::EngineRefused},
                      {"/home/u/docs/c.pdf", EntryOutcome::NotProcessed}};

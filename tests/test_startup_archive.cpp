@@ -57,7 +57,7 @@ private slots:
     void userOptionsComeFirst();
 
 private:
-    BatchOutcome Run(const QStringList& names);
+    JobReport Run(const QStringList& names);
     QString Archive() const;
 
     std::unique_ptr<ScopedDataHome> m_home;
@@ -93,7 +93,7 @@ QString TestStartupArchive::Archive() const
     return archives.size() == 1 ? StartupArchive::CacheFolder() + "/" + archives.first() : QString();
 }
 
-BatchOutcome TestStartupArchive::Run(const QStringList& names)
+JobReport TestStartupArchive::Run(const QStringList& names)
 {
     QStringList files;
     for (const QString& name : names) {
@@ -179,7 +179,7 @@ void TestStartupArchive::archiveIsTrustedOnlyWhileSound()
     }
     }
 
-    const BatchOutcome outcome = Run({"a.pdf", "b.pdf"});
+    const JobReport outcome = Run({"a.pdf", "b.pdf"});
     QCOMPARE(outcome.protectedFiles(), 2);
     for (const char* name : {"a（已加密）.pdf", "b（已加密）.pdf"})
         QVERIFY(InspectWithQpdf(m_dir->filePath(name), "owner").ownerPasswordMatched);
@@ -226,7 +226,7 @@ void TestStartupArchive::userOptionsComeFirst()
 {
     const QByteArray previous = qgetenv("JAVA_TOOL_OPTIONS");
     qputenv("JAVA_TOOL_OPTIONS", "-Dsealwright.test=kept");
-    const BatchOutcome outcome = Run({"a.pdf"});
+    const JobReport outcome = Run({"a.pdf"});
     qputenv("JAVA_TOOL_OPTIONS", previous);
     QCOMPARE(outcome.protectedFiles(), 1);
     for (const SeenRun& run : m_seen)

@@ -2,7 +2,7 @@
 // the layout without a desktop. Usage: RenderWindows <folder>
 #include "ApplicationSetup.h"
 #include "Dialogs.h"
-#include "OutcomeTexts.h"
+#include "JobTexts.h"
 #include "ResultsWindow.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -61,13 +61,13 @@ int main(int argc, char* argv[])
     progress.hide();
 
     // The end of a job where not every file was protected, with its list opened.
-    BatchOutcome outcome;
+    JobReport outcome;
     outcome.entries = {{QStringLiteral("/home/user/文档/合同.pdf"), EntryOutcome::Protected},
                        {QStringLiteral("/home/user/report.final.pdf"), EntryOutcome::EngineRefused},
                        {QStringLiteral("/home/user/报价（已加密）.pdf"), EntryOutcome::OutputTaken},
                        {QStringLiteral("/home/user/旧文件.pdf"), EntryOutcome::Missing}};
-    const auto box = Dialogs::MakeMessageBox(OutcomeTexts::CompletionTextFor(outcome),
-                                             OutcomeTexts::DetailTextFor(outcome), true);
+    const auto box = Dialogs::MakeMessageBox(JobTexts::CompletionTextFor(outcome),
+                                             JobTexts::DetailTextFor(outcome), true);
     box->show();
     for (QAbstractButton* button : box->buttons()) {
         if (box->buttonRole(button) == QMessageBox::ActionRole &&

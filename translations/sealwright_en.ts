@@ -2,6 +2,145 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>Cli</name>
+    <message>
+        <source>%1 需要一个值</source>
+        <translation>%1 needs a value</translation>
+    </message>
+    <message>
+        <source>未知的命令：%1（只有 protect）</source>
+        <translation>unknown command: %1 (there is only protect)</translation>
+    </message>
+    <message>
+        <source>密码不能写在命令行上：本机的其他用户能从进程列表中读到它。请用 --owner-password-file 和 --user-password-file 给出密码</source>
+        <translation>passwords are never taken on the command line: other users of this machine can read them from the process list. Give them with --owner-password-file and --user-password-file</translation>
+    </message>
+    <message>
+        <source>--encryption 只能是 aes128 或 aes256</source>
+        <translation>--encryption takes aes128 or aes256</translation>
+    </message>
+    <message>
+        <source>未知的选项：%1</source>
+        <translation>unknown option: %1</translation>
+    </message>
+    <message>
+        <source>缺少命令：sealwright-cli protect [选项] 文件或文件夹...</source>
+        <translation>missing command: sealwright-cli protect [options] FILE|FOLDER...</translation>
+    </message>
+    <message>
+        <source>没有给出要加密的文件或文件夹</source>
+        <translation>no files or folders to protect were given</translation>
+    </message>
+    <message>
+        <source>--allow 只能是：printing, degraded-printing, modify, assembly, copy, screen-readers, annotate, fill-in</source>
+        <translation>--allow takes: printing, degraded-printing, modify, assembly, copy, screen-readers, annotate, fill-in</translation>
+    </message>
+    <message>
+        <source>用法：sealwright-cli protect [选项] 文件或文件夹...
+
+给 PDF 文件加上密码保护。每个文件旁边写出“&lt;文件名&gt;（已加密）.pdf”；
+原文件保留为备份（*.bak），或在 --no-backup 时删除。
+文件夹中的 PDF 文件（包括子文件夹）都会加密，已加密的副本除外。
+
+选项：
+  --owner-password-file 文件   从文件的第一行读取管理员密码（- 表示标准输入）
+  --user-password-file 文件    从文件的第一行读取用户密码（- 表示标准输入）
+  --allow 权限[,权限...]       读者保留的权限：printing, degraded-printing, modify,
+                               assembly, copy, screen-readers, annotate, fill-in
+  --encryption aes128|aes256   加密方式（默认 aes128）
+  --no-backup                  加密成功后删除原文件，不保留备份
+  --report 文件.csv            把结果写成 CSV 文件（- 表示标准输出）
+  -h, --help                   显示本帮助
+  --version                    显示版本
+
+密码从不写在命令行或环境变量中：本机的其他用户能从进程列表中读到它们。
+两个密码文件都没有给出、而标准输入是终端时，会提示输入密码（不回显），每个输入两次。
+
+标准输出：每个文件一行：protected、failed 或 skipped，文件路径，原因（以制表符分隔）。
+按 Ctrl+C 或发送 SIGTERM 会在当前文件完成后停止；其余文件不处理。
+
+退出状态：0 全部加密；1 有文件未加密；2 用法错误或无法运行；3 另一个加密任务正在进行。</source>
+        <translation>Usage: sealwright-cli protect [options] FILE|FOLDER...
+
+Puts password protection on PDF files. Beside each file it writes &quot;&lt;name&gt;（已加密）.pdf&quot;;
+the original is kept as a backup (*.bak), or removed with --no-backup.
+A folder&apos;s PDF files (subfolders included) are protected, less the protected copies.
+
+Options:
+  --owner-password-file FILE   the owner password: the file&apos;s first line (- for standard input)
+  --user-password-file FILE    the user password: the file&apos;s first line (- for standard input)
+  --allow RIGHT[,RIGHT...]     the rights a reader keeps: printing, degraded-printing, modify,
+                               assembly, copy, screen-readers, annotate, fill-in
+  --encryption aes128|aes256   the encryption method (default aes128)
+  --no-backup                  remove each original once its copy is protected
+  --report FILE.csv            write the results as CSV (- for standard output)
+  -h, --help                   show this help
+  --version                    show the version
+
+Passwords are never taken on the command line or from the environment: other users of this
+machine can read those from the process list. When neither password file is given and standard
+input is a terminal, the passwords are asked for without echo, each twice.
+
+Standard output: one line per file: protected, failed or skipped, the path and the reason,
+separated by tabs. Ctrl+C or SIGTERM stops once the file in hand is done; the rest are left.
+
+Exit status: 0 every file protected; 1 some not; 2 bad usage or nothing could run;
+3 another protection job is running.</translation>
+    </message>
+    <message>
+        <source>无法读取密码文件：%1（%2）</source>
+        <translation>cannot read the password file: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>无法从标准输入读取密码</source>
+        <translation>cannot read a password from standard input</translation>
+    </message>
+    <message>
+        <source>没有输入密码</source>
+        <translation>no password was typed</translation>
+    </message>
+    <message>
+        <source>两次输入的密码不一致</source>
+        <translation>the two passwords typed differ</translation>
+    </message>
+    <message>
+        <source>正在停止：当前文件完成后结束</source>
+        <translation>stopping once the file in hand is done</translation>
+    </message>
+    <message>
+        <source>没有管理员密码：请用 --owner-password-file 给出</source>
+        <translation>no owner password: give it with --owner-password-file</translation>
+    </message>
+    <message>
+        <source>管理员密码：</source>
+        <translation>Owner password: </translation>
+    </message>
+    <message>
+        <source>再次输入管理员密码：</source>
+        <translation>Owner password again: </translation>
+    </message>
+    <message>
+        <source>用户密码（可留空）：</source>
+        <translation>User password (may be empty): </translation>
+    </message>
+    <message>
+        <source>再次输入用户密码：</source>
+        <translation>User password again: </translation>
+    </message>
+    <message>
+        <source>无法写入报告：%1（%2）</source>
+        <translation>cannot write the report: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>用 sealwright-cli --help 查看用法</source>
+        <translation>see sealwright-cli --help</translation>
+    </message>
+    <message>
+        <source>没有找到 PDF 文档</source>
+        <translation>No PDF documents found</translation>
+    </message>
+</context>
+<context>
     <name>Dialogs</name>
     <message>
         <source>查看结果…</source>
@@ -22,6 +161,37 @@
     <message>
         <source>PDF文档 (*.pdf)</source>
         <translation>PDF documents (*.pdf)</translation>
+    </message>
+</context>
+<context>
+    <name>JobTexts</name>
+    <message>
+        <source>请选择要保护的pdf文档</source>
+        <translation>Please choose the PDF documents to protect</translation>
+    </message>
+    <message>
+        <source>另一个加密任务正在进行，请等它结束后再试</source>
+        <translation>Another protection job is running; please try again when it has finished</translation>
+    </message>
+    <message>
+        <source>管理员密码不能为空</source>
+        <translation>The owner password cannot be empty</translation>
+    </message>
+    <message>
+        <source>密码只能使用西文字母、数字、空格和西文符号</source>
+        <translation>Passwords may use only Western letters, digits, spaces and symbols</translation>
+    </message>
+    <message>
+        <source>密码不能包含制表符、换行等控制字符</source>
+        <translation>Passwords cannot contain tabs, line breaks or other control characters</translation>
+    </message>
+    <message>
+        <source>使用 AES-256 时，密码不能超过 32 个字节（一个汉字占 3 个字节），否则部分阅读器无法打开</source>
+        <translation>With AES-256 a password can have at most 32 bytes (a Chinese character takes 3); some readers cannot open longer ones</translation>
+    </message>
+    <message>
+        <source>管理员密码不能与用户密码相同</source>
+        <translation>The owner password cannot be the same as the user password</translation>
     </message>
 </context>
 <context>
@@ -116,7 +286,7 @@
     </message>
     <message>
         <source>与前一个文件的加密文件同名</source>
-        <translation>Its protected copy would have the same name as an earlier file's</translation>
+        <translation>Its protected copy would have the same name as an earlier file&apos;s</translation>
     </message>
     <message>
         <source>加密程序无法运行</source>
@@ -141,6 +311,38 @@
     <message>
         <source>：</source>
         <translation>: </translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>跳过</source>
+        <translation>Skipped</translation>
+    </message>
+    <message>
+        <source>（%1）</source>
+        <translation> (%1)</translation>
+    </message>
+    <message>
+        <source>备份文件名已被占用，原文件仍在原处</source>
+        <translation>the backup name is taken, so the original stays where it was</translation>
+    </message>
+    <message>
+        <source>原文件无法改为备份文件名，仍在原处</source>
+        <translation>the original could not be given its backup name and stays where it was</translation>
+    </message>
+    <message>
+        <source>原文件无法删除，已保留为备份</source>
+        <translation>the original could not be removed and stays as the backup</translation>
+    </message>
+    <message>
+        <source>；</source>
+        <translation>; </translation>
+    </message>
+    <message>
+        <source>&quot;文件名&quot;,&quot;所在文件夹&quot;,&quot;结果&quot;,&quot;原因&quot;,&quot;完整路径&quot;</source>
+        <translation>"File name","Folder","Result","Reason","Full path"</translation>
     </message>
 </context>
 <context>
@@ -199,22 +401,6 @@
     <message>
         <source>关闭</source>
         <translation>Close</translation>
-    </message>
-    <message>
-        <source>已加密</source>
-        <translation>Protected</translation>
-    </message>
-    <message>
-        <source>失败</source>
-        <translation>Failed</translation>
-    </message>
-    <message>
-        <source>跳过</source>
-        <translation>Skipped</translation>
-    </message>
-    <message>
-        <source>&quot;文件名&quot;,&quot;所在文件夹&quot;,&quot;结果&quot;,&quot;原因&quot;,&quot;完整路径&quot;</source>
-        <translation>"File name","Folder","Result","Reason","Full path"</translation>
     </message>
     <message>
         <source>无法保存到：
@@ -378,7 +564,7 @@ use Tallowmere, the document security system by the same maker.
  
 
     
-     Maker's site: {host}
+     Maker&apos;s site: {host}
      Tallowmere document security system
      Inkmoor e-book maker
      Quillfast web page protection
@@ -420,40 +606,12 @@ use Tallowmere, the document security system by the same maker.
 </translation>
     </message>
     <message>
-        <source>管理员密码不能为空</source>
-        <translation>The owner password cannot be empty</translation>
-    </message>
-    <message>
-        <source>密码只能使用西文字母、数字、空格和西文符号</source>
-        <translation>Passwords may use only Western letters, digits, spaces and symbols</translation>
-    </message>
-    <message>
-        <source>密码不能包含制表符、换行等控制字符</source>
-        <translation>Passwords cannot contain tabs, line breaks or other control characters</translation>
-    </message>
-    <message>
-        <source>使用 AES-256 时，密码不能超过 32 个字节（一个汉字占 3 个字节），否则部分阅读器无法打开</source>
-        <translation>With AES-256 a password can have at most 32 bytes (a Chinese character takes 3); some readers cannot open longer ones</translation>
-    </message>
-    <message>
-        <source>管理员密码不能与用户密码相同</source>
-        <translation>The owner password cannot be the same as the user password</translation>
-    </message>
-    <message>
         <source>AES-256 加密的文档总是允许读屏软件读取（PDF 2.0 的规定），无法禁止</source>
         <translation>AES-256 documents always let screen readers in (PDF 2.0); this cannot be turned off</translation>
     </message>
     <message>
         <source>没有找到 PDF 文档</source>
         <translation>No PDF documents found</translation>
-    </message>
-    <message>
-        <source>请选择要保护的pdf文档</source>
-        <translation>Please choose the PDF documents to protect</translation>
-    </message>
-    <message>
-        <source>另一个加密任务正在进行，请等它结束后再试</source>
-        <translation>Another protection job is running; please try again when it has finished</translation>
     </message>
 </context>
 <context>

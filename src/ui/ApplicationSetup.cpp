@@ -1,6 +1,7 @@
 #include "ApplicationSetup.h"
 
 #include "HintTimings.h"
+#include "Translations.h"
 
 #include <QApplication>
 #include <QFont>
@@ -23,15 +24,17 @@ void ConfigureApplication(QApplication& app)
     // Chinese is the program's own language, also where the system names none (the C locale);
     // English where the system speaks it. Qt's own texts (file dialog, message box buttons) follow,
     // so that nothing is half one language and half the other.
-    auto* translator = new QTranslator(&app);
     const bool english = QLocale::system().uiLanguages().value(0).startsWith(QLatin1String("en"));
-    const bool loaded = english ? translator->load(QStringLiteral(":/i18n/sealwright_en.qm"))
-                                : translator->load(QStringLiteral("qtbase_zh_CN"),
-                                                   QLibraryInfo::path(QLibraryInfo::TranslationsPath));
-    if (loaded)
-        QCoreApplication::installTranslator(translator);
-    else
-        delete translator; // Qt's own texts stay English, the program's Chinese; all else works
+    if (english) {
+        (void)Translations::InstallEnglish(app); // logged; the program's texts stay Chinese
+    } else {
+        auto* translator = new QTranslator(&app);
+        if (translator->load(QStringLiteral("qtbase_zh_CN"),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(translator);
+        else
+            delete translator; // Qt's own texts stay English, the program's Chinese; all else works
+    }
     // The windows name Windows fonts; where they are missing, an ordinary sans serif stands in,
     // and Chinese falls back to the CJK font.
     for (const char* family : {"Verdana", "MS Sans Serif", "Microsoft Sans Serif"})

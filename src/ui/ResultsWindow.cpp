@@ -1,7 +1,7 @@
 #include "ResultsWindow.h"
 
 #include "Dialogs.h"
-#include "OutcomeTexts.h"
+#include "JobTexts.h"
 #include "ui_ResultsWindow.h"
 
 #include <QClipboard>
@@ -24,44 +24,22 @@ enum Column
     ReasonColumn,
 };
 
-QString ResultText(EntryOutcome outcome)
-{
-    if (JobOutcome::IsProtected(outcome))
-        return QCoreApplication::translate("ResultsWindow", "已加密");
-    return JobOutcome::CountsAsFailed(outcome) ? QCoreApplication::translate("ResultsWindow", "失败")
-                                               : QCoreApplication::translate("ResultsWindow", "跳过");
-}
-
-QStringList Fields(const EntryReport& entry)
-{
-    const QFileInfo file(entry.path);
-    return {OutcomeTexts::OneLine(file.fileName()),
-            OutcomeTexts::OneLine(QDir::toNativeSeparators(file.path())), ResultText(entry.outcome),
-            OutcomeTexts::ReasonText(entry.outcome)};
-}
-
-QString CsvField(const QString& field)
-{
-    QString quoted = field;
-    return QLatin1Char('"') + quoted.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
-
 } // namespace
 
-ResultsWindow::ResultsWindow(const BatchOutcome& outcome, QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::ResultsWindow>()), m_outcome(outcome)
+ResultsWindow::ResultsWindow(const JobReport& report, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::ResultsWindow>()), m_report(report)
 {
     ui->setupUi(this);
-    ui->summary->setText(OutcomeTexts::CompletionTextFor(outcome));
+    ui->summary->setText(JobTexts::CompletionTextFor(report));
     QTableWidget* table = ui->resultsTable;
     table->setSortingEnabled(false); // filled in list order first
-    table->setRowCount(int(outcome.entries.size()));
-    for (int row = 0; row < outcome.entries.size(); ++row) {
-        const EntryReport& entry = outcome.entries.at(row);
-        const QStringList fields = Fields(entry);
+    table->setRowCount(int(report.entries.size()));
+    for (int row = 0; row < report.entries.size(); ++row) {
+        const EntryReport& entry = report.entries.at(row);
+        const QStringList fields = JobTexts::ResultFields(entry);
         for (int column = 0; column < fields.size(); ++column) {
             auto* item = new QTableWidgetItem(fields.at(column));
-            item->setToolTip(column == NameColumn ? OutcomeTexts::OneLine(entry.path) : fields.at(column));
+            item->setToolTip(column == NameColumn ? JobTexts::OneLine(entry.path) : fields.at(column));
             item->setData(Qt::UserRole, entry.path);
             item->setData(Qt::UserRole + 1, int(entry.outcome));
             table->setItem(row, column, item);
@@ -93,7 +71,7 @@ void ResultsWindow::ApplyFilter()
     const bool onlyNotProtected = ui->onlyNotProtected->isChecked();
     for (int row = 0; row < table->rowCount(); ++row) {
         const auto outcome = EntryOutcome(table->item(row, NameColumn)->data(Qt::UserRole + 1).toInt());
-        table->setRowHidden(row, onlyNotProtected && outcome == EntryOutcome::Protected);
+        table->setRowHidden(row, onlyNotProtected && JobOutcome::IsProtected(outcome));
     }
 }
 
@@ -112,27 +90,13 @@ QString ResultsWindow::RowsAsText(bool selectedOnly) const
     return lines.join(QLatin1Char('\n'));
 }
 
-QByteArray ResultsWindow::Csv(const BatchOutcome& outcome)
-{
-    QStringList lines{QCoreApplication::translate(
-        "ResultsWindow", "\"文件名\",\"所在文件夹\",\"结果\",\"原因\",\"完整路径\"")};
-    for (const EntryReport& entry : outcome.entries) {
-        QStringList fields = Fields(entry);
-        fields << entry.path;
-        for (QString& field : fields)
-            field = CsvField(field);
-        lines << fields.join(QLatin1Char(','));
-    }
-    return "\xEF\xBB\xBF" + lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
-}
-
 void ResultsWindow::SaveCsv()
 {
     const QString path = Dialogs::GetSaveCsvFile(this);
     if (path.isEmpty())
         return;
     QSaveFile file(path);
-    const QByteArray csv = Csv(m_outcome);
+    const QByteArray csv = JobTexts::Csv(m_report);
     if (!file.open(QIODevice::WriteOnly) || file.write(csv) != csv.size() || !file.commit())
         Dialogs::ShowMessage(QCoreApplication::translate("ResultsWindow", "无法保存到：\n") + path +
                              QStringLiteral("\n") + file.errorString());

@@ -2,7 +2,7 @@
 // first, so that long paths stay readable.
 #pragma once
 
-#include "JobOutcome.h"
+#include "JobReport.h"
 
 #include <QDialog>
 
@@ -16,7 +16,7 @@ class ResultsWindow : public QDialog
 {
     Q_OBJECT
 public:
-    explicit ResultsWindow(const BatchOutcome& outcome, QWidget* parent = nullptr);
+    explicit ResultsWindow(const JobReport& report, QWidget* parent = nullptr);
     ~ResultsWindow() override;
     Q_DISABLE_COPY_MOVE(ResultsWindow)
 
@@ -24,14 +24,11 @@ public:
     // and reason, in the order shown.
     QString RowsAsText(bool selectedOnly) const;
 
-    // Every entry as CSV, UTF-8 with a byte order mark so that spreadsheets read the Chinese.
-    static QByteArray Csv(const BatchOutcome& outcome);
-
 private:
     void ApplyFilter();
     void SaveCsv();
     void OpenFolder();
 
     std::unique_ptr<Ui::ResultsWindow> ui;
-    const BatchOutcome m_outcome;
+    const JobReport m_report;
 };

@@ -6,8 +6,8 @@
 #include "Dialogs.h"
 #include "Engine.h"
 #include "JobLock.h"
+#include "JobTexts.h"
 #include "Leftovers.h"
-#include "OutcomeTexts.h"
 #include "PasswordReveal.h"
 #include "PasswordRules.h"
 #include "PdfFiles.h"
@@ -53,27 +53,6 @@ QStringList LocalFiles(const QMimeData* data)
         }
     }
     return files;
-}
-
-QString RefusalFor(PasswordProblem problem)
-{
-    switch (problem) {
-    case PasswordProblem::EmptyOwner:
-        return QCoreApplication::translate("TForm1", "管理员密码不能为空");
-    case PasswordProblem::InvalidCharacters:
-        return QCoreApplication::translate("TForm1", "密码只能使用西文字母、数字、空格和西文符号");
-    case PasswordProblem::ControlCharacters:
-        return QCoreApplication::translate("TForm1", "密码不能包含制表符、换行等控制字符");
-    case PasswordProblem::TooLong:
-        return QCoreApplication::translate(
-            "TForm1",
-            "使用 AES-256 时，密码不能超过 32 个字节（一个汉字占 3 个字节），否则部分阅读器无法打开");
-    case PasswordProblem::SameAsUser:
-        return QCoreApplication::translate("TForm1", "管理员密码不能与用户密码相同");
-    case PasswordProblem::None:
-        break;
-    }
-    return {};
 }
 
 } // namespace
@@ -247,7 +226,7 @@ void TForm1::AddEntries(const QStringList& paths)
 {
     for (const QString& path : paths) {
         // A name with a line break stays one row; the entry keeps the name itself.
-        auto* item = new QListWidgetItem(OutcomeTexts::OneLine(path), ui->FlatListBox1);
+        auto* item = new QListWidgetItem(JobTexts::OneLine(path), ui->FlatListBox1);
         item->setData(Qt::UserRole, path);
     }
 }
@@ -291,6 +270,11 @@ void TForm1::N3Click()
     ShowCount();
 }
 
+JobRequest TForm1::CurrentRequest() const
+{
+    return JobRequest::From(ReadSettings(), ReadFileList());
+}
+
 ProtectionSettings TForm1::ReadSettings() const
 {
     ProtectionSettings settings;
@@ -314,22 +298,30 @@ FileList TForm1::ReadFileList() const
 
 void TForm1::Button2Click()
 {
-    if (ui->FlatListBox1->count() == 0) {
-        Dialogs::ShowMessage(QCoreApplication::translate("TForm1", "请选择要保护的pdf文档"));
-        return;
-    }
-    const ProtectionSettings settings = ReadSettings();
-    if (const PasswordProblem problem = PasswordRules::Check(settings); problem != PasswordProblem::None) {
-        Dialogs::ShowMessage(RefusalFor(problem));
-        return;
-    }
-    if (JobLock::AnotherJobIsRunning()) {
-        Dialogs::ShowMessage(
-            QCoreApplication::translate("TForm1", "另一个加密任务正在进行，请等它结束后再试"));
+    RunJob();
+}
+
+QString TForm1::RefusalFor(const JobRequest& request) const
+{
+    if (request.entries.isEmpty())
+        return JobTexts::NoFilesRefusal();
+    if (const PasswordProblem problem = PasswordRules::Check(request.settings);
+        problem != PasswordProblem::None)
+        return JobTexts::RefusalFor(problem);
+    if (JobLock::AnotherJobIsRunning())
+        return JobTexts::AnotherJobRefusal();
+    return {};
+}
+
+void TForm1::RunJob()
+{
+    const JobRequest request = CurrentRequest();
+    if (const QString refusal = RefusalFor(request); !refusal.isEmpty()) {
+        Dialogs::ShowMessage(refusal);
         return;
     }
     if (m_progress)
-        m_progress->RunModal(settings, ReadFileList());
+        m_progress->RunModal(request);
 }
 
 void TForm1::Label2Click()

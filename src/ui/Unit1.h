@@ -1,7 +1,7 @@
 // The main window: the file list, the protection settings, the run button and the About tab.
 #pragma once
 
-#include "ProtectionSettings.h"
+#include "JobRequest.h"
 
 #include <QWidget>
 
@@ -48,7 +48,13 @@ private:
     void FormShow();
     void ShowCount();
     void AddEntries(const QStringList& paths);
+    // The job the window's choices and list make up.
+    JobRequest CurrentRequest() const;
     ProtectionSettings ReadSettings() const;
+    // Why the run button cannot start `request` now; empty when it can.
+    QString RefusalFor(const JobRequest& request) const;
+    // The run: refused with a message where it cannot start, else the job behind the progress window.
+    void RunJob();
     // The eight right boxes and the rights they stand for.
     QList<std::pair<QCheckBox*, Permission>> RightBoxes() const;
     // The rights, backup and encryption choices of the last run of the program.

@@ -1,8 +1,8 @@
 #include "Unit2.h"
 
 #include "Dialogs.h"
+#include "JobTexts.h"
 #include "MyJMthread.h"
-#include "OutcomeTexts.h"
 #include "ResultsWindow.h"
 #include "ui_Unit2.h"
 
@@ -22,10 +22,14 @@ TForm2::~TForm2() = default; // m_job waits for its thread
 
 void TForm2::RunModal(const ProtectionSettings& settings, const FileList& fileList)
 {
+    RunModal(JobRequest::From(settings, fileList));
+}
+
+void TForm2::RunModal(const JobRequest& request)
+{
     if (m_running)
         return; // one job at a time: one engine file, one end to report
-    m_settings = settings;
-    m_fileList = fileList;
+    m_request = request;
     m_startPending = true;
     exec();
 }
@@ -41,7 +45,7 @@ void TForm2::showEvent(QShowEvent* event)
 
 void TForm2::FormShow()
 {
-    ui->FlatProgressBar1->setRange(0, qMax(1, int(m_fileList.size())));
+    ui->FlatProgressBar1->setRange(0, qMax(1, int(m_request.entries.size())));
     ui->FlatProgressBar1->setValue(0);
     ui->lbPosition->setText(QCoreApplication::translate("TForm2", "正在准备…"));
     ui->lbFileName->clear();
@@ -49,12 +53,12 @@ void TForm2::FormShow()
     ui->btnStop->setText(QCoreApplication::translate("TForm2", "停止"));
     m_running = true;
     // Both calls come on the job thread and are queued to this window's; a queued call is never
-    // lost, even one made before the modal run is under way. The end comes once, with the outcome.
+    // lost, even one made before the modal run is under way. The end comes once, with the report.
     m_job = std::make_unique<JMthread>(
-        m_settings, m_fileList,
-        [this](const BatchOutcome& outcome) {
+        m_request,
+        [this](const JobReport& report) {
             QMetaObject::invokeMethod(
-                this, [this, outcome] { FormClose(outcome); }, Qt::QueuedConnection);
+                this, [this, report] { FormClose(report); }, Qt::QueuedConnection);
         },
         [this](int index, int count, const QString& path) {
             QMetaObject::invokeMethod(
@@ -67,11 +71,11 @@ void TForm2::ShowEntry(int index, int count, const QString& path)
     if (!m_running)
         return;
     ui->lbPosition->setText(QCoreApplication::translate("TForm2", "第 %1 / %2 个").arg(index + 1).arg(count));
-    const QString name = OutcomeTexts::OneLine(QFileInfo(path).fileName());
+    const QString name = JobTexts::OneLine(QFileInfo(path).fileName());
     // The middle goes, so that both the start of a long name and its ending stay readable.
     ui->lbFileName->setText(
         ui->lbFileName->fontMetrics().elidedText(name, Qt::ElideMiddle, qMax(ui->lbFileName->width(), 40)));
-    ui->lbFileName->setToolTip(OutcomeTexts::OneLine(path));
+    ui->lbFileName->setToolTip(JobTexts::OneLine(path));
     ui->FlatProgressBar1->setValue(index);
 }
 
@@ -84,18 +88,18 @@ void TForm2::StopClick()
     ui->btnStop->setText(QCoreApplication::translate("TForm2", "正在停止…"));
 }
 
-void TForm2::FormClose(const BatchOutcome& outcome)
+void TForm2::FormClose(const JobReport& report)
 {
     ui->FlatProgressBar1->setValue(ui->FlatProgressBar1->maximum());
     // The job's only step left is returning from its finish call.
     m_job->wait();
     m_job.reset();
-    const QString details = OutcomeTexts::DetailTextFor(outcome);
+    const QString details = JobTexts::DetailTextFor(report);
     // When not every file was protected, the message also offers the whole list to review.
     Dialogs::ShowMessage(
-        OutcomeTexts::CompletionTextFor(outcome), details,
-        details.isEmpty() ? std::function<void()>() : [this, outcome] {
-            ResultsWindow results(outcome, this);
+        JobTexts::CompletionTextFor(report), details,
+        details.isEmpty() ? std::function<void()>() : [this, report] {
+            ResultsWindow results(report, this);
             results.exec();
         });
     m_running = false;

@@ -2,8 +2,8 @@
 // hand and how far through the list the job is, lets the user stop it, and reports its end.
 #pragma once
 
-#include "JobOutcome.h"
-#include "ProtectionSettings.h"
+#include "JobReport.h"
+#include "JobRequest.h"
 
 #include <QDialog>
 
@@ -23,7 +23,9 @@ public:
     ~TForm2() override;
     Q_DISABLE_COPY_MOVE(TForm2)
 
-    // Runs one job on copies of `settings` and `fileList`; returns when the window has closed.
+    // Runs one job on a copy of `request`; returns when the window has closed.
+    void RunModal(const JobRequest& request);
+    // The same for one set of settings over a plain list.
     void RunModal(const ProtectionSettings& settings, const FileList& fileList);
 
     bool IsRunning() const { return m_running; }
@@ -41,12 +43,11 @@ private:
     void ShowEntry(int index, int count, const QString& path);
     void StopClick();
     // Shows the end of the job from what it handed back, and closes the window.
-    void FormClose(const BatchOutcome& outcome);
+    void FormClose(const JobReport& report);
 
     std::unique_ptr<Ui::TForm2> ui;
     std::unique_ptr<JMthread> m_job;
-    ProtectionSettings m_settings;
-    FileList m_fileList;
+    JobRequest m_request;
     bool m_startPending = false;
     bool m_running = false;
 };

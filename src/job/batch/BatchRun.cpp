@@ -14,13 +14,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -29,21 +32,43 @@ using namespace OutputNames;
 // Room kept free beyond the input's size before the engine may write beside it.
 constexpr qint64 SpareRoom = 1 << 20;
 
-// What the user is told when a folder takes no new file, by the system's reason.
-EntryOutcome WriteProblem(int error)
+// How one entry ended: its outcome and, where a step failed, why.
+struct Result
 {
+    EntryOutcome outcome;
+    EntryCause cause = {};
+};
+
+// What the user is told when a folder takes no new file, by the system's reason, which goes along.
+Result WriteProblem(const char* step, int error)
+{
+    EntryOutcome outcome = EntryOutcome::CannotWrite;
     switch (error) {
     case EACCES:
     case EPERM:
-        return EntryOutcome::NoPermission;
+        outcome = EntryOutcome::NoPermission;
+        break;
     case EROFS:
-        return EntryOutcome::ReadOnlyDisk;
+        outcome = EntryOutcome::ReadOnlyDisk;
+        break;
     case ENOSPC:
     case EDQUOT:
-        return EntryOutcome::NoRoom;
+        outcome = EntryOutcome::NoRoom;
+        break;
     default:
-        return EntryOutcome::CannotWrite;
+        break;
     }
+    return {outcome, {QString::fromLatin1(step), error, {}}};
+}
+
+// The engine's words go to the user; a password it might repeat never does.
+QString WithoutPasswords(QString line, const ProtectionSettings& settings)
+{
+    for (const QString& password : {settings.OwnerPassword, settings.UserPassword}) {
+        if (!password.isEmpty())
+            line.replace(password, QStringLiteral("***"));
+    }
+    return line;
 }
 
 // One of the job's hidden files beside the user's; removed on every way out unless kept. A removal
@@ -70,33 +95,43 @@ private:
 class EntryProtector
 {
 public:
-    EntryProtector(const ProtectionSettings& settings, const BatchOptions& options, EngineSource source,
-                   EngineRunner engine, QString workingFolder, Leftovers::Journal& journal)
-        : m_settings(settings), m_options(options), m_source(std::move(source)), m_engine(std::move(engine)),
-          m_workingFolder(std::move(workingFolder)), m_journal(journal),
-          // The engine refuses equal passwords on its command line but takes them at its prompts;
-          // such a job is refused here, file by file, as the engine always did.
-          m_passwordsRefused(PasswordRules::OwnerSameAsUser(settings))
+    EntryProtector(const BatchOptions& options, EngineSource source, EngineRunner engine,
+                   QString workingFolder, Leftovers::Journal& journal)
+        : m_options(options), m_source(std::move(source)), m_engine(std::move(engine)),
+          m_workingFolder(std::move(workingFolder)), m_journal(journal)
     {
     }
 
-    EntryOutcome Protect(const QString& inputPath)
+    EntryReport Protect(const QString& inputPath, const ProtectionSettings& settings)
+    {
+        m_settings = &settings;
+        m_notices.clear();
+        const Result result = Attempt(inputPath);
+        if (!result.cause.isEmpty())
+            qCInfo(lcFiles) << "not protected:" << inputPath << "at" << result.cause.step << ":"
+                            << (result.cause.error ? QString::fromLocal8Bit(std::strerror(result.cause.error))
+                                                   : result.cause.engineMessage);
+        return {inputPath, result.outcome, result.cause, m_notices};
+    }
+
+private:
+    Result Attempt(const QString& inputPath)
     {
         if (!QFileInfo(m_source.path).isFile())
-            return EntryOutcome::EngineUnavailable;
+            return {EntryOutcome::EngineUnavailable};
         // Refused before anything else: whatever this name finds may be another file than the listed one.
         if (FileOps::HasLookAlike(inputPath))
-            return EntryOutcome::AmbiguousName;
+            return {EntryOutcome::AmbiguousName};
         const std::optional<FileOps::FileIdentity> original = FileOps::IdentityOf(inputPath);
         if (!original)
-            return EntryOutcome::Missing;
+            return {EntryOutcome::Missing};
         const QString outputPath = OutputPathFor(inputPath);
         const QString folder = QFileInfo(outputPath).path();
         const QString folderKey = FileOps::FolderKey(folder);
         // Keyed by the folder itself, so "dir/./a.PDF" or a linked folder is still the same place.
         const QString outputKey = folderKey + QLatin1Char('/') + QFileInfo(outputPath).fileName();
         if (m_outputsWritten.contains(outputKey))
-            return EntryOutcome::SameOutput;
+            return {EntryOutcome::SameOutput};
         if (!m_foldersCleaned.contains(folderKey)) {
             m_foldersCleaned.insert(folderKey);
             m_journal.Add(folder);
@@ -104,87 +139,115 @@ public:
         }
         // With backups off the file at that name may be the only form left of another document.
         if (QFileInfo(outputPath).exists() || QFileInfo(outputPath).isSymLink())
-            return EntryOutcome::OutputTaken;
-        if (m_passwordsRefused)
-            return EntryOutcome::EngineRefused;
+            return {EntryOutcome::OutputTaken};
+        // The engine refuses equal passwords on its command line but takes them at its prompts;
+        // such an entry is refused here, as the engine always did.
+        if (PasswordRules::OwnerSameAsUser(*m_settings))
+            return MarkFailed(inputPath, *original, {EntryOutcome::EngineRefused});
         if (!FileOps::HasRoomFor(folder, original->size + SpareRoom))
-            return EntryOutcome::NoRoom;
+            return {EntryOutcome::NoRoom, {QStringLiteral("check the room on the disk"), ENOSPC, {}}};
 
         FileOps::FileIdentity engineRead = *original;
-        const EntryOutcome written = WriteCopy(inputPath, engineRead, outputPath, folder);
-        if (!JobOutcome::IsProtected(written))
+        const Result written = WriteCopy(inputPath, engineRead, outputPath, folder);
+        if (JobOutcome::MarksFailureName(written.outcome))
+            return MarkFailed(inputPath, engineRead, written);
+        if (!JobOutcome::IsProtected(written.outcome))
             return written;
         m_outputsWritten.insert(outputKey);
         return DisposeOfOriginal(inputPath, engineRead, written);
     }
 
-private:
+    // The file's own fault: it gets the failure name, but only if it is still the file the engine
+    // read. It is renamed first and looked at under the new name, as the original is before its
+    // backup; a version saved meanwhile goes back to its name.
+    Result MarkFailed(const QString& inputPath, const FileOps::FileIdentity& engineRead, Result failed)
+    {
+        const QString failureName = inputPath + FailureSuffix;
+        // Left under its own name if the failure name is taken; the entry stays failed all the same.
+        if (FileOps::RenameNoReplace(inputPath, failureName).result != FileOps::RenameResult::Done)
+            return failed;
+        const std::optional<FileOps::FileIdentity> moved = FileOps::IdentityOf(failureName);
+        if (!moved || !moved->sameFileAs(engineRead)) {
+            // Left under the failure name if its own name was taken meanwhile: visible, and nothing lost.
+            (void)FileOps::RenameNoReplace(failureName, inputPath);
+            return {EntryOutcome::ChangedDuringRun};
+        }
+        return failed;
+    }
+
     // A verified copy is in place. The original is moved to the backup name first, never removed by
     // its listed name: a program may save a new version there at this very moment. Only when what
     // was moved is the file the engine read is it kept as the backup or removed; anything else goes
     // back. If the backup name is taken, or a step fails, the original stays where it is.
-    EntryOutcome DisposeOfOriginal(const QString& inputPath, const FileOps::FileIdentity& engineRead,
-                                   EntryOutcome written)
+    Result DisposeOfOriginal(const QString& inputPath, const FileOps::FileIdentity& engineRead,
+                             Result written)
     {
         if (m_options.beforeOriginalMoves)
             m_options.beforeOriginalMoves(inputPath);
         const QString backup = inputPath + BackupSuffix;
-        if (FileOps::RenameNoReplace(inputPath, backup).result != FileOps::RenameResult::Done)
+        if (const FileOps::Renamed moved = FileOps::RenameNoReplace(inputPath, backup);
+            moved.result != FileOps::RenameResult::Done) {
+            m_notices.append({EntryNotice::Kind::OriginalLeftInPlace, moved.error});
             return written;
+        }
         const std::optional<FileOps::FileIdentity> moved = FileOps::IdentityOf(backup);
         if (!moved || !moved->sameFileAs(engineRead)) {
             // Left under the backup name if its own name was taken meanwhile: visible, and nothing lost.
             (void)FileOps::RenameNoReplace(backup, inputPath);
-            return EntryOutcome::ChangedDuringRun;
+            return {EntryOutcome::ChangedDuringRun};
         }
         // A damaged original stays: the engine and the reader both guessed at it; the user decides.
-        if (!m_settings.BackupOriginals && written == EntryOutcome::Protected && !QFile::remove(backup))
-            qCInfo(lcFiles) << "original left under the backup name:" << backup;
+        if (!m_settings->BackupOriginals && written.outcome == EntryOutcome::Protected &&
+            !QFile::remove(backup)) {
+            const int error = errno;
+            qCInfo(lcFiles) << "original left under the backup name:" << backup << std::strerror(error);
+            m_notices.append({EntryNotice::Kind::OriginalNotRemoved, error});
+        }
         return written;
     }
 
     // The engine reads a private name of the input and writes a private output; only a copy that
     // holds the input's pages as asked, of an input nobody changed meanwhile, takes the output name.
     // `original` becomes the identity of the file the engine read.
-    EntryOutcome WriteCopy(const QString& inputPath, FileOps::FileIdentity& original,
-                           const QString& outputPath, const QString& folder)
+    Result WriteCopy(const QString& inputPath, FileOps::FileIdentity& original, const QString& outputPath,
+                     const QString& folder)
     {
         const FileOps::Created privateInput = FileOps::CreatePrivateInput(inputPath, folder);
         PrivateFile input(privateInput.path);
         if (privateInput.path.isEmpty())
-            return WriteProblem(privateInput.error);
+            return WriteProblem("make the input's private name", privateInput.error);
         // A new link changes the file's change time; from here on that time must stay as it is.
         const std::optional<FileOps::FileIdentity> linked = FileOps::IdentityOf(inputPath);
         if (!linked || !linked->sameFileAs(original))
-            return EntryOutcome::ChangedDuringRun;
+            return {EntryOutcome::ChangedDuringRun};
         original = *linked;
         const FileOps::Created privateOutput = FileOps::CreatePrivateOutput(folder);
         PrivateFile copy(privateOutput.path);
         if (privateOutput.path.isEmpty())
-            return WriteProblem(privateOutput.error);
+            return WriteProblem("create the copy", privateOutput.error);
         if (InputCheck::IsEncrypted(input.path()))
-            return EntryOutcome::AlreadyEncrypted;
+            return {EntryOutcome::AlreadyEncrypted};
 
-        const EntryOutcome engine = RunEngine(input.path(), copy.path(), original.size, folder);
-        if (!JobOutcome::IsProtected(engine))
+        const Result engine = RunEngine(input.path(), copy.path(), original.size, folder);
+        if (!JobOutcome::IsProtected(engine.outcome))
             return engine;
 
         const std::optional<FileOps::FileIdentity> now = FileOps::IdentityOf(inputPath);
         if (!now || !now->sameVersionAs(original))
-            return EntryOutcome::ChangedDuringRun;
+            return {EntryOutcome::ChangedDuringRun};
         if (const FileOps::Status carried = FileOps::CarryOwnerAndAcl(copy.path(), original, inputPath);
             !carried.ok())
-            return WriteProblem(carried.error);
+            return WriteProblem("give the copy the original's owner and access list", carried.error);
         if (const FileOps::Status set = FileOps::SetPermissionsLike(copy.path(), original.mode); !set.ok())
-            return WriteProblem(set.error);
-        if (const FileOps::Status synced = FileOps::SyncFile(copy.path()); !synced.ok())
-            return WriteProblem(synced.error);
+            return WriteProblem("set the copy's permissions", set.error);
+        if (const FileOps::Status synced = m_options.syncCopy(copy.path()); !synced.ok())
+            return WriteProblem("sync the copy", synced.error);
         const FileOps::Renamed renamed = FileOps::RenameNoReplace(copy.path(), outputPath);
         switch (renamed.result) {
         case FileOps::RenameResult::TargetTaken:
-            return EntryOutcome::OutputTaken;
+            return {EntryOutcome::OutputTaken};
         case FileOps::RenameResult::Failed:
-            return WriteProblem(renamed.error);
+            return WriteProblem("name the copy", renamed.error);
         case FileOps::RenameResult::Done:
             break;
         }
@@ -192,49 +255,52 @@ private:
         // The copy's name must be on the disk before the original may go; if it cannot be made
         // sure of, the original stays where it is.
         if (const FileOps::Status synced = FileOps::SyncFolder(folder); !synced.ok())
-            return WriteProblem(synced.error);
+            return WriteProblem("sync the folder", synced.error);
         return engine;
     }
 
     // One engine run and the check of its copy: Protected when the copy holds the input's pages as asked.
-    EntryOutcome RunEngine(const QString& input, const QString& copy, qint64 inputSize,
-                           const QString& folder) const
+    Result RunEngine(const QString& input, const QString& copy, qint64 inputSize, const QString& folder) const
     {
         EngineOptions engineOptions;
         const qint64 mebibytes = (inputSize + (1 << 20) - 1) >> 20;
         engineOptions.timeLimit = m_options.timeLimit + m_options.timeLimitPerMiB * mebibytes;
         engineOptions.workingFolder = m_workingFolder;
         const auto run =
-            m_engine(CommandLine::BuildEngineCommand(m_source.path, input, copy, m_settings), engineOptions);
+            m_engine(CommandLine::BuildEngineCommand(m_source.path, input, copy, *m_settings), engineOptions);
         if (!run)
-            return EntryOutcome::EngineUnavailable;
+            return {EntryOutcome::EngineUnavailable};
         if (run->timedOut) {
             qCInfo(lcEngine) << "engine stopped at its time limit:" << engineOptions.timeLimit.count()
                              << "ms";
-            return EntryOutcome::EngineTimedOut;
+            return {EntryOutcome::EngineTimedOut};
         }
+        const QString step = QStringLiteral("run the engine");
         if (!run->succeeded()) {
             qCInfo(lcEngine) << "engine failed:" << (run->normalExit ? "exit status" : "signal")
                              << run->exitStatus;
             // An engine that failed for want of room, or was killed, is no fault of the file's.
             if (!FileOps::HasRoomFor(folder, inputSize))
-                return EntryOutcome::NoRoom;
-            return run->endedBySignal() ? EntryOutcome::EngineKilled : EntryOutcome::EngineRefused;
+                return {EntryOutcome::NoRoom, {step, ENOSPC, {}}};
+            return {run->endedBySignal() ? EntryOutcome::EngineKilled : EntryOutcome::EngineRefused,
+                    {step, 0, WithoutPasswords(run->errorLine, *m_settings)}};
         }
-        const OutputCheck::Verdict verdict = OutputCheck::Check(copy, input, m_settings);
+        const OutputCheck::Verdict verdict = OutputCheck::Check(copy, input, *m_settings);
         // A copy cut short by a full disk is no fault of the file's either.
         if (!verdict.sound)
-            return FileOps::HasRoomFor(folder, inputSize) ? EntryOutcome::CheckFailed : EntryOutcome::NoRoom;
-        return verdict.inputRepaired ? EntryOutcome::ProtectedOriginalKept : EntryOutcome::Protected;
+            return FileOps::HasRoomFor(folder, inputSize)
+                       ? Result{EntryOutcome::CheckFailed}
+                       : Result{EntryOutcome::NoRoom, {QStringLiteral("check the copy"), ENOSPC, {}}};
+        return {verdict.inputRepaired ? EntryOutcome::ProtectedOriginalKept : EntryOutcome::Protected};
     }
 
-    const ProtectionSettings& m_settings;
     const BatchOptions& m_options;
     const EngineSource m_source;
     const EngineRunner m_engine;
     const QString m_workingFolder;
     Leftovers::Journal& m_journal;
-    const bool m_passwordsRefused;
+    const ProtectionSettings* m_settings = nullptr; // the entry's, while it is in hand
+    QList<EntryNotice> m_notices;
     QSet<QString> m_outputsWritten;
     QSet<QString> m_foldersCleaned;
 };
@@ -278,21 +344,20 @@ EngineRunner RunnerFor(const EngineSource& engine, const BatchOptions& options, 
                               {options.quickStart, options.cacheFolder, workingFolder, options.timeLimit});
 }
 
-void ProtectEach(const ProtectionSettings& settings, const FileList& fileList, const BatchOptions& options,
-                 BatchOutcome& outcome)
+void ProtectEach(const JobRequest& request, const BatchOptions& options, JobReport& report)
 {
     const JobLock lock;
     if (!lock.held()) {
         // Never as if alone: two such jobs would remove each other's private files.
         const EntryOutcome refused =
             lock.heldElsewhere() ? EntryOutcome::AnotherJobRunning : EntryOutcome::NoJobLock;
-        for (const QString& path : fileList)
-            outcome.entries.append({path, refused});
+        for (const JobEntry& entry : request.entries)
+            report.entries.append({entry.path, refused, {}, {}});
         return;
     }
     Leftovers::RemoveWhileLocked();
     Leftovers::Journal journal;
-    const EngineSource& engine = EngineFor(settings, options);
+    const EngineSource& engine = EngineFor(request.settings, options);
     // A failed write shows up below as a missing engine, entry by entry.
     if (engine.embedded)
         (void)Engine::ExtractEngine(engine.path);
@@ -302,57 +367,87 @@ void ProtectEach(const ProtectionSettings& settings, const FileList& fileList, c
     });
     RemoveEngineFolders();
     const std::unique_ptr<QTemporaryDir> engineFolder = MakeEngineFolder();
-    EntryProtector protector(settings, options, engine, RunnerFor(engine, options, engineFolder->path()),
+    EntryProtector protector(options, engine, RunnerFor(engine, options, engineFolder->path()),
                              engineFolder->path(), journal);
-    for (qsizetype i = 0; i < fileList.size(); ++i) {
-        const QString& currentInputPath = fileList.at(i);
+    const qsizetype count = request.entries.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        const JobEntry& currentEntry = request.entries.at(i);
         if (options.stopRequested && options.stopRequested()) {
-            for (; i < fileList.size(); ++i)
-                outcome.entries.append({fileList.at(i), EntryOutcome::NotProcessed});
+            for (; i < count; ++i)
+                report.entries.append({request.entries.at(i).path, EntryOutcome::NotProcessed, {}, {}});
             break;
         }
         if (options.entryStarting)
-            options.entryStarting(int(i), int(fileList.size()), currentInputPath);
-        const EntryOutcome result = protector.Protect(currentInputPath);
-        // Left under its own name if the failure name is taken; the result changes nothing.
-        if (Batch::MarksFailureName(result))
-            (void)FileOps::RenameNoReplace(currentInputPath, currentInputPath + FailureSuffix);
-        outcome.entries.append({currentInputPath, result});
+            options.entryStarting(int(i), int(count), currentEntry.path);
+        const ProtectionSettings settings = request.SettingsFor(currentEntry);
+        report.entries.append(protector.Protect(currentEntry.path, settings));
     }
 }
+
+QMutex NextOptionsLock;
+std::optional<BatchOptions> NextOptions;
 
 } // namespace
 
 namespace Batch {
 
-bool MarksFailureName(EntryOutcome outcome)
+void SetNextOptions(const BatchOptions& options)
 {
-    return outcome == EntryOutcome::AlreadyEncrypted || outcome == EntryOutcome::EngineRefused ||
-           outcome == EntryOutcome::CheckFailed;
+    const QMutexLocker locker(&NextOptionsLock);
+    NextOptions = options;
 }
 
-BatchOutcome RunBatch(const ProtectionSettings& settings, const FileList& fileList,
-                      const OnFinished& onFinished, const BatchOptions& options)
+BatchOptions TakeNextOptions()
 {
-    BatchOutcome outcome;
+    const QMutexLocker locker(&NextOptionsLock);
+    BatchOptions options = NextOptions.value_or(BatchOptions{});
+    NextOptions.reset();
+    return options;
+}
+
+JobReport RunBatch(const JobRequest& request, const OnFinished& onFinished, const BatchOptions& options)
+{
+    JobReport report;
+    const qsizetype count = request.entries.size();
     try {
         // Room for every entry now, so that marking the rest interrupted below needs none.
-        outcome.entries.reserve(fileList.size());
-        ProtectEach(settings, fileList, options, outcome);
+        report.entries.reserve(count);
+        ProtectEach(request, options, report);
     } catch (const std::exception& e) {
-        qCWarning(lcJob, "job stopped at entry %lld: %s", static_cast<long long>(outcome.entries.size()),
+        qCWarning(lcJob, "job stopped at entry %lld: %s", static_cast<long long>(report.entries.size()),
                   e.what());
     } catch (...) {
-        qCWarning(lcJob, "job stopped at entry %lld", static_cast<long long>(outcome.entries.size()));
+        qCWarning(lcJob, "job stopped at entry %lld", static_cast<long long>(report.entries.size()));
     }
     // Whatever went wrong, the window waiting for this job must still hear that it ended.
-    if (outcome.entries.capacity() >= fileList.size()) {
-        for (qsizetype i = outcome.entries.size(); i < fileList.size(); ++i)
-            outcome.entries.append({fileList.at(i), EntryOutcome::Interrupted}); // a shared copy of the path
+    if (report.entries.capacity() >= count) {
+        for (qsizetype i = report.entries.size(); i < count; ++i)
+            report.entries.append({request.entries.at(i).path, EntryOutcome::Interrupted, {}, {}});
     }
     if (onFinished)
-        onFinished(outcome);
-    return outcome;
+        onFinished(report);
+    return report;
+}
+
+JobReport RunBatch(const JobRequest& request, const OnFinished& onFinished, const Hooks& hooks)
+{
+    BatchOptions options = TakeNextOptions();
+    if (hooks.stopRequested)
+        options.stopRequested = hooks.stopRequested;
+    if (hooks.entryStarting)
+        options.entryStarting = hooks.entryStarting;
+    return RunBatch(request, onFinished, options);
+}
+
+JobReport RunBatch(const ProtectionSettings& settings, const FileList& fileList, const OnFinished& onFinished)
+{
+    return RunBatch(JobRequest::From(settings, fileList), onFinished, Hooks{});
+}
+
+JobReport RunBatch(const ProtectionSettings& settings, const FileList& fileList, const OnFinished& onFinished,
+                   const BatchOptions& options)
+{
+    return RunBatch(JobRequest::From(settings, fileList), onFinished, options);
 }
 
 } // namespace Batch

@@ -1,17 +1,17 @@
-// One protection job: every listed file in turn, and what becomes of each original.
+// The batch run's own seams: which engines a job runs and how, for tests and benchmarks.
 #pragma once
 
+#include "Batch.h"
 #include "BuildSettings.h"
 #include "Engine.h"
 #include "EngineProcess.h"
-#include "JobOutcome.h"
-#include "ProtectionSettings.h"
+#include "FileOps.h"
 #include "StartupArchive.h"
 
 #include <chrono>
 #include <functional>
 
-// What a job runs with besides the settings and the list; tests and benchmarks change parts of it.
+// What a job runs with besides its request; tests and benchmarks change parts of it.
 struct BatchOptions
 {
     EngineSource engine = Engine::DefaultSource();
@@ -26,7 +26,9 @@ struct BatchOptions
     // A Java engine starts quicker: less compiling, and its classes from an archive kept here.
     bool quickStart = true;
     QString cacheFolder = StartupArchive::CacheFolder();
-    // Asked before each entry: true ends the job there, and the entries left are not processed.
+    // Flushes the copy before it takes its name; tests make the disk fail here.
+    std::function<FileOps::Status(const QString& path)> syncCopy = FileOps::SyncFile;
+    // Asked before each entry, as Batch::Hooks::stopRequested.
     std::function<bool()> stopRequested;
     // Told as each entry is begun.
     OnEntryStarting entryStarting;
@@ -37,14 +39,15 @@ struct BatchOptions
 
 namespace Batch {
 
-// Only the outcomes that are the file's own doing rename it to the failure name; every other
-// entry that was not protected stays under its own name.
-bool MarksFailureName(EntryOutcome outcome);
+// The options the next job started without options of its own runs with (a job thread, or
+// RunBatch without them); taken by that job. For tests and benchmarks.
+void SetNextOptions(const BatchOptions& options);
+// The options set for the next job, or the usual ones; clears them.
+BatchOptions TakeNextOptions();
 
-// Protects every listed file in turn and returns what became of each, in list order. As its last
-// act it hands the same to `onFinished`; that call is made whatever happened on the way, and only
-// an exception that `onFinished` throws itself leaves here.
-BatchOutcome RunBatch(const ProtectionSettings& settings, const FileList& fileList,
-                      const OnFinished& onFinished, const BatchOptions& options = {});
+// RunBatch with `options`; its stop and progress hooks are the options' own.
+JobReport RunBatch(const JobRequest& request, const OnFinished& onFinished, const BatchOptions& options);
+JobReport RunBatch(const ProtectionSettings& settings, const FileList& fileList, const OnFinished& onFinished,
+                   const BatchOptions& options);
 
 } // namespace Batch

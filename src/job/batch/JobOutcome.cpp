@@ -1,61 +1,152 @@
 #include "JobOutcome.h"
 
-#include <algorithm>
+#include <QCoreApplication>
 
-bool JobOutcome::CountsAsFailed(EntryOutcome outcome)
+#include <array>
+
+namespace {
+
+// What each outcome means, in one place; in the order of the enumeration.
+struct OutcomeRow
 {
-    switch (outcome) {
-    case EntryOutcome::AlreadyEncrypted:
-    case EntryOutcome::EngineRefused:
-    case EntryOutcome::CheckFailed:
-    case EntryOutcome::OutputTaken:
-    case EntryOutcome::NoPermission:
-    case EntryOutcome::ReadOnlyDisk:
-    case EntryOutcome::NoRoom:
-    case EntryOutcome::CannotWrite:
-    case EntryOutcome::ChangedDuringRun:
-    case EntryOutcome::EngineTimedOut:
-    case EntryOutcome::EngineKilled:
-    case EntryOutcome::AmbiguousName:
-        return true;
-    case EntryOutcome::Protected:
-    case EntryOutcome::ProtectedOriginalKept:
-    case EntryOutcome::Missing:
-    case EntryOutcome::SameOutput:
-    case EntryOutcome::EngineUnavailable:
-    case EntryOutcome::AnotherJobRunning:
-    case EntryOutcome::NotProcessed:
-    case EntryOutcome::NoJobLock:
-    case EntryOutcome::Interrupted:
+    EntryOutcome outcome;
+    OutcomeKind kind;
+    bool failureName;               // the original gets the failure name
+    bool attention;                 // listed in the end message's details
+    const char* reason;             // in context "OutcomeTexts"
+    const char* headline = nullptr; // the end message's first words when any entry ended so
+    int headlineRank = 0;           // of several such, the lowest rank speaks
+};
+
+using K = OutcomeKind;
+using O = EntryOutcome;
+
+constexpr std::array<OutcomeRow, JobOutcome::Count> Table{{
+    {O::Protected, K::Protected, false, false, QT_TRANSLATE_NOOP("OutcomeTexts", "已加密")},
+    {O::ProtectedOriginalKept, K::Protected, false, true,
+     QT_TRANSLATE_NOOP("OutcomeTexts",
+                       "已加密，但原文件有损坏，读取时经过修复；原文件已保留为备份，请核对加密后的文件")},
+    {O::AlreadyEncrypted, K::Failed, true, true, QT_TRANSLATE_NOOP("OutcomeTexts", "文件已加密")},
+    {O::EngineRefused, K::Failed, true, true,
+     QT_TRANSLATE_NOOP("OutcomeTexts", "文件不是 PDF 或已设置打开密码")},
+    {O::CheckFailed, K::Failed, true, true,
+     QT_TRANSLATE_NOOP("OutcomeTexts", "加密后的文件未通过检查，原文件未改动")},
+    {O::OutputTaken, K::Failed, false, true,
+     QT_TRANSLATE_NOOP("OutcomeTexts", "已存在同名加密文件，未覆盖；如需重新加密，请先移走旧的加密文件")},
+    {O::NoPermission, K::Failed, false, true,
+     QT_TRANSLATE_NOOP("OutcomeTexts", "没有在该目录中新建文件的权限")},
+    {O::ReadOnlyDisk, K::Failed, false, true, QT_TRANSLATE_NOOP("OutcomeTexts", "文件所在的磁盘是只读的")},
+    {O::NoRoom, K::Failed, false, true, QT_TRANSLATE_NOOP("OutcomeTexts", "磁盘空间不足")},
+    {O::CannotWrite, K::Failed, false, true, QT_TRANSLATE_NOOP("OutcomeTexts", "目录不可写")},
+    {O::ChangedDuringRun, K::Failed, false, true,
+     QT_TRANSLATE_NOOP("OutcomeTexts", "文件在加密过程中被修改")},
+    {O::EngineTimedOut, K::Failed, false, true,
+     QT_TRANSLATE_NOOP("OutcomeTexts", "加密程序长时间没有完成，文件可能已损坏")},
+    {O::EngineKilled, K::Failed, false, true,
+     QT_TRANSLATE_NOOP("OutcomeTexts", "加密程序被系统终止（可能是内存不足），文件未改动")},
+    {O::AmbiguousName, K::Failed, false, true,
+     QT_TRANSLATE_NOOP("OutcomeTexts",
+                       "文件名含有无法识别的字符（不是 UTF-8），同一目录中另有文件显示为同一名称；请先改名")},
+    {O::Missing, K::Skipped, false, true, QT_TRANSLATE_NOOP("OutcomeTexts", "文件不存在")},
+    {O::SameOutput, K::Skipped, false, true, QT_TRANSLATE_NOOP("OutcomeTexts", "与前一个文件的加密文件同名")},
+    {O::EngineUnavailable, K::Skipped, false, true, QT_TRANSLATE_NOOP("OutcomeTexts", "加密程序无法运行"),
+     QT_TRANSLATE_NOOP("OutcomeTexts", "加密程序无法运行。"), 5},
+    {O::AnotherJobRunning, K::Skipped, false, true,
+     QT_TRANSLATE_NOOP("OutcomeTexts", "另一个加密任务正在进行"),
+     QT_TRANSLATE_NOOP("OutcomeTexts", "另一个加密任务正在进行。"), 3},
+    {O::NotProcessed, K::Skipped, false, true, QT_TRANSLATE_NOOP("OutcomeTexts", "未处理：加密已停止"),
+     QT_TRANSLATE_NOOP("OutcomeTexts", "加密已停止。"), 2},
+    {O::NoJobLock, K::Skipped, false, true,
+     QT_TRANSLATE_NOOP("OutcomeTexts", "工作目录和临时目录都不可写，无法确认没有其他加密任务在进行"),
+     QT_TRANSLATE_NOOP("OutcomeTexts", "无法确认没有其他加密任务在进行。"), 4},
+    {O::Interrupted, K::Skipped, false, true, QT_TRANSLATE_NOOP("OutcomeTexts", "加密过程意外中断"),
+     QT_TRANSLATE_NOOP("OutcomeTexts", "加密过程意外中断。"), 1},
+}};
+
+constexpr bool InEnumerationOrder()
+{
+    for (int i = 0; i < JobOutcome::Count; ++i) {
+        if (int(Table[size_t(i)].outcome) != i)
+            return false;
+    }
+    return true;
+}
+static_assert(InEnumerationOrder(), "one row per outcome, in the order of the enumeration");
+
+const OutcomeRow& Row(EntryOutcome outcome)
+{
+    return Table.at(size_t(outcome));
+}
+
+} // namespace
+
+namespace JobOutcome {
+
+OutcomeKind KindOf(EntryOutcome outcome)
+{
+    return Row(outcome).kind;
+}
+
+bool IsProtected(EntryOutcome outcome)
+{
+    return KindOf(outcome) == OutcomeKind::Protected;
+}
+
+bool CountsAsFailed(EntryOutcome outcome)
+{
+    return KindOf(outcome) == OutcomeKind::Failed;
+}
+
+bool MarksFailureName(EntryOutcome outcome)
+{
+    return Row(outcome).failureName;
+}
+
+bool NeedsAttention(EntryOutcome outcome)
+{
+    return Row(outcome).attention;
+}
+
+QString ResultWord(EntryOutcome outcome)
+{
+    switch (KindOf(outcome)) {
+    case OutcomeKind::Protected:
+        return QCoreApplication::translate("OutcomeTexts", "已加密");
+    case OutcomeKind::Failed:
+        return QCoreApplication::translate("OutcomeTexts", "失败");
+    case OutcomeKind::Skipped:
         break;
     }
-    return false;
+    return QCoreApplication::translate("OutcomeTexts", "跳过");
 }
 
-bool JobOutcome::IsProtected(EntryOutcome outcome)
+QString Keyword(EntryOutcome outcome)
 {
-    return outcome == EntryOutcome::Protected || outcome == EntryOutcome::ProtectedOriginalKept;
+    switch (KindOf(outcome)) {
+    case OutcomeKind::Protected:
+        return QStringLiteral("protected");
+    case OutcomeKind::Failed:
+        return QStringLiteral("failed");
+    case OutcomeKind::Skipped:
+        break;
+    }
+    return QStringLiteral("skipped");
 }
 
-int BatchOutcome::protectedFiles() const
+QString ReasonText(EntryOutcome outcome)
 {
-    return int(std::count_if(entries.begin(), entries.end(),
-                             [](const EntryReport& e) { return JobOutcome::IsProtected(e.outcome); }));
+    return QCoreApplication::translate("OutcomeTexts", Row(outcome).reason);
 }
 
-int BatchOutcome::failedFiles() const
+QString Headline(EntryOutcome outcome)
 {
-    return int(std::count_if(entries.begin(), entries.end(),
-                             [](const EntryReport& e) { return JobOutcome::CountsAsFailed(e.outcome); }));
+    const char* headline = Row(outcome).headline;
+    return headline ? QCoreApplication::translate("OutcomeTexts", headline) : QString();
 }
 
-int BatchOutcome::skippedFiles() const
+int HeadlineRank(EntryOutcome outcome)
 {
-    return int(entries.size()) - protectedFiles() - failedFiles();
+    return Row(outcome).headlineRank;
 }
 
-bool BatchOutcome::any(EntryOutcome outcome) const
-{
-    return std::any_of(entries.begin(), entries.end(),
-                       [outcome](const EntryReport& e) { return e.outcome == outcome; });
-}
+} // namespace JobOutcome

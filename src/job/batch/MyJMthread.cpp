@@ -9,24 +9,17 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-JMthread::JMthread(const ProtectionSettings& settings, const FileList& fileList, OnFinished onFinished,
-                   OnEntryStarting onStarting)
-    : JMthread(settings, fileList, std::move(onFinished), [&onStarting] {
-          BatchOptions options;
-          options.entryStarting = std::move(onStarting);
-          return options;
-      }())
+JMthread::JMthread(const JobRequest& request, OnFinished onFinished, OnEntryStarting onStarting)
+    : m_request(request), m_onFinished(std::move(onFinished)), m_onStarting(std::move(onStarting)),
+      m_options(std::make_unique<BatchOptions>(Batch::TakeNextOptions()))
 {
+    start();
 }
 
 JMthread::JMthread(const ProtectionSettings& settings, const FileList& fileList, OnFinished onFinished,
-                   const BatchOptions& options)
-    : m_settings(settings), m_fileList(fileList), m_onFinished(std::move(onFinished)),
-      m_options(std::make_unique<BatchOptions>(options))
+                   OnEntryStarting onStarting)
+    : JMthread(JobRequest::From(settings, fileList), std::move(onFinished), std::move(onStarting))
 {
-    if (!m_options->stopRequested)
-        m_options->stopRequested = [this] { return m_stopRequested.loadRelaxed() != 0; };
-    start();
 }
 
 namespace {
@@ -52,7 +45,12 @@ JMthread::~JMthread()
 
 void JMthread::Execute()
 {
-    (void)Batch::RunBatch(m_settings, m_fileList, m_onFinished, *m_options);
+    BatchOptions options = *m_options;
+    if (!options.stopRequested)
+        options.stopRequested = [this] { return m_stopRequested.loadRelaxed() != 0; };
+    if (m_onStarting)
+        options.entryStarting = m_onStarting;
+    (void)Batch::RunBatch(m_request, m_onFinished, options);
 }
 
 void JMthread::run()

@@ -1,6 +1,7 @@
 #include "EngineProcess.h"
 
 #include "EngineLaunch.h"
+#include "EngineMessages.h"
 #include "Fd.h"
 #include "JobLog.h"
 #include "PromptAnswers.h"
@@ -59,7 +60,7 @@ struct ChildPlan
     QByteArray workingFolder;
     std::vector<Fd::Owned> folders; // become 3, 4, ... in the engine
     Fd::Owned engineSide;           // the engine's standard input and output
-    Fd::Owned nullDevice;           // its standard error
+    Fd::Owned errorSide;            // its standard error
     Fd::Owned execErrorWrite;       // gets errno when the engine cannot be started
     pid_t parent = 0;
 };
@@ -93,7 +94,7 @@ std::vector<QByteArray> InheritedEnvironment()
 bool PlaceDescriptors(const ChildPlan& plan)
 {
     if (::dup2(plan.engineSide.get(), 0) < 0 || ::dup2(plan.engineSide.get(), 1) < 0 ||
-        ::dup2(plan.nullDevice.get(), 2) < 0)
+        ::dup2(plan.errorSide.get(), 2) < 0)
         return false;
     for (size_t i = 0; i < plan.folders.size(); ++i) {
         if (::dup2(plan.folders[i].get(), int(EngineLaunch::FirstFolderDescriptor + i)) < 0)
@@ -241,10 +242,71 @@ void WaitForGroupToEnd(pid_t group)
     qCWarning(lcEngine, "engine process group %d still runs after being killed", int(group));
 }
 
-// Waits for the guard, answering prompts meanwhile; kills the group when the time is up.
-EngineRun Supervise(pid_t guard, Fd::Owned socket, std::vector<PromptAnswers::Answer> answers,
-                    std::chrono::milliseconds limit)
+// The guard process, killed with its group and reaped on every way out that has not reaped it,
+// an exception included: no engine may run on unwatched, nor the guard stay a zombie.
+class GuardProcess
 {
+public:
+    explicit GuardProcess(pid_t pid) : m_pid(pid) {}
+    ~GuardProcess()
+    {
+        if (m_reaped)
+            return;
+        ::kill(-m_pid, SIGKILL);
+        int status = 0;
+        while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    Q_DISABLE_COPY_MOVE(GuardProcess)
+
+    pid_t pid() const { return m_pid; }
+    // Waits for it, and returns its status.
+    int Reap()
+    {
+        int status = 0;
+        while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        m_reaped = true;
+        return status;
+    }
+    // True, with its status, when it has ended; never waits.
+    bool TryReap(int& status)
+    {
+        m_reaped = ::waitpid(m_pid, &status, WNOHANG) == m_pid;
+        return m_reaped;
+    }
+    bool reaped() const { return m_reaped; }
+
+private:
+    const pid_t m_pid;
+    bool m_reaped = false;
+};
+
+// Keeps the first bytes of what the engine writes to its standard error, and reads the rest away so
+// that the engine never blocks on a full pipe.
+void ReadErrors(Fd::Owned& pipe, QByteArray& kept)
+{
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(pipe.get(), buffer, sizeof buffer);
+        if (got > 0) {
+            kept.append(buffer, qMin<qsizetype>(got, EngineMessages::KeptBytes - kept.size()));
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got == 0 || errno != EAGAIN)
+            pipe.reset(); // the engine closed it, or it failed: nothing more to read
+        return;
+    }
+}
+
+// Waits for the guard, answering prompts meanwhile; kills the group when the time is up.
+EngineRun Supervise(GuardProcess& guardProcess, Fd::Owned socket, Fd::Owned errors,
+                    std::vector<PromptAnswers::Answer> answers, std::chrono::milliseconds limit)
+{
+    const pid_t guard = guardProcess.pid();
+    QByteArray errorOutput;
     const Clock::time_point deadline = Clock::now() + limit;
     PromptAnswers::Answerer answerer(std::move(answers));
     bool inputClosed = false;
@@ -266,8 +328,9 @@ EngineRun Supervise(pid_t guard, Fd::Owned socket, std::vector<PromptAnswers::An
         }
         if (!exited.valid())
             wait = wait < 0 ? 50 : std::min(wait, 50);
-        pollfd fds[2] = {{socket.get(), POLLIN, 0}, {exited.get(), POLLIN, 0}};
-        const int n = ::poll(fds, exited.valid() ? 2 : 1, wait);
+        // A descriptor of -1 is left out of the poll.
+        pollfd fds[3] = {{socket.get(), POLLIN, 0}, {errors.get(), POLLIN, 0}, {exited.get(), POLLIN, 0}};
+        const int n = ::poll(fds, 3, wait);
         if (n < 0 && errno != EINTR) {
             qCWarning(lcEngine, "waiting for the engine failed: %s", std::strerror(errno));
             break;
@@ -280,9 +343,11 @@ EngineRun Supervise(pid_t guard, Fd::Owned socket, std::vector<PromptAnswers::An
             else if (got == 0 || errno != EINTR)
                 socket.reset(); // the engine closed its output; the poll watches only the guard now
         }
-        if (exited.valid() && (fds[1].revents & POLLIN))
+        if (errors.valid() && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)))
+            ReadErrors(errors, errorOutput);
+        if (exited.valid() && (fds[2].revents & POLLIN))
             break;
-        if (!exited.valid() && ::waitpid(guard, &status, WNOHANG) == guard) {
+        if (!exited.valid() && guardProcess.TryReap(status)) {
             reaped = true;
             break;
         }
@@ -292,21 +357,26 @@ EngineRun Supervise(pid_t guard, Fd::Owned socket, std::vector<PromptAnswers::An
     // is, the number stays the group's while any member lives.
     if (!reaped)
         ::kill(-guard, SIGKILL);
-    while (!reaped && ::waitpid(guard, &status, 0) < 0 && errno == EINTR) {
-    }
+    if (!reaped)
+        status = guardProcess.Reap();
     // Usually nothing is left, which the kernel tells at once; only otherwise is the group looked at.
     if (::kill(-guard, 0) == 0 && GroupRuns(guard)) {
         ::kill(-guard, SIGKILL);
         WaitForGroupToEnd(guard);
     }
+    // What it wrote before it ended; a straggler that holds the pipe open is not waited for.
+    if (errors.valid())
+        ReadErrors(errors, errorOutput);
     EngineRun run = StatusToRun(status);
     run.timedOut = timedOut;
+    run.errorLine = EngineMessages::FirstErrorLine(errorOutput);
     return run;
 }
 
 // The plan for both children; false, with the reason logged, when a descriptor cannot be had.
 bool MakeChildPlan(const EngineCommand& command, const EngineOptions& options, ChildPlan& plan,
-                   std::vector<PromptAnswers::Answer>& answers, Fd::Owned& ours, Fd::Owned& execErrorRead)
+                   std::vector<PromptAnswers::Answer>& answers, Fd::Owned& ours, Fd::Owned& execErrorRead,
+                   Fd::Owned& errorsRead)
 {
     EngineLaunch::Plan launch = EngineLaunch::PlanArguments(command, [&plan](const QString& folder) {
         Fd::Owned fd(::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -339,8 +409,15 @@ bool MakeChildPlan(const EngineCommand& command, const EngineOptions& options, C
     }
     execErrorRead.reset(errorPipe[0]);
     plan.execErrorWrite.reset(errorPipe[1]);
-    plan.nullDevice.reset(::open("/dev/null", O_WRONLY | O_CLOEXEC));
-    if (!MoveHigh(plan.engineSide) || !MoveHigh(plan.nullDevice) || !MoveHigh(plan.execErrorWrite)) {
+    int errorsPipe[2];
+    if (::pipe2(errorsPipe, O_CLOEXEC) != 0) {
+        qCWarning(lcEngine, "no pipe for the engine's errors: %s", std::strerror(errno));
+        return false;
+    }
+    errorsRead.reset(errorsPipe[0]);
+    plan.errorSide.reset(errorsPipe[1]);
+    if (::fcntl(errorsRead.get(), F_SETFL, O_NONBLOCK) != 0 || !MoveHigh(plan.engineSide) ||
+        !MoveHigh(plan.errorSide) || !MoveHigh(plan.execErrorWrite)) {
         qCWarning(lcEngine, "engine descriptors cannot be placed: %s", std::strerror(errno));
         return false;
     }
@@ -361,19 +438,22 @@ std::optional<EngineRun> RunAndWait(const EngineCommand& command, const EngineOp
         std::vector<PromptAnswers::Answer> answers;
         Fd::Owned ours;
         Fd::Owned execErrorRead;
-        if (!MakeChildPlan(command, options, plan, answers, ours, execErrorRead))
+        Fd::Owned errorsRead;
+        if (!MakeChildPlan(command, options, plan, answers, ours, execErrorRead, errorsRead))
             return std::nullopt;
 
-        const pid_t guard = ::fork();
-        if (guard < 0) {
+        const pid_t pid = ::fork();
+        if (pid < 0) {
             qCWarning(lcEngine, "engine guard not started: %s", std::strerror(errno));
             return std::nullopt;
         }
-        if (guard == 0)
+        if (pid == 0)
             RunGuard(plan);
+        GuardProcess guard(pid);
 
         // Only the children hold the engine's ends now: end of file on them means they are gone.
         plan.engineSide.reset();
+        plan.errorSide.reset();
         plan.execErrorWrite.reset();
         plan.folders.clear();
         int execError = 0;
@@ -382,12 +462,11 @@ std::optional<EngineRun> RunAndWait(const EngineCommand& command, const EngineOp
         }
         if (got > 0) {
             qCInfo(lcEngine) << "engine not started:" << command.first().text << std::strerror(execError);
-            int status = 0;
-            while (::waitpid(guard, &status, 0) < 0 && errno == EINTR) {
-            }
+            (void)guard.Reap();
             return std::nullopt;
         }
-        return Supervise(guard, std::move(ours), std::move(answers), options.timeLimit);
+        return Supervise(guard, std::move(ours), std::move(errorsRead), std::move(answers),
+                         options.timeLimit);
     } catch (const std::exception& e) {
         qCWarning(lcEngine, "engine not started: %s", e.what());
         return std::nullopt;

@@ -16,6 +16,7 @@ struct EngineRun
     bool normalExit = false;
     int exitStatus = -1;
     bool timedOut = false; // ended by the time limit; its whole process group was killed
+    QString errorLine;     // the engine's first error line on its standard error, or empty
 
     bool succeeded() const { return normalExit && exitStatus == 0 && !timedOut; }
     // Killed by a signal (out of memory, killed by hand), or a launcher reporting that its program
@@ -47,7 +48,7 @@ namespace EngineProcess {
 //   engine never parses a folder name of the user's.
 // - Each password is given as the word PROMPT and typed, one line, once the engine has printed
 //   the prompt that asks for it: nothing secret shows in the process list.
-// - Standard error goes to the null device; no other descriptor is inherited.
+// - Standard error is read, and its first error line kept; no other descriptor is inherited.
 // - The engine runs in a process group of its own under a small guard process, which kills the
 //   group when the calling thread ends for any reason, the program being killed included.
 // Returns nothing when the engine could not be started. Never throws.

@@ -1,5 +1,7 @@
 #include "Processes.h"
 
+#include "BuildSettings.h"
+
 #include <QFileInfo>
 #include <QString>
 
@@ -13,6 +15,14 @@ QString ProgramOf(const QString& pid)
 {
     return QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
 }
+
+// The window and the command line run the same jobs, and each must see the other's.
+bool IsFrontEnd(const QString& program)
+{
+    const QString name = QFileInfo(program).fileName();
+    return name == QLatin1String(BuildSettings::WindowProgramName) ||
+           name == QLatin1String(BuildSettings::CommandLineProgramName);
+}
 } // namespace
 
 namespace Processes {
@@ -25,7 +35,7 @@ bool RunsThisProgram(qint64 pid)
         return false;
     // Another user's process cannot be looked into; it counts as live, the safe side.
     const QString holder = ProgramOf(QString::number(pid));
-    return holder.isEmpty() || holder == ProgramOf(QStringLiteral("self"));
+    return holder.isEmpty() || holder == ProgramOf(QStringLiteral("self")) || IsFrontEnd(holder);
 }
 
 } // namespace Processes

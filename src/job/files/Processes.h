@@ -5,8 +5,9 @@
 
 namespace Processes {
 
-// True when `pid` runs this same program on this machine (this process included). A number whose
-// process is gone, or went to another program since, is no live job.
+// True when `pid` runs this same program on this machine (this process included), or one of its
+// front ends, the window or the command line. A number whose process is gone, or went to another
+// program since, is no live job.
 bool RunsThisProgram(qint64 pid);
 
 } // namespace Processes

@@ -1,12 +1,10 @@
-// What a job hands back: one result for each listed entry. The windows derive every text from it.
+// What can become of one listed entry, and the one table that says what each outcome means: how it
+// counts, whether the file gets the failure name, and its words for the user. Every count, filter,
+// text and file name reads it.
 #pragma once
 
-#include <QList>
 #include <QString>
 
-#include <functional>
-
-// What became of one listed entry, and why.
 enum class EntryOutcome
 {
     Protected,             // a verified copy is in place; the original was backed up or deleted
@@ -20,7 +18,7 @@ enum class EntryOutcome
     ReadOnlyDisk,          // the folder is on a file system mounted read-only
     NoRoom,                // the disk, or this user's quota, is full
     CannotWrite,           // the folder took no new file for another reason
-    ChangedDuringRun,      // the original was moved, replaced or saved over while the engine ran
+    ChangedDuringRun,      // the original was moved, replaced or saved over while the job worked on it
     EngineTimedOut,        // the engine did not finish within its time limit; the file may be fine
     EngineKilled,          // the engine was ended by a signal (out of memory, killed); no fault of the file's
     AmbiguousName,         // the name is not valid UTF-8 and another file in its folder reads the same
@@ -33,33 +31,39 @@ enum class EntryOutcome
     Interrupted,           // the run stopped on an unexpected error before or at this entry
 };
 
-struct EntryReport
+// How an outcome counts. Failed: the job tried the file and could not protect it. Skipped: nothing
+// was tried on it.
+enum class OutcomeKind
 {
-    QString path;
-    EntryOutcome outcome;
-};
-
-struct BatchOutcome
-{
-    QList<EntryReport> entries; // one per listed entry, in list order
-
-    int protectedFiles() const; // the originals kept because they were damaged among them
-    int failedFiles() const;
-    int skippedFiles() const;
-    bool any(EntryOutcome outcome) const;
+    Protected,
+    Failed,
+    Skipped,
 };
 
 namespace JobOutcome {
 
-// Failed: the job tried the file and could not protect it. Every other entry not protected was
-// skipped: nothing was tried on it.
-bool CountsAsFailed(EntryOutcome outcome);
+// Every outcome, in the order of the enumeration.
+inline constexpr int Count = int(EntryOutcome::Interrupted) + 1;
+
+OutcomeKind KindOf(EntryOutcome outcome);
 // A verified protected copy is in place.
 bool IsProtected(EntryOutcome outcome);
+bool CountsAsFailed(EntryOutcome outcome);
+// Only the outcomes that are the file's own doing rename it to the failure name; every other entry
+// that was not protected stays under its own name.
+bool MarksFailureName(EntryOutcome outcome);
+// Listed in the end message's details: not protected, or protected with something the user must check.
+bool NeedsAttention(EntryOutcome outcome);
+
+// The result column's word, in the program's language: "已加密", "失败" or "跳过".
+QString ResultWord(EntryOutcome outcome);
+// The same for scripts, never translated: "protected", "failed" or "skipped".
+QString Keyword(EntryOutcome outcome);
+// Why an entry ended so, in plain words for the user.
+QString ReasonText(EntryOutcome outcome);
+// What the end message says first when any entry ended so ("加密已停止。"), and which of several
+// such outcomes says it: the lowest rank. Empty, and rank 0, for the outcomes that say nothing there.
+QString Headline(EntryOutcome outcome);
+int HeadlineRank(EntryOutcome outcome);
 
 } // namespace JobOutcome
-
-// Told once, on the job's thread, as the job's very last act, what became of every entry.
-using OnFinished = std::function<void(const BatchOutcome& outcome)>;
-// Told on the job's thread as each entry is begun: its place from 0, the list's length, its path.
-using OnEntryStarting = std::function<void(int index, int count, const QString& path)>;

@@ -1,8 +1,8 @@
 // The thread one protection job runs on.
 #pragma once
 
-#include "JobOutcome.h"
-#include "ProtectionSettings.h"
+#include "JobReport.h"
+#include "JobRequest.h"
 
 #include <QAtomicInt>
 #include <QThread>
@@ -14,13 +14,11 @@ struct BatchOptions;
 class JMthread final : public QThread
 {
 public:
-    // Starts at once on its own copies of the settings and the list; `onStarting` follows its way
-    // through the list.
+    // Starts at once on its own copy of the request; `onStarting` follows its way through the list.
+    JMthread(const JobRequest& request, OnFinished onFinished, OnEntryStarting onStarting = {});
+    // The same for one set of settings over a plain list.
     JMthread(const ProtectionSettings& settings, const FileList& fileList, OnFinished onFinished,
              OnEntryStarting onStarting = {});
-    // The same with other options than a job's usual ones.
-    JMthread(const ProtectionSettings& settings, const FileList& fileList, OnFinished onFinished,
-             const BatchOptions& options);
     ~JMthread() override;
     Q_DISABLE_COPY_MOVE(JMthread)
 
@@ -36,9 +34,9 @@ protected:
 private:
     void Execute();
 
-    const ProtectionSettings m_settings;
-    const FileList m_fileList;
+    const JobRequest m_request;
     const OnFinished m_onFinished;
+    const OnEntryStarting m_onStarting;
     QAtomicInt m_stopRequested = 0;
     const std::unique_ptr<BatchOptions> m_options;
 };

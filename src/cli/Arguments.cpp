@@ -1,0 +1,167 @@
+#include "Arguments.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace Cli {
+
+namespace {
+
+constexpr std::array<std::pair<const char*, Permission>, 8> RightWords{{
+    {"printing", Permission::Printing},
+    {"degraded-printing", Permission::DegradedPrinting},
+    {"modify", Permission::ModifyContents},
+    {"assembly", Permission::Assembly},
+    {"copy", Permission::CopyContents},
+    {"screen-readers", Permission::ScreenReaders},
+    {"annotate", Permission::ModifyAnnotations},
+    {"fill-in", Permission::FillIn},
+}};
+
+// "--name=value" or "--name value": the value, taken from the next word where needed.
+std::optional<QString> ValueOf(const QString& word, const QString& name, const QStringList& words,
+                               qsizetype& i, QString& error)
+{
+    QString value;
+    if (word.startsWith(name + QLatin1Char('=')))
+        value = word.mid(name.size() + 1);
+    else if (word != name)
+        return std::nullopt;
+    else if (i + 1 < words.size())
+        value = words.at(++i);
+    if (value.isEmpty())
+        error = QCoreApplication::translate("Cli", "%1 需要一个值").arg(name);
+    return value;
+}
+
+// "--owner-password" and "--user-password", with a value or without: never taken.
+bool IsPasswordItself(const QString& word)
+{
+    for (const QLatin1String name : {QLatin1String("--owner-password"), QLatin1String("--user-password")}) {
+        if (word == name || word.startsWith(name + QLatin1Char('=')))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<PermissionSet> RightsFor(const QStringList& words)
+{
+    PermissionSet rights;
+    for (const QString& word : words) {
+        const auto* found = std::find_if(RightWords.begin(), RightWords.end(), [&word](const auto& right) {
+            return word == QLatin1String(right.first);
+        });
+        if (found == RightWords.end())
+            return std::nullopt;
+        rights |= found->second;
+    }
+    return rights;
+}
+
+Parsed Parse(const QStringList& words)
+{
+    Arguments arguments;
+    QStringList rightWords;
+    bool optionsEnded = false;
+    bool commandSeen = false;
+    QString error;
+    for (qsizetype i = 0; i < words.size() && error.isEmpty(); ++i) {
+        const QString& word = words.at(i);
+        if (optionsEnded || !word.startsWith(QLatin1Char('-')) || word == QLatin1String("-")) {
+            if (!commandSeen) {
+                if (word != QLatin1String("protect"))
+                    return {std::nullopt,
+                            QCoreApplication::translate("Cli", "未知的命令：%1（只有 protect）").arg(word)};
+                commandSeen = true;
+            } else {
+                arguments.paths << word;
+            }
+            continue;
+        }
+        if (word == QLatin1String("--")) {
+            optionsEnded = true;
+        } else if (word == QLatin1String("--help") || word == QLatin1String("-h")) {
+            arguments.command = Arguments::Command::Help;
+            return {arguments, {}};
+        } else if (word == QLatin1String("--version")) {
+            arguments.command = Arguments::Command::Version;
+            return {arguments, {}};
+        } else if (word == QLatin1String("--no-backup")) {
+            arguments.backupOriginals = false;
+        } else if (IsPasswordItself(word)) {
+            return {std::nullopt, QCoreApplication::translate(
+                                      "Cli", "密码不能写在命令行上：本机的其他用户能从进程列表中读到它。"
+                                             "请用 --owner-password-file 和 --user-password-file 给出密码")};
+        } else if (const auto owner =
+                       ValueOf(word, QStringLiteral("--owner-password-file"), words, i, error)) {
+            arguments.ownerPasswordFile = *owner;
+        } else if (const auto user = ValueOf(word, QStringLiteral("--user-password-file"), words, i, error)) {
+            arguments.userPasswordFile = *user;
+        } else if (const auto allow = ValueOf(word, QStringLiteral("--allow"), words, i, error)) {
+            rightWords << allow->split(QLatin1Char(','), Qt::SkipEmptyParts);
+        } else if (const auto method = ValueOf(word, QStringLiteral("--encryption"), words, i, error)) {
+            if (*method == QLatin1String("aes128"))
+                arguments.encryption = EncryptionMethod::Aes128;
+            else if (*method == QLatin1String("aes256"))
+                arguments.encryption = EncryptionMethod::Aes256;
+            else if (error.isEmpty())
+                error = QCoreApplication::translate("Cli", "--encryption 只能是 aes128 或 aes256");
+        } else if (const auto report = ValueOf(word, QStringLiteral("--report"), words, i, error)) {
+            arguments.reportPath = *report;
+        } else {
+            error = QCoreApplication::translate("Cli", "未知的选项：%1").arg(word);
+        }
+    }
+    if (!error.isEmpty())
+        return {std::nullopt, error};
+    if (!commandSeen)
+        return {std::nullopt, QCoreApplication::translate(
+                                  "Cli", "缺少命令：sealwright-cli protect [选项] 文件或文件夹...")};
+    if (arguments.paths.isEmpty())
+        return {std::nullopt, QCoreApplication::translate("Cli", "没有给出要加密的文件或文件夹")};
+    const std::optional<PermissionSet> rights = RightsFor(rightWords);
+    if (!rights)
+        return {std::nullopt,
+                QCoreApplication::translate(
+                    "Cli", "--allow 只能是：printing, degraded-printing, modify, assembly, copy, "
+                           "screen-readers, annotate, fill-in")};
+    arguments.rights = *rights;
+    if (arguments.encryption == EncryptionMethod::Aes256)
+        arguments.rights |= Permission::ScreenReaders;
+    return {arguments, {}};
+}
+
+QString HelpText()
+{
+    return QCoreApplication::translate("Cli", R"(用法：sealwright-cli protect [选项] 文件或文件夹...
+
+给 PDF 文件加上密码保护。每个文件旁边写出“<文件名>（已加密）.pdf”；
+原文件保留为备份（*.bak），或在 --no-backup 时删除。
+文件夹中的 PDF 文件（包括子文件夹）都会加密，已加密的副本除外。
+
+选项：
+  --owner-password-file 文件   从文件的第一行读取管理员密码（- 表示标准输入）
+  --user-password-file 文件    从文件的第一行读取用户密码（- 表示标准输入）
+  --allow 权限[,权限...]       读者保留的权限：printing, degraded-printing, modify,
+                               assembly, copy, screen-readers, annotate, fill-in
+  --encryption aes128|aes256   加密方式（默认 aes128）
+  --no-backup                  加密成功后删除原文件，不保留备份
+  --report 文件.csv            把结果写成 CSV 文件（- 表示标准输出）
+  -h, --help                   显示本帮助
+  --version                    显示版本
+
+密码从不写在命令行或环境变量中：本机的其他用户能从进程列表中读到它们。
+两个密码文件都没有给出、而标准输入是终端时，会提示输入密码（不回显），每个输入两次。
+
+标准输出：每个文件一行：protected、failed 或 skipped，文件路径，原因（以制表符分隔）。
+按 Ctrl+C 或发送 SIGTERM 会在当前文件完成后停止；其余文件不处理。
+
+退出状态：0 全部加密；1 有文件未加密；2 用法错误或无法运行；3 另一个加密任务正在进行。)");
+}
+
+} // namespace Cli

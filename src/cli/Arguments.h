@@ -1,0 +1,57 @@
+// The command line of sealwright-cli, read into what a job needs; no files are touched here.
+#pragma once
+
+#include "ProtectionSettings.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace Cli {
+
+// What the program ends with, for scripts.
+enum ExitStatus : int
+{
+    AllProtected = 0,
+    NotAllProtected = 1,
+    UsageOrNothingRan = 2, // bad usage, or nothing could run (no engine, no password)
+    AnotherJob = 3,        // another job holds the lock
+};
+
+struct Arguments
+{
+    enum class Command
+    {
+        Protect,
+        Help,
+        Version,
+    };
+    Command command = Command::Protect;
+    QStringList paths;         // files and folders, as given
+    QString ownerPasswordFile; // empty: not given; "-": standard input
+    QString userPasswordFile;
+    PermissionSet rights;
+    EncryptionMethod encryption = EncryptionMethod::Aes128;
+    bool backupOriginals = true;
+    QString reportPath; // empty: no report; "-": standard output
+};
+
+// Either the arguments, or why they cannot be used.
+struct Parsed
+{
+    std::optional<Arguments> arguments;
+    QString error;
+};
+
+// Reads the words after the program's name.
+Parsed Parse(const QStringList& words);
+
+// The rights a job grants for `words` ("printing", "copy", ...), coupled as the window couples them:
+// with AES-256 a reader may always let screen readers in. Nothing for a word that names no right.
+std::optional<PermissionSet> RightsFor(const QStringList& words);
+
+// The usage, in the program's language.
+QString HelpText();
+
+} // namespace Cli

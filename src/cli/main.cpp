@@ -1,0 +1,204 @@
+// sealwright-cli: the same protection jobs as the window, for scripts and servers. Qt Core only.
+#include "Arguments.h"
+#include "Batch.h"
+#include "BuildSettings.h"
+#include "JobLock.h"
+#include "JobTexts.h"
+#include "Leftovers.h"
+#include "PasswordInput.h"
+#include "PasswordRules.h"
+#include "PdfFiles.h"
+#include "Results.h"
+#include "Translations.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+void Print(std::FILE* stream, const QString& text)
+{
+    std::fputs((text + QLatin1Char('\n')).toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+int Refuse(const QString& text, Cli::ExitStatus status)
+{
+    Print(stderr, QStringLiteral("sealwright-cli: ") + text);
+    return status;
+}
+
+// Ctrl+C and SIGTERM end the job after the file in hand, as the window's stop button does.
+volatile sig_atomic_t StopRequested = 0;
+QByteArray StoppingNote;
+
+void RequestStop(int)
+{
+    if (!StopRequested)
+        (void)!::write(STDERR_FILENO, StoppingNote.constData(), size_t(StoppingNote.size()));
+    StopRequested = 1;
+}
+
+void StopOnSignals()
+{
+    StoppingNote = (QCoreApplication::translate("Cli", "正在停止：当前文件完成后结束") + QLatin1Char('\n'))
+                       .toLocal8Bit();
+    struct sigaction action
+    {
+    };
+    action.sa_handler = RequestStop;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+}
+
+// The files the job protects, as the window takes them; a path that names nothing stays in the list,
+// so that the report says it is missing rather than leaving it out.
+FileList FilesFrom(const QStringList& paths)
+{
+    FileList files;
+    for (const QString& path : paths) {
+        if (QFileInfo::exists(path))
+            files << PdfFiles::Collect({path});
+        else
+            files << QFileInfo(path).absoluteFilePath();
+    }
+    return files;
+}
+
+// The passwords from the files the options name, else typed at the terminal.
+bool ReadPasswords(const Cli::Arguments& arguments, ProtectionSettings& settings, QString& error)
+{
+    Cli::PasswordSource source;
+    if (!arguments.ownerPasswordFile.isEmpty()) {
+        const std::optional<QString> owner = source.Read(arguments.ownerPasswordFile, error);
+        if (!owner)
+            return false;
+        settings.OwnerPassword = *owner;
+    }
+    if (!arguments.userPasswordFile.isEmpty()) {
+        const std::optional<QString> user = source.Read(arguments.userPasswordFile, error);
+        if (!user)
+            return false;
+        settings.UserPassword = *user;
+    }
+    if (!arguments.ownerPasswordFile.isEmpty())
+        return true;
+    if (!arguments.userPasswordFile.isEmpty() || !Cli::CanAskAtTerminal()) {
+        error = QCoreApplication::translate("Cli", "没有管理员密码：请用 --owner-password-file 给出");
+        return false;
+    }
+    const std::optional<QString> owner =
+        Cli::AskTwice(QCoreApplication::translate("Cli", "管理员密码："),
+                      QCoreApplication::translate("Cli", "再次输入管理员密码："), error);
+    if (!owner)
+        return false;
+    const std::optional<QString> user =
+        Cli::AskTwice(QCoreApplication::translate("Cli", "用户密码（可留空）："),
+                      QCoreApplication::translate("Cli", "再次输入用户密码："), error);
+    if (!user)
+        return false;
+    settings.OwnerPassword = *owner;
+    settings.UserPassword = *user;
+    return true;
+}
+
+bool WriteReport(const QString& path, const JobReport& report)
+{
+    const QByteArray csv = JobTexts::Csv(report);
+    if (path == QLatin1String("-")) {
+        QFile out;
+        return out.open(stdout, QIODevice::WriteOnly, QFileDevice::DontCloseHandle) &&
+               out.write(csv) == csv.size() && out.flush();
+    }
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(csv) == csv.size() && file.commit())
+        return true;
+    Print(stderr,
+          QStringLiteral("sealwright-cli: ") +
+              QCoreApplication::translate("Cli", "无法写入报告：%1（%2）").arg(path, file.errorString()));
+    return false;
+}
+
+int Run(const QStringList& words)
+{
+    const Cli::Parsed parsed = Cli::Parse(words);
+    if (!parsed.arguments)
+        return Refuse(parsed.error + QLatin1Char('\n') +
+                          QCoreApplication::translate("Cli", "用 sealwright-cli --help 查看用法"),
+                      Cli::UsageOrNothingRan);
+    const Cli::Arguments& arguments = *parsed.arguments;
+    switch (arguments.command) {
+    case Cli::Arguments::Command::Help:
+        Print(stdout, Cli::HelpText());
+        return Cli::AllProtected;
+    case Cli::Arguments::Command::Version:
+        Print(stdout, QStringLiteral("sealwright-cli ") + QLatin1String(BuildSettings::Version));
+        return Cli::AllProtected;
+    case Cli::Arguments::Command::Protect:
+        break;
+    }
+
+    JobRequest request;
+    request.settings.Permissions = arguments.rights;
+    request.settings.Encryption = arguments.encryption;
+    request.settings.BackupOriginals = arguments.backupOriginals;
+    const FileList files = FilesFrom(arguments.paths);
+    if (files.isEmpty())
+        return Refuse(QCoreApplication::translate("Cli", "没有找到 PDF 文档"), Cli::UsageOrNothingRan);
+    for (const QString& file : files)
+        request.entries.append({file, std::nullopt, std::nullopt});
+    if (JobLock::AnotherJobIsRunning())
+        return Refuse(JobTexts::AnotherJobRefusal(), Cli::AnotherJob);
+    QString error;
+    if (!ReadPasswords(arguments, request.settings, error))
+        return Refuse(error, Cli::UsageOrNothingRan);
+    if (const PasswordProblem problem = PasswordRules::Check(request.settings);
+        problem != PasswordProblem::None)
+        return Refuse(JobTexts::RefusalFor(problem), Cli::UsageOrNothingRan);
+
+    // What a killed job left beside the user's files goes first, as when the window starts.
+    Leftovers::RemoveThoseOfKilledJobs();
+    StopOnSignals();
+    Batch::Hooks hooks;
+    hooks.stopRequested = [] { return StopRequested != 0; };
+    if (::isatty(STDERR_FILENO) == 1) {
+        hooks.entryStarting = [](int index, int count, const QString& path) {
+            Print(stderr, QStringLiteral("%1/%2 %3")
+                              .arg(index + 1)
+                              .arg(count)
+                              .arg(JobTexts::OneLine(QFileInfo(path).fileName())));
+        };
+    }
+    const JobReport report = Batch::RunBatch(request, {}, hooks);
+
+    // The CSV on standard output stands alone there.
+    if (arguments.reportPath != QLatin1String("-")) {
+        for (const EntryReport& entry : report.entries)
+            Print(stdout, Cli::EntryLine(entry));
+    }
+    const bool reported = arguments.reportPath.isEmpty() || WriteReport(arguments.reportPath, report);
+    const Cli::ExitStatus status = Cli::ExitStatusFor(report);
+    // A job whose report was asked for and not written did not do all it was asked.
+    return !reported && status == Cli::AllProtected ? Cli::NotAllProtected : status;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Sealwright"));
+    // Chinese under a Chinese locale, English otherwise: scripts run under C.
+    if (!QLocale::system().uiLanguages().value(0).startsWith(QLatin1String("zh")))
+        (void)Translations::InstallEnglish(app);
+    return Run(QCoreApplication::arguments().mid(1));
+}

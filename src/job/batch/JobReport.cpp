@@ -1,0 +1,26 @@
+#include "JobReport.h"
+
+#include <algorithm>
+
+int JobReport::protectedFiles() const
+{
+    return int(std::count_if(entries.begin(), entries.end(),
+                             [](const EntryReport& e) { return JobOutcome::IsProtected(e.outcome); }));
+}
+
+int JobReport::failedFiles() const
+{
+    return int(std::count_if(entries.begin(), entries.end(),
+                             [](const EntryReport& e) { return JobOutcome::CountsAsFailed(e.outcome); }));
+}
+
+int JobReport::skippedFiles() const
+{
+    return int(entries.size()) - protectedFiles() - failedFiles();
+}
+
+bool JobReport::any(EntryOutcome outcome) const
+{
+    return std::any_of(entries.begin(), entries.end(),
+                       [outcome](const EntryReport& e) { return e.outcome == outcome; });
+}

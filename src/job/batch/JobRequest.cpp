@@ -1,0 +1,20 @@
+#include "JobRequest.h"
+
+JobRequest JobRequest::From(const ProtectionSettings& settings, const FileList& fileList)
+{
+    JobRequest request{settings, {}};
+    request.entries.reserve(fileList.size());
+    for (const QString& path : fileList)
+        request.entries.append({path, std::nullopt, std::nullopt});
+    return request;
+}
+
+ProtectionSettings JobRequest::SettingsFor(const JobEntry& entry) const
+{
+    ProtectionSettings own = settings;
+    if (entry.ownerPassword)
+        own.OwnerPassword = *entry.ownerPassword;
+    if (entry.userPassword)
+        own.UserPassword = *entry.userPassword;
+    return own;
+}

@@ -1,0 +1,166 @@
+#include "JobTexts.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+
+namespace JobTexts {
+
+QString CompletionText()
+{
+    return QCoreApplication::translate("OutcomeTexts", "加密保护完成！");
+}
+
+QString CompletionTextFor(const JobReport& report)
+{
+    QString text = CompletionText();
+    if (report.protectedFiles() == report.entries.size())
+        return text;
+    text += QLatin1Char('\n');
+    int rank = 0;
+    QString headline;
+    for (const EntryReport& entry : report.entries) {
+        const int entryRank = JobOutcome::HeadlineRank(entry.outcome);
+        if (entryRank > 0 && (rank == 0 || entryRank < rank)) {
+            rank = entryRank;
+            headline = JobOutcome::Headline(entry.outcome);
+        }
+    }
+    text += headline;
+    text += QCoreApplication::translate("OutcomeTexts", "成功加密 %1 个文件，失败 %2 个，跳过 %3 个。")
+                .arg(report.protectedFiles())
+                .arg(report.failedFiles())
+                .arg(report.skippedFiles());
+    return text;
+}
+
+QString CauseText(const EntryCause& cause)
+{
+    if (cause.error != 0) {
+        // In the user's language where the system has one; the GNU call returns its own buffer or ours.
+        char buffer[256];
+        return QString::fromLocal8Bit(::strerror_r(cause.error, buffer, sizeof buffer));
+    }
+    return cause.engineMessage;
+}
+
+namespace {
+
+QString InBrackets(const QString& words)
+{
+    return words.isEmpty() ? QString() : QCoreApplication::translate("OutcomeTexts", "（%1）").arg(words);
+}
+
+} // namespace
+
+QString NoticeText(const EntryNotice& notice)
+{
+    switch (notice.kind) {
+    case EntryNotice::Kind::OriginalLeftInPlace:
+        if (notice.error == EEXIST)
+            return QCoreApplication::translate("OutcomeTexts", "备份文件名已被占用，原文件仍在原处");
+        return QCoreApplication::translate("OutcomeTexts", "原文件无法改为备份文件名，仍在原处") +
+               InBrackets(CauseText({{}, notice.error, {}}));
+    case EntryNotice::Kind::OriginalNotRemoved:
+        return QCoreApplication::translate("OutcomeTexts", "原文件无法删除，已保留为备份") +
+               InBrackets(CauseText({{}, notice.error, {}}));
+    }
+    return {};
+}
+
+QString ReasonFor(const EntryReport& entry)
+{
+    QString reason = JobOutcome::ReasonText(entry.outcome) + InBrackets(CauseText(entry.cause));
+    for (const EntryNotice& notice : entry.notices)
+        reason += QCoreApplication::translate("OutcomeTexts", "；") + NoticeText(notice);
+    return reason;
+}
+
+bool NeedsAttention(const EntryReport& entry)
+{
+    return JobOutcome::NeedsAttention(entry.outcome) || !entry.notices.isEmpty();
+}
+
+QString OneLine(const QString& path)
+{
+    QString line = path;
+    return line.replace(QLatin1Char('\r'), QChar(0x23CE)).replace(QLatin1Char('\n'), QChar(0x23CE));
+}
+
+QString DetailTextFor(const JobReport& report)
+{
+    QStringList lines;
+    for (const EntryReport& entry : report.entries) {
+        if (NeedsAttention(entry))
+            lines << OneLine(entry.path) + QCoreApplication::translate("OutcomeTexts", "：") +
+                         ReasonFor(entry);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QStringList ResultFields(const EntryReport& entry)
+{
+    const QFileInfo file(entry.path);
+    return {OneLine(file.fileName()), OneLine(QDir::toNativeSeparators(file.path())),
+            JobOutcome::ResultWord(entry.outcome), ReasonFor(entry)};
+}
+
+namespace {
+
+QString CsvField(const QString& field)
+{
+    QString quoted = field;
+    return QLatin1Char('"') + quoted.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+} // namespace
+
+QByteArray Csv(const JobReport& report)
+{
+    QStringList lines{QCoreApplication::translate(
+        "OutcomeTexts", "\"文件名\",\"所在文件夹\",\"结果\",\"原因\",\"完整路径\"")};
+    for (const EntryReport& entry : report.entries) {
+        QStringList fields = ResultFields(entry);
+        fields << entry.path;
+        for (QString& field : fields)
+            field = CsvField(field);
+        lines << fields.join(QLatin1Char(','));
+    }
+    return "\xEF\xBB\xBF" + lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
+}
+
+QString NoFilesRefusal()
+{
+    return QCoreApplication::translate("JobTexts", "请选择要保护的pdf文档");
+}
+
+QString AnotherJobRefusal()
+{
+    return QCoreApplication::translate("JobTexts", "另一个加密任务正在进行，请等它结束后再试");
+}
+
+QString RefusalFor(PasswordProblem problem)
+{
+    switch (problem) {
+    case PasswordProblem::EmptyOwner:
+        return QCoreApplication::translate("JobTexts", "管理员密码不能为空");
+    case PasswordProblem::InvalidCharacters:
+        return QCoreApplication::translate("JobTexts", "密码只能使用西文字母、数字、空格和西文符号");
+    case PasswordProblem::ControlCharacters:
+        return QCoreApplication::translate("JobTexts", "密码不能包含制表符、换行等控制字符");
+    case PasswordProblem::TooLong:
+        return QCoreApplication::translate(
+            "JobTexts",
+            "使用 AES-256 时，密码不能超过 32 个字节（一个汉字占 3 个字节），否则部分阅读器无法打开");
+    case PasswordProblem::SameAsUser:
+        return QCoreApplication::translate("JobTexts", "管理员密码不能与用户密码相同");
+    case PasswordProblem::None:
+        break;
+    }
+    return {};
+}
+
+} // namespace JobTexts

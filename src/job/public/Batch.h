@@ -1,0 +1,30 @@
+// Running one protection job on the calling thread: every listed file in turn, one engine at a
+// time, and what becomes of each original.
+#pragma once
+
+#include "JobReport.h"
+#include "JobRequest.h"
+
+#include <functional>
+
+namespace Batch {
+
+// What a front end follows and steers while the job runs; both are called on the job's thread.
+struct Hooks
+{
+    // Asked before each entry: true ends the job there, and the entries left are not processed.
+    std::function<bool()> stopRequested;
+    // Told as each entry is begun.
+    OnEntryStarting entryStarting;
+};
+
+// Protects every entry in turn and returns what became of each, in list order. As its last act it
+// hands the same to `onFinished`; that call is made whatever happened on the way, and only an
+// exception that `onFinished` throws itself leaves here.
+JobReport RunBatch(const JobRequest& request, const OnFinished& onFinished = {}, const Hooks& hooks = {});
+
+// The same for one set of settings over a plain list.
+JobReport RunBatch(const ProtectionSettings& settings, const FileList& fileList,
+                   const OnFinished& onFinished);
+
+} // namespace Batch

@@ -1,0 +1,57 @@
+// What a job hands back: for each listed entry its outcome, the system's reason where there is one,
+// and what else the user should know about it.
+#pragma once
+
+#include "JobOutcome.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+// Why a step failed, in the system's or the engine's own words.
+struct EntryCause
+{
+    QString step;          // the step that failed, e.g. "sync the copy"; for the log and for scripts
+    int error = 0;         // the errno of the call that failed, or 0
+    QString engineMessage; // the engine's first error line, or empty
+
+    bool isEmpty() const { return error == 0 && engineMessage.isEmpty(); }
+    friend bool operator==(const EntryCause&, const EntryCause&) = default;
+};
+
+// Something the user should know about an entry beside its outcome.
+struct EntryNotice
+{
+    enum class Kind
+    {
+        OriginalLeftInPlace, // the original could not be moved to its backup name (taken: EEXIST)
+        OriginalNotRemoved,  // backups off, but the original could not be removed: it stays as the backup
+    };
+    Kind kind;
+    int error = 0; // the errno of the step, or 0
+    friend bool operator==(const EntryNotice&, const EntryNotice&) = default;
+};
+
+struct EntryReport
+{
+    QString path;
+    EntryOutcome outcome = EntryOutcome::Interrupted;
+    EntryCause cause = {};
+    QList<EntryNotice> notices = {};
+};
+
+struct JobReport
+{
+    QList<EntryReport> entries; // one per listed entry, in list order
+
+    int protectedFiles() const; // the originals kept because they were damaged among them
+    int failedFiles() const;
+    int skippedFiles() const;
+    bool any(EntryOutcome outcome) const;
+};
+
+// Told once, on the job's thread, as the job's very last act, what became of every entry.
+using OnFinished = std::function<void(const JobReport& report)>;
+// Told on the job's thread as each entry is begun: its place from 0, the list's length, its path.
+using OnEntryStarting = std::function<void(int index, int count, const QString& path)>;

@@ -1,0 +1,51 @@
+// What a user reads about a job, in the program's language: the end message, the per-file lines,
+// the results table's fields and the CSV. Every front end shows these; none makes its own.
+#pragma once
+
+#include "JobReport.h"
+#include "PasswordRules.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace JobTexts {
+
+// "加密保护完成！".
+QString CompletionText();
+
+// The completion text; a second line gives the counts whenever not every file was protected,
+// after what stopped the job early, if anything did.
+QString CompletionTextFor(const JobReport& report);
+
+// The system's or the engine's words for why a step failed; empty when there are none.
+QString CauseText(const EntryCause& cause);
+QString NoticeText(const EntryNotice& notice);
+
+// The outcome's reason, the system's words in brackets where there are any, then each notice:
+// "目录不可写（Input/output error）".
+QString ReasonFor(const EntryReport& entry);
+
+// True when the end message lists the entry: not protected, or something about it to check.
+bool NeedsAttention(const EntryReport& entry);
+
+// One line per entry that needs attention, "path：reason", in list order; empty when none does.
+QString DetailTextFor(const JobReport& report);
+
+// A path as one line of text: a line break in a name is shown as ⏎.
+QString OneLine(const QString& path);
+
+// The file's name, its folder, the result word and the reason, as the results table and the CSV
+// show them.
+QStringList ResultFields(const EntryReport& entry);
+
+// Every entry as CSV, UTF-8 with a byte order mark so that spreadsheets read the Chinese: the
+// result fields and the full path, a header line first, lines ended by CR LF.
+QByteArray Csv(const JobReport& report);
+
+// Why a job is refused before it starts: no files, these passwords, another job running.
+QString NoFilesRefusal();
+QString RefusalFor(PasswordProblem problem);
+QString AnotherJobRefusal();
+
+} // namespace JobTexts

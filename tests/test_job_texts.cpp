@@ -1,0 +1,243 @@
+// What each outcome means and what the user reads about a job: one table, read the same way by the
+// counts, the failure name, the end message, the CSV and the command line, in both languages.
+#include "JobTexts.h"
+#include "Results.h"
+
+#include <QCoreApplication>
+#include <QSet>
+#include <QTest>
+#include <QTranslator>
+
+#include <cerrno>
+#include <cstring>
+
+using Outcomes = QList<EntryOutcome>;
+Q_DECLARE_METATYPE(Outcomes)
+Q_DECLARE_METATYPE(EntryOutcome)
+Q_DECLARE_METATYPE(OutcomeKind)
+
+namespace {
+JobReport ReportOf(const Outcomes& outcomes)
+{
+    JobReport report;
+    for (const EntryOutcome outcome : outcomes)
+        report.entries.append({"/d/a.pdf", outcome});
+    return report;
+}
+} // namespace
+
+class TestJobTexts : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void everyOutcomeIsReadTheSameEverywhere_data();
+    void everyOutcomeIsReadTheSameEverywhere();
+    void reasonsTellOutcomesApartInBothLanguages();
+    void completionText_data();
+    void completionText();
+    void detailsNameEachFileNeedingAttention();
+    void theSystemsReasonGoesWithTheOutcome_data();
+    void theSystemsReasonGoesWithTheOutcome();
+    void csvHoldsEveryEntryWhateverItsName();
+
+private:
+    QTranslator m_english;
+};
+
+void TestJobTexts::initTestCase()
+{
+    QVERIFY(m_english.load(":/i18n/sealwright_en.qm"));
+}
+
+void TestJobTexts::everyOutcomeIsReadTheSameEverywhere_data()
+{
+    QTest::addColumn<EntryOutcome>("outcome");
+    QTest::addColumn<OutcomeKind>("kind");
+    QTest::addColumn<bool>("failureName");
+    QTest::addColumn<bool>("listed"); // in the end message's details
+    using O = EntryOutcome;
+    using K = OutcomeKind;
+    const auto row = [](const char* name, O outcome, K kind, bool failureName, bool listed) {
+        QTest::newRow(name) << outcome << kind << failureName << listed;
+    };
+    row("protected", O::Protected, K::Protected, false, false);
+    row("protected, original kept", O::ProtectedOriginalKept, K::Protected, false, true);
+    row("already encrypted", O::AlreadyEncrypted, K::Failed, true, true);
+    row("engine refused", O::EngineRefused, K::Failed, true, true);
+    row("check failed", O::CheckFailed, K::Failed, true, true);
+    row("output taken", O::OutputTaken, K::Failed, false, true);
+    row("no permission", O::NoPermission, K::Failed, false, true);
+    row("read-only disk", O::ReadOnlyDisk, K::Failed, false, true);
+    row("no room", O::NoRoom, K::Failed, false, true);
+    row("cannot write", O::CannotWrite, K::Failed, false, true);
+    row("changed during the run", O::ChangedDuringRun, K::Failed, false, true);
+    row("engine timed out", O::EngineTimedOut, K::Failed, false, true);
+    row("engine killed", O::EngineKilled, K::Failed, false, true);
+    row("ambiguous name", O::AmbiguousName, K::Failed, false, true);
+    row("missing", O::Missing, K::Skipped, false, true);
+    row("same output", O::SameOutput, K::Skipped, false, true);
+    row("engine unavailable", O::EngineUnavailable, K::Skipped, false, true);
+    row("another job running", O::AnotherJobRunning, K::Skipped, false, true);
+    row("not processed", O::NotProcessed, K::Skipped, false, true);
+    row("no job lock", O::NoJobLock, K::Skipped, false, true);
+    row("interrupted", O::Interrupted, K::Skipped, false, true);
+    QCOMPARE(JobOutcome::Count, 21); // a new outcome needs its row here
+}
+
+void TestJobTexts::everyOutcomeIsReadTheSameEverywhere()
+{
+    QFETCH(EntryOutcome, outcome);
+    QFETCH(OutcomeKind, kind);
+    QFETCH(bool, failureName);
+    QFETCH(bool, listed);
+    const JobReport report = ReportOf({outcome});
+    QCOMPARE(JobOutcome::KindOf(outcome), kind);
+    QCOMPARE(report.protectedFiles(), kind == OutcomeKind::Protected ? 1 : 0);
+    QCOMPARE(report.failedFiles(), kind == OutcomeKind::Failed ? 1 : 0);
+    QCOMPARE(report.skippedFiles(), kind == OutcomeKind::Skipped ? 1 : 0);
+    QCOMPARE(JobOutcome::MarksFailureName(outcome), failureName);
+    QCOMPARE(!JobTexts::DetailTextFor(report).isEmpty(), listed);
+
+    const char* words[] = {"已加密", "失败", "跳过"};
+    const char* keywords[] = {"protected", "failed", "skipped"};
+    const QString word = words[int(kind)];
+    QCOMPARE(JobOutcome::ResultWord(outcome), word);
+    QVERIFY(Cli::EntryLine(report.entries.first()).startsWith(QString(keywords[int(kind)]) + "\t/d/a.pdf\t"));
+    // The CSV says what the table's word and reason say, and nothing else.
+    const QString reason = JobOutcome::ReasonText(outcome);
+    QCOMPARE(QString::fromUtf8(JobTexts::Csv(report)).split("\r\n").at(1),
+             QString("\"a.pdf\",\"/d\",\"%1\",\"%2\",\"/d/a.pdf\"").arg(word, reason));
+
+    // The same in English, with the script's keyword untranslated.
+    QCoreApplication::installTranslator(&m_english);
+    const QString englishWord = JobOutcome::ResultWord(outcome);
+    const QString englishReason = JobOutcome::ReasonText(outcome);
+    const QString englishLine = Cli::EntryLine(report.entries.first());
+    QCoreApplication::removeTranslator(&m_english);
+    QCOMPARE(englishWord, (QStringList{"Protected", "Failed", "Skipped"}.at(int(kind))));
+    QVERIFY2(englishReason != reason && !englishReason.isEmpty(), qPrintable(englishReason));
+    QCOMPARE(englishLine, QString(keywords[int(kind)]) + "\t/d/a.pdf\t" + englishReason);
+}
+
+void TestJobTexts::reasonsTellOutcomesApartInBothLanguages()
+{
+    // The user learns which of no permission, a read-only disk and a full disk stopped a file.
+    for (const bool english : {false, true}) {
+        if (english)
+            QCoreApplication::installTranslator(&m_english);
+        QSet<QString> reasons;
+        for (int o = 0; o < JobOutcome::Count; ++o)
+            reasons.insert(JobOutcome::ReasonText(EntryOutcome(o)));
+        if (english)
+            QCoreApplication::removeTranslator(&m_english);
+        QCOMPARE(reasons.size(), JobOutcome::Count);
+        QVERIFY(!reasons.contains(QString()));
+    }
+}
+
+void TestJobTexts::completionText_data()
+{
+    using O = EntryOutcome;
+    QTest::addColumn<Outcomes>("outcomes");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("all protected") << Outcomes(3, O::Protected) << "加密保护完成！";
+    QTest::newRow("nothing listed") << Outcomes{} << "加密保护完成！";
+    QTest::newRow("refused, taken name, changed file")
+        << Outcomes{O::Protected, O::EngineRefused, O::OutputTaken, O::ChangedDuringRun, O::Missing}
+        << "加密保护完成！\n成功加密 1 个文件，失败 3 个，跳过 1 个。";
+    QTest::newRow("no permission, read-only, full disk count as failed")
+        << Outcomes{O::NoPermission, O::ReadOnlyDisk, O::NoRoom, O::CannotWrite}
+        << "加密保护完成！\n成功加密 0 个文件，失败 4 个，跳过 0 个。";
+    QTest::newRow("interrupted")
+        << Outcomes{O::Protected, O::Interrupted, O::Interrupted}
+        << "加密保护完成！\n加密过程意外中断。成功加密 1 个文件，失败 0 个，跳过 2 个。";
+    QTest::newRow("an interruption says more than a stop")
+        << Outcomes{O::NotProcessed, O::Interrupted}
+        << "加密保护完成！\n加密过程意外中断。成功加密 0 个文件，失败 0 个，跳过 2 个。";
+    QTest::newRow("stopped") << Outcomes{O::Protected, O::NotProcessed}
+                             << "加密保护完成！\n加密已停止。成功加密 1 个文件，失败 0 个，跳过 1 个。";
+    QTest::newRow("another job")
+        << Outcomes{O::AnotherJobRunning}
+        << "加密保护完成！\n另一个加密任务正在进行。成功加密 0 个文件，失败 0 个，跳过 1 个。";
+    QTest::newRow("no lock")
+        << Outcomes{O::NoJobLock}
+        << "加密保护完成！\n无法确认没有其他加密任务在进行。成功加密 0 个文件，失败 0 个，跳过 1 个。";
+    QTest::newRow("engine missing")
+        << Outcomes{O::EngineUnavailable}
+        << "加密保护完成！\n加密程序无法运行。成功加密 0 个文件，失败 0 个，跳过 1 个。";
+}
+
+void TestJobTexts::completionText()
+{
+    QFETCH(Outcomes, outcomes);
+    QFETCH(QString, text);
+    QCOMPARE(JobTexts::CompletionTextFor(ReportOf(outcomes)), text);
+}
+
+void TestJobTexts::detailsNameEachFileNeedingAttention()
+{
+    JobReport report;
+    report.entries = {
+        {"/d/a.pdf", EntryOutcome::Protected},
+        {"/d/new\nline.pdf", EntryOutcome::NoRoom},
+        {"/d/c.pdf", EntryOutcome::ReadOnlyDisk},
+        // Protected, but the user must know the original is still there.
+        {"/d/d.pdf", EntryOutcome::Protected, {}, {{EntryNotice::Kind::OriginalLeftInPlace, EEXIST}}}};
+    QCOMPARE(JobTexts::DetailTextFor(report),
+             QString("/d/new⏎line.pdf：磁盘空间不足\n"
+                     "/d/c.pdf：文件所在的磁盘是只读的\n"
+                     "/d/d.pdf：已加密；备份文件名已被占用，原文件仍在原处"));
+}
+
+void TestJobTexts::theSystemsReasonGoesWithTheOutcome_data()
+{
+    QTest::addColumn<EntryOutcome>("outcome");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("engineMessage");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("an I/O error at the copy's sync")
+        << EntryOutcome::CannotWrite << EIO << QString() << "目录不可写（Input/output error）";
+    QTest::newRow("a full disk") << EntryOutcome::NoRoom << ENOSPC << QString()
+                                 << "磁盘空间不足（No space left on device）";
+    QTest::newRow("the engine's own words")
+        << EntryOutcome::EngineRefused << 0 << "Invalid PDF: PDF header signature not found."
+        << "文件不是 PDF 或已设置打开密码（Invalid PDF: PDF header signature not found.）";
+    QTest::newRow("nothing said") << EntryOutcome::EngineRefused << 0 << QString()
+                                  << "文件不是 PDF 或已设置打开密码";
+}
+
+void TestJobTexts::theSystemsReasonGoesWithTheOutcome()
+{
+    QFETCH(EntryOutcome, outcome);
+    QFETCH(int, error);
+    QFETCH(QString, engineMessage);
+    QFETCH(QString, reason);
+    const EntryReport entry{"/d/a.pdf", outcome, {"step", error, engineMessage}};
+    QCOMPARE(JobTexts::ReasonFor(entry), reason);
+    QCOMPARE(JobTexts::ResultFields(entry).at(3), reason);
+    QCOMPARE(Cli::EntryLine(entry), "failed\t/d/a.pdf\t" + reason);
+    QCoreApplication::installTranslator(&m_english);
+    const QString english = JobTexts::ReasonFor(entry);
+    QCoreApplication::removeTranslator(&m_english);
+    if (error)
+        QVERIFY2(english.endsWith(QString(" (%1)").arg(QString::fromLocal8Bit(std::strerror(error)))),
+                 qPrintable(english));
+}
+
+void TestJobTexts::csvHoldsEveryEntryWhateverItsName()
+{
+    JobReport report;
+    report.entries = {{"/home/u/docs/a, \"quoted\".pdf", EntryOutcome::EngineRefused},
+                      {"/home/u/new\nline.pdf", EntryOutcome::Protected}};
+    const QByteArray csv = JobTexts::Csv(report);
+    QVERIFY(csv.startsWith("\xEF\xBB\xBF\"文件名\",\"所在文件夹\",\"结果\",\"原因\",\"完整路径\"\r\n"));
+    QVERIFY(csv.contains("\"a, \"\"quoted\"\".pdf\",\"/home/u/docs\",\"失败\""));
+    // The name is one line in its column; the full path keeps the file's real name.
+    QVERIFY(csv.contains("\"new⏎line.pdf\",\"/home/u\",\"已加密\",\"已加密\",\"/home/u/new\nline.pdf\"\r\n"));
+    QCOMPARE(csv.count("\r\n"), 3);
+}
+
+QTEST_GUILESS_MAIN(TestJobTexts)
+#include "test_job_texts.moc"
