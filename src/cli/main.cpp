@@ -191,10 +191,21 @@ int Run(const QStringList& words)
     return !reported && status == Cli::AllProtected ? Cli::NotAllProtected : status;
 }
 
+// Cron jobs and services run without a runtime folder; Qt's note that it uses one of its own is no
+// news to a script, and would stand among the job's own errors on every run.
+QtMessageHandler PreviousHandler = nullptr;
+
+void WithoutRuntimeFolderNote(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (!message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        PreviousHandler(type, context, message);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    PreviousHandler = qInstallMessageHandler(WithoutRuntimeFolderNote);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Sealwright"));
     // Chinese under a Chinese locale, English otherwise: scripts run under C.

@@ -15,8 +15,11 @@
 #include <QTextEdit>
 #include <QUrl>
 
+#include <utility>
+
 namespace {
 std::function<void(const QString&, const QString&)> g_messageHook;
+bool g_showResults = false;
 
 // A file dialog starts where the user last took files or a folder from.
 void OpenInLastFolder(QFileDialog& dialog)
@@ -87,6 +90,8 @@ void ShowMessage(const QString& text, const QString& details, const std::functio
 {
     if (g_messageHook) {
         g_messageHook(text, details);
+        if (showResults && std::exchange(g_showResults, false))
+            showResults();
         return;
     }
     const auto box = MakeMessageBox(text, details, bool(showResults));
@@ -182,6 +187,11 @@ QStringList GetOpenPdfFiles(QWidget* parent)
 void SetMessageHook(std::function<void(const QString&, const QString&)> hook)
 {
     g_messageHook = std::move(hook);
+}
+
+void SetNextMessageShowsResults()
+{
+    g_showResults = true;
 }
 
 void SetNextOpenFilesAnswer(std::optional<QStringList> answer)

@@ -49,5 +49,7 @@ void SetNextOpenFilesAnswer(std::optional<QStringList> answer);
 void SetNextFolderAnswer(std::optional<QString> answer);
 // The next save dialog returns the given path (empty: cancelled) instead of showing.
 void SetNextSaveAnswer(std::optional<QString> answer);
+// While a message hook is set, the next message that offers the results has "查看结果…" pressed.
+void SetNextMessageShowsResults();
 
 } // namespace Dialogs

@@ -1,0 +1,533 @@
+// sealwright-cli: its command line and exit statuses from tables, and the program itself run as a
+// script would run it, beside the window running the same job.
+#include "ApplicationSetup.h"
+#include "Arguments.h"
+#include "BuildSettings.h"
+#include "Dialogs.h"
+#include "JobLock.h"
+#include "OutputNames.h"
+#include "PasswordInput.h"
+#include "Results.h"
+#include "ResultsWindow.h"
+#include "TestSupport.h"
+#include "Unit1.h"
+#include "Unit2.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <optional>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using Outcomes = QList<EntryOutcome>;
+Q_DECLARE_METATYPE(Outcomes)
+Q_DECLARE_METATYPE(Cli::ExitStatus)
+
+namespace {
+
+const QByteArray Password = "owner-7f3a9c-secret";
+
+QString CliProgram()
+{
+    return QString::fromUtf8(BuildSettings::BuildFolder) + "/sealwright-cli";
+}
+
+// The parsed arguments in one line, so that a table row can say what it expects.
+QString Describe(const Cli::Arguments& a)
+{
+    return QString("paths=%1 owner=%2 user=%3 rights=%4 method=%5 backup=%6 report=%7")
+        .arg(a.paths.join('|'), a.ownerPasswordFile, a.userPasswordFile)
+        .arg(a.rights.toInt())
+        .arg(a.encryption == EncryptionMethod::Aes256 ? "aes256" : "aes128")
+        .arg(a.backupOriginals)
+        .arg(a.reportPath);
+}
+
+// Every file below `folder`, by its path there.
+QStringList TreeOf(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+// A folder of every kind of file a job meets: sound, damaged, not a PDF, encrypted, and one in a
+// folder that takes no new file. False when this machine cannot make a folder read-only.
+bool MakeMixedFolder(const QString& folder)
+{
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder + "/locked");
+    WriteSamplePdf(folder + "/sound.pdf", "sound");
+    WritePicturePdf(folder + "/damaged.pdf", Damage::StartXrefOff);
+    WriteFile(folder + "/notpdf.pdf", "no PDF at all");
+    WriteSamplePdf(folder + "/plain.tmp");
+    EncryptWithQpdf(folder + "/plain.tmp", folder + "/encrypted.pdf", "u", "o");
+    QFile::remove(folder + "/plain.tmp");
+    WriteSamplePdf(folder + "/locked/inside.pdf", "inside");
+    return SetFolderWritable(folder + "/locked", false);
+}
+
+// True when any process's command line or environment holds `secret`; `sawEngine` is set when one
+// was an engine asked to read a password at its prompt.
+bool AnyProcessShows(const QByteArray& secret, bool& sawEngine)
+{
+    bool shown = false;
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+        if (pid.toInt() <= 0)
+            continue;
+        for (const char* what : {"cmdline", "environ"}) {
+            QFile file("/proc/" + pid + "/" + what);
+            if (!file.open(QIODevice::ReadOnly))
+                continue; // gone meanwhile, or another user's
+            const QByteArray bytes = file.readAll();
+            shown = shown || bytes.contains(secret);
+            if (QByteArray(what) == "cmdline" && bytes.contains(QByteArray("owner_pw\0PROMPT", 15)))
+                sawEngine = true;
+        }
+    }
+    return shown;
+}
+
+} // namespace
+
+class TestCli : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void arguments_data();
+    void arguments();
+    void exitStatus_data();
+    void exitStatus();
+    void passwordIsTheFirstLine_data();
+    void passwordIsTheFirstLine();
+    void windowAndCommandLineAgree_data();
+    void windowAndCommandLineAgree();
+    void refusedBeforeAnythingRuns_data();
+    void refusedBeforeAnythingRuns();
+    void bothPasswordsFromStandardInput();
+    void stopsAfterTheFileInHand_data();
+    void stopsAfterTheFileInHand();
+    void anotherJobHoldsTheLock();
+    void asksAtTheTerminalWithoutEcho();
+
+private:
+    QString Path(const QString& name) const { return m_dir->filePath(name); }
+    // Runs the program to its end with `input` on its standard input; its status, output and errors.
+    struct Ran
+    {
+        int status = -1;
+        QString out;
+        QString err;
+    };
+    Ran RunCli(const QStringList& arguments, const QByteArray& input = {}) const;
+    QString PasswordFile(const QByteArray& content = Password + "\n") const;
+
+    std::unique_ptr<ScopedDataHome> m_home;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QTemporaryDir m_secrets;
+};
+
+void TestCli::initTestCase()
+{
+    ConfigureApplication(*qApp);
+    QVERIFY(QFileInfo(CliProgram()).isExecutable());
+}
+
+void TestCli::init()
+{
+    m_home = std::make_unique<ScopedDataHome>();
+    m_dir = std::make_unique<QTemporaryDir>();
+}
+
+void TestCli::cleanup()
+{
+    Dialogs::SetMessageHook({});
+    if (QFileInfo::exists(Path("mixed/locked")))
+        SetFolderWritable(Path("mixed/locked"), true);
+    m_dir.reset();
+    m_home.reset();
+}
+
+TestCli::Ran TestCli::RunCli(const QStringList& arguments, const QByteArray& input) const
+{
+    QProcess cli;
+    cli.start(CliProgram(), arguments);
+    Ran ran;
+    if (!cli.waitForStarted())
+        return ran;
+    cli.write(input);
+    cli.closeWriteChannel();
+    cli.waitForFinished(300000);
+    ran.status = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
+    ran.out = QString::fromUtf8(cli.readAllStandardOutput());
+    ran.err = QString::fromUtf8(cli.readAllStandardError());
+    return ran;
+}
+
+QString TestCli::PasswordFile(const QByteArray& content) const
+{
+    const QString path = m_secrets.filePath("password.txt");
+    WriteFile(path, content);
+    return path;
+}
+
+void TestCli::arguments_data()
+{
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<QString>("parsed"); // or, where the words are refused, a part of the reason
+    const int printCopyFill =
+        PermissionSet(Permission::Printing | Permission::CopyContents | Permission::FillIn).toInt();
+    QTest::newRow("a folder, as it comes")
+        << QStringList{"protect", "docs"}
+        << "paths=docs owner= user= rights=0 method=aes128 backup=1 report=";
+    QTest::newRow("every option, both spellings")
+        << QStringList{"protect",         "--owner-password-file",
+                       "o.txt",           "--user-password-file=u.txt",
+                       "--allow",         "printing,copy",
+                       "--allow=fill-in", "--no-backup",
+                       "--report",        "r.csv",
+                       "a.pdf",           "b"}
+        << QString("paths=a.pdf|b owner=o.txt user=u.txt rights=%1 method=aes128 backup=0 report=r.csv")
+               .arg(printCopyFill);
+    // As the window shows it: with AES-256 a reader may always let screen readers in.
+    QTest::newRow("AES-256 grants screen readers")
+        << QStringList{"protect", "--encryption", "aes256", "--allow", "printing", "a.pdf"}
+        << QString("paths=a.pdf owner= user= rights=%1 method=aes256 backup=1 report=")
+               .arg(PermissionSet(Permission::Printing | Permission::ScreenReaders).toInt());
+    QTest::newRow("standard input, and a name like an option after --")
+        << QStringList{"protect", "--owner-password-file", "-", "--report", "-", "--", "-x.pdf"}
+        << "paths=-x.pdf owner=- user= rights=0 method=aes128 backup=1 report=-";
+    QTest::newRow("the owner password itself")
+        << QStringList{"protect", "--owner-password=abc", "a.pdf"} << "--owner-password-file";
+    QTest::newRow("the user password itself")
+        << QStringList{"protect", "--user-password", "abc", "a.pdf"} << "--user-password-file";
+    QTest::newRow("a right that does not exist")
+        << QStringList{"protect", "--allow", "printing,print", "a.pdf"} << "--allow";
+    QTest::newRow("another method") << QStringList{"protect", "--encryption", "rc4", "a.pdf"} << "aes256";
+    QTest::newRow("an option without its value") << QStringList{"protect", "a.pdf", "--report"} << "--report";
+    QTest::newRow("an empty value") << QStringList{"protect", "--owner-password-file=", "a.pdf"}
+                                    << "--owner-password-file";
+    QTest::newRow("an unknown option") << QStringList{"protect", "--force", "a.pdf"} << "--force";
+    QTest::newRow("no command") << QStringList{} << "protect";
+    QTest::newRow("another command") << QStringList{"encrypt", "a.pdf"} << "encrypt";
+    QTest::newRow("nothing to protect") << QStringList{"protect", "--no-backup"} << "没有给出";
+}
+
+void TestCli::arguments()
+{
+    QFETCH(QStringList, words);
+    QFETCH(QString, parsed);
+    const Cli::Parsed result = Cli::Parse(words);
+    if (parsed.startsWith("paths=")) {
+        QVERIFY2(result.arguments, qPrintable(result.error));
+        QCOMPARE(Describe(*result.arguments), parsed);
+    } else {
+        QVERIFY(!result.arguments);
+        QVERIFY2(result.error.contains(parsed), qPrintable(result.error));
+    }
+}
+
+void TestCli::exitStatus_data()
+{
+    using O = EntryOutcome;
+    QTest::addColumn<Outcomes>("outcomes");
+    QTest::addColumn<Cli::ExitStatus>("status");
+    QTest::newRow("every file protected")
+        << Outcomes{O::Protected, O::ProtectedOriginalKept} << Cli::AllProtected;
+    QTest::newRow("one failed") << Outcomes{O::Protected, O::EngineRefused} << Cli::NotAllProtected;
+    QTest::newRow("one missing") << Outcomes{O::Protected, O::Missing} << Cli::NotAllProtected;
+    QTest::newRow("stopped") << Outcomes{O::Protected, O::NotProcessed} << Cli::NotAllProtected;
+    QTest::newRow("no engine") << Outcomes{O::EngineUnavailable, O::EngineUnavailable}
+                               << Cli::UsageOrNothingRan;
+    QTest::newRow("no lock anywhere") << Outcomes{O::NoJobLock} << Cli::UsageOrNothingRan;
+    QTest::newRow("another job") << Outcomes{O::AnotherJobRunning} << Cli::AnotherJob;
+}
+
+void TestCli::exitStatus()
+{
+    QFETCH(Outcomes, outcomes);
+    QFETCH(Cli::ExitStatus, status);
+    JobReport report;
+    for (const EntryOutcome outcome : outcomes)
+        report.entries.append({"/d/a.pdf", outcome});
+    QCOMPARE(Cli::ExitStatusFor(report), status);
+}
+
+void TestCli::passwordIsTheFirstLine_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("a line") << QByteArray("pw\nsecond line\n") << "pw";
+    QTest::newRow("a Windows line") << QByteArray("pw \r\n") << "pw ";
+    QTest::newRow("no line end") << QByteArray("密码") << "密码";
+    QTest::newRow("blanks kept") << QByteArray("  two  \n") << "  two  ";
+    QTest::newRow("empty") << QByteArray() << "";
+}
+
+void TestCli::passwordIsTheFirstLine()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, password);
+    QBuffer buffer(&content);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    QCOMPARE(Cli::ReadFirstLine(buffer), std::optional<QString>(password));
+}
+
+void TestCli::windowAndCommandLineAgree_data()
+{
+    QTest::addColumn<bool>("backup");
+    QTest::newRow("backups on") << true;
+    QTest::newRow("backups off") << false;
+}
+
+void TestCli::windowAndCommandLineAgree()
+{
+    QFETCH(bool, backup);
+    const QString folder = Path("mixed");
+    if (!MakeMixedFolder(folder))
+        QSKIP("this machine cannot make a folder read-only for this user");
+
+    // Both in Chinese, the system's words too where it has them.
+    const QByteArray language = qgetenv("LANGUAGE");
+    qputenv("LANGUAGE", "zh_CN");
+    const auto restoreLanguage = qScopeGuard([&] { qputenv("LANGUAGE", language); });
+
+    // The window's job, its results saved from the results window.
+    TForm1 main;
+    TForm2 progress(&main);
+    main.SetProgressWindow(&progress);
+    main.show();
+    QStringList messages;
+    Dialogs::SetMessageHook([&](const QString& text, const QString&) { messages << text; });
+    Dialogs::SetNextMessageShowsResults();
+    const QString windowCsv = m_secrets.filePath("window.csv");
+    QTimer saver;
+    QObject::connect(&saver, &QTimer::timeout, [&] {
+        if (auto* results = qobject_cast<ResultsWindow*>(QApplication::activeModalWidget())) {
+            Dialogs::SetNextSaveAnswer(windowCsv);
+            results->findChild<QPushButton*>("saveCsv")->click();
+            results->accept();
+        }
+    });
+    saver.start(10);
+    main.OfferFiles({folder});
+    main.findChild<QLineEdit*>("eOwnerPassword")->setText(Password);
+    main.findChild<QCheckBox*>("bak")->setChecked(backup);
+    main.findChild<QPushButton*>("Button2")->click();
+    saver.stop();
+    QCOMPARE(messages.size(), 1);
+    const QStringList windowTree = TreeOf(folder);
+    QVERIFY(QFileInfo::exists(windowCsv));
+
+    // The same folder again, through the command line.
+    QVERIFY(SetFolderWritable(folder + "/locked", true));
+    QVERIFY(MakeMixedFolder(folder));
+    QStringList arguments{"protect",  "--owner-password-file",       PasswordFile(),
+                          "--report", m_secrets.filePath("cli.csv"), folder};
+    if (!backup)
+        arguments.insert(1, "--no-backup");
+    QProcess cli;
+    cli.start(CliProgram(), arguments);
+    QVERIFY(cli.waitForStarted());
+    bool shown = false;
+    bool sawEngine = false;
+    while (!cli.waitForFinished(5))
+        shown = AnyProcessShows(Password, sawEngine) || shown;
+    QVERIFY2(!shown, "a password is in a process's command line or environment");
+    QVERIFY(sawEngine); // looked while an engine ran
+    QCOMPARE(cli.exitCode(), int(Cli::NotAllProtected));
+    QCOMPARE(TreeOf(folder), windowTree);
+    const QByteArray csv = ReadAll(m_secrets.filePath("cli.csv"));
+    QCOMPARE(QString::fromUtf8(csv), QString::fromUtf8(ReadAll(windowCsv))); // readable where they differ
+    QCOMPARE(csv, ReadAll(windowCsv));
+
+    // One line an entry, naming each reason; sorted as the folder scan lists them.
+    const QStringList lines = QString::fromUtf8(cli.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    const QStringList expected{
+        "protected\t" + folder +
+            "/damaged.pdf\t已加密，但原文件有损坏，读取时经过修复；原文件已保留为备份，请核对加密后的文件",
+        "failed\t" + folder + "/encrypted.pdf\t文件已加密",
+        "failed\t" + folder + "/locked/inside.pdf\t没有在该目录中新建文件的权限（" +
+            QString::fromLocal8Bit(std::strerror(::geteuid() == 0 ? EPERM : EACCES)) + "）",
+        "failed\t" + folder +
+            "/notpdf.pdf\t文件不是 PDF 或已设置打开密码（Invalid PDF: PDF header signature not found.）",
+        "protected\t" + folder + "/sound.pdf\t已加密"};
+    QCOMPARE(lines, expected);
+    QVERIFY(InspectWithQpdf(folder + "/sound（已加密）.pdf", Password).ownerPasswordMatched);
+    QCOMPARE(QFileInfo::exists(folder + "/sound.pdf" + OutputNames::BackupSuffix), backup);
+}
+
+void TestCli::refusedBeforeAnythingRuns_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // {password} is a file holding the owner password
+    QTest::addColumn<QByteArray>("passwordFile");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("said"); // on standard error, in English
+    QTest::newRow("the password on the command line")
+        << QStringList{"protect", "--owner-password", "secret", "a.pdf"} << QByteArray() << 2
+        << "process list";
+    QTest::newRow("a password file nobody can read")
+        << QStringList{"protect", "--owner-password-file", "/nonexistent/pw", "a.pdf"} << QByteArray() << 2
+        << "cannot read the password file: /nonexistent/pw";
+    QTest::newRow("an empty owner password")
+        << QStringList{"protect", "--owner-password-file", "{password}", "a.pdf"} << QByteArray("\n") << 2
+        << "The owner password cannot be empty";
+    QTest::newRow("no password and no terminal")
+        << QStringList{"protect", "a.pdf"} << QByteArray() << 2 << "--owner-password-file";
+    QTest::newRow("a folder without PDF files")
+        << QStringList{"protect", "--owner-password-file", "{password}", "empty"} << Password << 2
+        << "No PDF documents found";
+    QTest::newRow("help") << QStringList{"--help"} << QByteArray() << 0 << "";
+}
+
+void TestCli::refusedBeforeAnythingRuns()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, passwordFile);
+    QFETCH(int, status);
+    QFETCH(QString, said);
+    WriteSamplePdf(Path("a.pdf"));
+    QVERIFY(QDir(m_dir->path()).mkdir("empty"));
+    QDir::setCurrent(m_dir->path());
+    arguments.replaceInStrings("{password}", PasswordFile(passwordFile));
+    const Ran ran = RunCli(arguments);
+    QCOMPARE(ran.status, status);
+    QVERIFY2(ran.err.contains(said), qPrintable(ran.err));
+    QCOMPARE(FilesIn(m_dir->path()), QStringList{"a.pdf"});
+    if (status == 0)
+        QVERIFY(ran.out.contains("--owner-password-file"));
+}
+
+void TestCli::bothPasswordsFromStandardInput()
+{
+    WriteSamplePdf(Path("a.pdf"));
+    const Ran ran = RunCli({"protect", "--owner-password-file", "-", "--user-password-file", "-",
+                            "--encryption", "aes256", "--report", "-", Path("a.pdf")},
+                           "所有者 owner\r\nuser\n");
+    QCOMPARE(ran.status, 0);
+    // The CSV alone on standard output.
+    QVERIFY2(ran.out.startsWith("\xEF\xBB\xBF\"File name\""), qPrintable(ran.out));
+    const QpdfReport owner = InspectWithQpdfUtf8(Path("a（已加密）.pdf"), "所有者 owner");
+    QVERIFY(owner.ownerPasswordMatched);
+    QVERIFY(InspectWithQpdfUtf8(Path("a（已加密）.pdf"), "user").userPasswordMatched);
+    QCOMPARE(owner.bits, 256);
+}
+
+void TestCli::stopsAfterTheFileInHand_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("Ctrl+C") << int(SIGINT);
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+}
+
+void TestCli::stopsAfterTheFileInHand()
+{
+    QFETCH(int, signal);
+    const int count = 8;
+    for (int i = 0; i < count; ++i)
+        WriteSamplePdf(Path(QString("f%1.pdf").arg(i)), QString("page %1").arg(i));
+    QProcess cli;
+    cli.start(CliProgram(), {"protect", "--owner-password-file", PasswordFile(), m_dir->path()});
+    QVERIFY(cli.waitForStarted());
+    // Once the first copy is in place, the job is under way.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(Path("f0（已加密）.pdf")), 60000);
+    ::kill(pid_t(cli.processId()), signal);
+    QVERIFY(cli.waitForFinished(60000));
+    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(cli.exitCode(), int(Cli::NotAllProtected));
+    const QStringList lines = QString::fromUtf8(cli.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), count);
+    QVERIFY(lines.first().startsWith("protected\t"));
+    QVERIFY2(lines.last().startsWith("skipped\t") &&
+                 lines.last().endsWith("Not processed: the job was stopped"),
+             qPrintable(lines.last()));
+    // The files not reached keep their names; the file in hand was finished.
+    for (int i = 0; i < count; ++i) {
+        const QString name = QString("f%1.pdf").arg(i);
+        const bool protectedFile = lines.at(i).startsWith("protected\t");
+        QCOMPARE(QFileInfo::exists(Path(name)), !protectedFile);
+        QCOMPARE(QFileInfo::exists(Path(QString("f%1（已加密）.pdf").arg(i))), protectedFile);
+    }
+    QVERIFY(QString::fromUtf8(cli.readAllStandardError()).contains("stopping once the file in hand is done"));
+}
+
+void TestCli::anotherJobHoldsTheLock()
+{
+    WriteSamplePdf(Path("a.pdf"));
+    const JobLock other;
+    QVERIFY(other.held());
+    const Ran ran = RunCli({"protect", "--owner-password-file", PasswordFile(), Path("a.pdf")});
+    QCOMPARE(ran.status, int(Cli::AnotherJob));
+    QCOMPARE(FilesIn(m_dir->path()), QStringList{"a.pdf"});
+}
+
+void TestCli::asksAtTheTerminalWithoutEcho()
+{
+    WriteSamplePdf(Path("a.pdf"));
+    const QByteArray program = QFile::encodeName(CliProgram());
+    const QByteArray file = QFile::encodeName(Path("a.pdf"));
+    int terminal = -1;
+    const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ::execl(program.constData(), program.constData(), "protect", file.constData(), nullptr);
+        ::_exit(127);
+    }
+    // What the terminal shows, read until `wanted` appears.
+    QByteArray screen;
+    const auto waitFor = [&](const QByteArray& wanted) {
+        for (int i = 0; i < 600 && !screen.contains(wanted); ++i) {
+            pollfd fd{terminal, POLLIN, 0};
+            if (::poll(&fd, 1, 100) > 0) {
+                char buffer[512];
+                const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+                if (got <= 0)
+                    break;
+                screen.append(buffer, got);
+            }
+        }
+        return screen.contains(wanted);
+    };
+    const auto type = [&](const QByteArray& line) {
+        (void)!::write(terminal, line.constData(), size_t(line.size()));
+    };
+    bool asked = waitFor("Owner password: ");
+    type(Password + "\n");
+    asked = asked && waitFor("Owner password again: ");
+    type(Password + "\n");
+    asked = asked && waitFor("User password (may be empty): ");
+    type("\n");
+    asked = asked && waitFor("User password again: ");
+    type("\n");
+    const bool done = waitFor("protected\t");
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(terminal);
+    QVERIFY2(asked && done, screen.constData());
+    QVERIFY2(!screen.contains(Password), "the password was echoed");
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QVERIFY(InspectWithQpdf(Path("a（已加密）.pdf"), Password).ownerPasswordMatched);
+}
+
+QTEST_MAIN(TestCli)
+#include "test_cli.moc"
