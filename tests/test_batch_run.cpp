@@ -82,6 +82,7 @@ enum class Fault
     PictureEntryPointsAtTheFont,
     InputTheReaderRepaired,
     NewVersionSavedAsTheOriginalIsMoved,
+    NewVersionSavedBeforeTheFailureName,
     EngineKilledBySignal,
     LauncherReportsItsEngineKilled,
 };
@@ -117,9 +118,14 @@ private slots:
     void copyKeepsTheOriginalsAccessListAndOwner();
     void emptyList();
     void missingEngine();
+    void theSystemsReasonIsKept_data();
+    void theSystemsReasonIsKept();
+    void eachEntryItsOwnPasswords();
 
 private:
-    JobReport Run(const FileList& files, const EngineRunner& runner = EngineProcess::RunAndWait);
+    // Runs the job and checks what every job owes its caller; use it through RUN_JOB.
+    void Run(JobReport& report, const FileList& files,
+             const EngineRunner& runner = EngineProcess::RunAndWait);
     QString Path(const QString& name) const { return m_dir->filePath(name); }
     void VerifyProtected(const QString& name) const;
     // Remembers a file whose bytes must still exist after the run; `text` is what its page says.
@@ -133,7 +139,15 @@ private:
     QList<std::pair<QByteArray, QString>> m_kept;
     QString m_previousFolder;
     std::function<void(const QString&)> m_beforeOriginalMoves;
+    std::function<FileOps::Status(const QString&)> m_syncCopy = FileOps::SyncFile;
 };
+
+// Runs the job into a new report `name`; when a check of the run fails, the test ends there.
+#define RUN_JOB(name, ...)                                                                                   \
+    JobReport name;                                                                                          \
+    Run(name, __VA_ARGS__);                                                                                  \
+    if (QTest::currentTestFailed())                                                                          \
+    return
 
 void TestBatchRun::initTestCase()
 {
@@ -149,6 +163,7 @@ void TestBatchRun::init()
     m_settings.BackupOriginals = true;
     m_kept.clear();
     m_beforeOriginalMoves = {};
+    m_syncCopy = FileOps::SyncFile;
     m_previousFolder = QDir::currentPath();
 }
 
@@ -160,26 +175,25 @@ void TestBatchRun::cleanup()
     m_home.reset();
 }
 
-JobReport TestBatchRun::Run(const FileList& files, const EngineRunner& runner)
+void TestBatchRun::Run(JobReport& report, const FileList& files, const EngineRunner& runner)
 {
     int finished = 0;
     QList<EntryReport> handed;
     BatchOptions options;
     options.runEngine = runner;
     options.beforeOriginalMoves = m_beforeOriginalMoves;
-    const JobReport outcome = Batch::RunBatch(
+    options.syncCopy = m_syncCopy;
+    report = Batch::RunBatch(
         m_settings, files,
         [&](const JobReport& o) {
             ++finished;
             handed = o.entries;
         },
         options);
-    [&] { QCOMPARE(finished, 1); }();
+    QCOMPARE(finished, 1);
     // The window is handed exactly what the job returns.
-    [&] { QCOMPARE(handed.size(), outcome.entries.size()); }();
-    [&] { QCOMPARE(OutcomesOf(JobReport{handed}), OutcomesOf(outcome)); }();
-    [&] { QCOMPARE(outcome.entries.size(), files.size()); }();
-    return outcome;
+    QCOMPARE(OutcomesOf(JobReport{handed}), OutcomesOf(report));
+    QCOMPARE(report.entries.size(), files.size());
 }
 
 void TestBatchRun::VerifyProtected(const QString& name) const
@@ -232,7 +246,7 @@ void TestBatchRun::backupOn()
     WriteSamplePdf(Path("a.pdf"), "first");
     WriteSamplePdf(Path("合同 b.pdf"), "second");
     const QByteArray original = ReadAll(Path("a.pdf"));
-    const JobReport outcome = Run({Path("a.pdf"), Path("合同 b.pdf")});
+    RUN_JOB(outcome, {Path("a.pdf"), Path("合同 b.pdf")});
     QCOMPARE(OutcomesOf(outcome), (Outcomes{EntryOutcome::Protected, EntryOutcome::Protected}));
     QCOMPARE(outcome.protectedFiles(), 2);
     QCOMPARE(FilesIn(m_dir->path()), (QStringList{"a.pdf" + Backup, "a（已加密）.pdf", "合同 b.pdf" + Backup,
@@ -247,7 +261,8 @@ void TestBatchRun::backupOff()
 {
     m_settings.BackupOriginals = false;
     WriteSamplePdf(Path("a.pdf"));
-    QCOMPARE(Run({Path("a.pdf")}).protectedFiles(), 1);
+    RUN_JOB(outcome, {Path("a.pdf")});
+    QCOMPARE(outcome.protectedFiles(), 1);
     QCOMPARE(FilesIn(m_dir->path()), QStringList{"a（已加密）.pdf"});
     VerifyProtected("a（已加密）.pdf");
 }
@@ -278,7 +293,7 @@ void TestBatchRun::rejectedInputIsMarkedFailed()
         WriteFile(Path("a.pdf"), "no PDF at all");
     }
     const QByteArray original = ReadAll(Path("a.pdf"));
-    const JobReport result = Run({Path("a.pdf")});
+    RUN_JOB(result, {Path("a.pdf")});
     QCOMPARE(OutcomesOf(result), Outcomes{outcome});
     QCOMPARE(FilesIn(m_dir->path()), QStringList{"a.pdf" + Failed});
     QCOMPARE(ReadAll(Path("a.pdf" + Failed)), original);
@@ -290,7 +305,7 @@ void TestBatchRun::ownerEqualToUserFailsEveryFile()
     m_settings.UserPassword = Owner;
     WriteSamplePdf(Path("a.pdf"));
     WriteSamplePdf(Path("b.pdf"));
-    const JobReport outcome = Run({Path("a.pdf"), Path("b.pdf")});
+    RUN_JOB(outcome, {Path("a.pdf"), Path("b.pdf")});
     QCOMPARE(OutcomesOf(outcome), (Outcomes{EntryOutcome::EngineRefused, EntryOutcome::EngineRefused}));
     QCOMPARE(FilesIn(m_dir->path()), (QStringList{"a.pdf" + Failed, "b.pdf" + Failed}));
 }
@@ -298,7 +313,7 @@ void TestBatchRun::ownerEqualToUserFailsEveryFile()
 void TestBatchRun::sameFileListedTwice()
 {
     WriteSamplePdf(Path("a.pdf"));
-    const JobReport outcome = Run({Path("a.pdf"), Path("a.pdf")});
+    RUN_JOB(outcome, {Path("a.pdf"), Path("a.pdf")});
     QCOMPARE(OutcomesOf(outcome), (Outcomes{EntryOutcome::Protected, EntryOutcome::Missing}));
     QCOMPARE(FilesIn(m_dir->path()), (QStringList{"a.pdf" + Backup, "a（已加密）.pdf"}));
     QCOMPARE(CountsOf(outcome), (Counts{1, 0, 1}));
@@ -309,7 +324,11 @@ void TestBatchRun::backupNameAlreadyTaken()
     WriteSamplePdf(Path("a.pdf"));
     WriteFile(Path("a.pdf" + Backup), "earlier backup");
     const QByteArray original = ReadAll(Path("a.pdf"));
-    QCOMPARE(Run({Path("a.pdf")}).protectedFiles(), 1);
+    RUN_JOB(outcome, {Path("a.pdf")});
+    QCOMPARE(outcome.protectedFiles(), 1);
+    // Protected, and the user is told the original is still in its place.
+    QCOMPARE(outcome.entries.first().notices,
+             (QList<EntryNotice>{{EntryNotice::Kind::OriginalLeftInPlace, EEXIST}}));
     QCOMPARE(FilesIn(m_dir->path()), (QStringList{"a.pdf", "a.pdf" + Backup, "a（已加密）.pdf"}));
     QCOMPARE(ReadAll(Path("a.pdf")), original);
     QCOMPARE(ReadAll(Path("a.pdf" + Backup)), QByteArray("earlier backup"));
@@ -321,7 +340,8 @@ void TestBatchRun::failureNameTooLong()
     // 236 + 4 bytes fits a file name, and so does its protected copy (+19), but not the failure name.
     const QString name = QString(236, QChar('n')) + ".pdf";
     WriteFile(Path(name), "rejected by the engine");
-    QCOMPARE(OutcomesOf(Run({Path(name)})), Outcomes{EntryOutcome::EngineRefused});
+    RUN_JOB(outcome, {Path(name)});
+    QCOMPARE(OutcomesOf(outcome), Outcomes{EntryOutcome::EngineRefused});
     QCOMPARE(FilesIn(m_dir->path()), QStringList{name});
 }
 
@@ -377,6 +397,8 @@ void TestBatchRun::nothingIsLostUnderAnyFault_data()
     both("an input the reader had to repair", Fault::InputTheReaderRepaired, {O::ProtectedOriginalKept});
     both("a new version saved as the original is moved", Fault::NewVersionSavedAsTheOriginalIsMoved,
          {O::ChangedDuringRun});
+    both("a new version saved before a refused file gets the failure name",
+         Fault::NewVersionSavedBeforeTheFailureName, {O::ChangedDuringRun});
     QTest::newRow("engine killed by a signal")
         << Fault::EngineKilledBySignal << false << Outcomes{O::EngineKilled};
     QTest::newRow("launcher reports its engine killed")
@@ -587,6 +609,17 @@ void TestBatchRun::nothingIsLostUnderAnyFault()
             Keep("a.pdf", "saved by another program");
         };
         break;
+    case Fault::NewVersionSavedBeforeTheFailureName:
+        keepListed = false;
+        runner = tampered(
+            {},
+            [&](const QString&) {
+                WriteSamplePdf(Path("new.tmp"), "saved by another program");
+                QVERIFY(::rename(QFile::encodeName(Path("new.tmp")), QFile::encodeName(a)) == 0);
+                Keep("a.pdf", "saved by another program");
+            },
+            1);
+        break;
     case Fault::EngineKilledBySignal:
     case Fault::LauncherReportsItsEngineKilled: {
         // The engine is started and killed at once, as the system does to one that runs out of memory.
@@ -608,7 +641,7 @@ void TestBatchRun::nothingIsLostUnderAnyFault()
     if (keepListed)
         Keep("a.pdf", "a");
 
-    const JobReport outcome = Run(list, runner);
+    RUN_JOB(outcome, list, runner);
     SetFolderWritable(m_dir->path(), true);
     QCOMPARE(OutcomesOf(outcome), outcomes);
     VerifyNothingLost();
@@ -653,7 +686,8 @@ void TestBatchRun::passwordsReachTheCopyExactly()
     QFETCH(QString, user);
     m_settings = Settings(owner, user);
     WriteSamplePdf(Path("a.pdf"));
-    QCOMPARE(OutcomesOf(Run({Path("a.pdf")})), Outcomes{EntryOutcome::Protected});
+    RUN_JOB(outcome, {Path("a.pdf")});
+    QCOMPARE(OutcomesOf(outcome), Outcomes{EntryOutcome::Protected});
     const QString copy = Path("a（已加密）.pdf");
     QVERIFY(InspectWithQpdf(copy, owner).ownerPasswordMatched);
     // The engine keeps the first 32 bytes, as readers do, so a near miss differs at the start.
@@ -682,8 +716,11 @@ void TestBatchRun::copyIsNeverMoreOpenThanTheOriginal()
     WriteSamplePdf(Path("a.pdf"));
     QVERIFY(::chmod(QFile::encodeName(Path("a.pdf")).constData(), mode_t(original)) == 0);
     const mode_t previous = ::umask(mode_t(umask));
-    const JobReport outcome = Run({Path("a.pdf")});
+    JobReport outcome;
+    Run(outcome, {Path("a.pdf")});
     ::umask(previous);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(OutcomesOf(outcome), Outcomes{EntryOutcome::Protected});
     struct stat st
     {
@@ -733,7 +770,7 @@ void TestBatchRun::namesThatAreNotUtf8()
     // What a file manager's drop or the folder scan hands over for the first file.
     const QString listed = QFile::decodeName(files.first());
     QVERIFY(listed.contains(QChar::ReplacementCharacter));
-    const JobReport outcome = Run({listed});
+    RUN_JOB(outcome, {listed});
     QCOMPARE(OutcomesOf(outcome), Outcomes{EntryOutcome::AmbiguousName});
     // Nothing touched: every file as it was, no copy, no backup, no failure name.
     for (const QByteArray& file : files) {
@@ -773,7 +810,8 @@ void TestBatchRun::copyKeepsTheOriginalsAccessListAndOwner()
     if (root)
         QVERIFY(::chown(original.constData(), 4243, 4244) == 0);
 
-    QCOMPARE(OutcomesOf(Run({Path("a.pdf")})), Outcomes{EntryOutcome::Protected});
+    RUN_JOB(outcome, {Path("a.pdf")});
+    QCOMPARE(OutcomesOf(outcome), Outcomes{EntryOutcome::Protected});
     const QByteArray copy = QFile::encodeName(Path("a（已加密）.pdf"));
     QByteArray carried(256, '\0');
     const ssize_t size = ::getxattr(copy.constData(), "system.posix_acl_access", carried.data(), 256);
@@ -783,15 +821,15 @@ void TestBatchRun::copyKeepsTheOriginalsAccessListAndOwner()
     };
     QVERIFY(::stat(copy.constData(), &st) == 0);
     QCOMPARE(int(st.st_mode & 0777), 0644);
-    if (root) {
-        QCOMPARE(st.st_uid, uid_t(4243));
-        QCOMPARE(st.st_gid, gid_t(4244));
-    }
+    if (!root)
+        QSKIP("the access list is carried; the owner and group only the superuser can give");
+    QCOMPARE(st.st_uid, uid_t(4243));
+    QCOMPARE(st.st_gid, gid_t(4244));
 }
 
 void TestBatchRun::emptyList()
 {
-    const JobReport outcome = Run({});
+    RUN_JOB(outcome, {});
     QVERIFY(outcome.entries.isEmpty());
     QCOMPARE(CountsOf(outcome), (Counts{0, 0, 0}));
 }
@@ -809,6 +847,73 @@ void TestBatchRun::missingEngine()
     QCOMPARE(OutcomesOf(outcome), Outcomes{EntryOutcome::EngineUnavailable});
     QCOMPARE(FilesIn(m_dir->path()), QStringList{"a.pdf"});
     QCOMPARE(CountsOf(outcome), (Counts{0, 0, 1}));
+}
+
+void TestBatchRun::theSystemsReasonIsKept_data()
+{
+    QTest::addColumn<int>("syncError"); // injected at the copy's sync; 0: none
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<EntryOutcome>("outcome");
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("engineSays");
+    QTest::newRow("an I/O error at the copy's sync")
+        << int(EIO) << QByteArray() << EntryOutcome::CannotWrite << "sync the copy" << int(EIO) << QString();
+    QTest::newRow("a full disk at the copy's sync")
+        << int(ENOSPC) << QByteArray() << EntryOutcome::NoRoom << "sync the copy" << int(ENOSPC) << QString();
+    QTest::newRow("the engine's own words") << 0 << QByteArray("no PDF at all") << EntryOutcome::EngineRefused
+                                            << "run the engine" << 0 << "Invalid PDF";
+}
+
+void TestBatchRun::theSystemsReasonIsKept()
+{
+    QFETCH(int, syncError);
+    QFETCH(QByteArray, input);
+    QFETCH(EntryOutcome, outcome);
+    QFETCH(QString, step);
+    QFETCH(int, error);
+    QFETCH(QString, engineSays);
+    m_settings.BackupOriginals = false;
+    if (input.isEmpty())
+        WriteSamplePdf(Path("a.pdf"));
+    else
+        WriteFile(Path("a.pdf"), input);
+    const QByteArray original = ReadAll(Path("a.pdf"));
+    if (syncError)
+        m_syncCopy = [syncError](const QString&) { return FileOps::Status{syncError}; };
+    RUN_JOB(report, {Path("a.pdf")});
+    const EntryReport& entry = report.entries.first();
+    QCOMPARE(entry.outcome, outcome);
+    QCOMPARE(entry.cause.step, step);
+    QCOMPARE(entry.cause.error, error);
+    QVERIFY2(entry.cause.engineMessage.startsWith(engineSays), qPrintable(entry.cause.engineMessage));
+    // Nothing lost: the original as it was, under its own name unless the file itself was at fault.
+    const QString kept = JobOutcome::MarksFailureName(outcome) ? "a.pdf" + Failed : "a.pdf";
+    QCOMPARE(FilesIn(m_dir->path()), QStringList{kept});
+    QCOMPARE(ReadAll(Path(kept)), original);
+}
+
+void TestBatchRun::eachEntryItsOwnPasswords()
+{
+    for (const char* name : {"a.pdf", "b.pdf", "c.pdf", "d.pdf"})
+        WriteSamplePdf(Path(name), name);
+    JobRequest request;
+    request.settings = Settings(Owner, "");
+    request.entries = {{Path("a.pdf"), QString("owner-a"), std::nullopt},
+                       {Path("b.pdf"), QString("owner-b"), QString("user-b")},
+                       {Path("c.pdf"), std::nullopt, std::nullopt},
+                       // Its own passwords are refused as the job's would be; the others go on.
+                       {Path("d.pdf"), QString("same"), QString("same")}};
+    const JobReport report = Batch::RunBatch(request, {}, BatchOptions{});
+    QCOMPARE(OutcomesOf(report), (Outcomes{EntryOutcome::Protected, EntryOutcome::Protected,
+                                           EntryOutcome::Protected, EntryOutcome::EngineRefused}));
+    QVERIFY(InspectWithQpdf(Path("a（已加密）.pdf"), "owner-a").ownerPasswordMatched);
+    QVERIFY(!InspectWithQpdf(Path("a（已加密）.pdf"), Owner).ownerPasswordMatched);
+    QVERIFY(InspectWithQpdf(Path("b（已加密）.pdf"), "owner-b").ownerPasswordMatched);
+    QVERIFY(InspectWithQpdf(Path("b（已加密）.pdf"), "user-b").userPasswordMatched);
+    QVERIFY(!InspectWithQpdf(Path("b（已加密）.pdf"), "").readable);
+    QVERIFY(InspectWithQpdf(Path("c（已加密）.pdf"), Owner).ownerPasswordMatched);
+    QVERIFY(QFileInfo::exists(Path("d.pdf") + Failed));
 }
 
 QTEST_GUILESS_MAIN(TestBatchRun)

@@ -1,4 +1,5 @@
 #include "Engine.h"
+#include "EngineMessages.h"
 #include "EngineProcess.h"
 #include "Folders.h"
 #include "TestSupport.h"
@@ -19,6 +20,9 @@ private slots:
     void runReportsHowTheEngineEnded_data();
     void runReportsHowTheEngineEnded();
     void failingEngineRunReportsItsStatus();
+    void firstErrorLine_data();
+    void firstErrorLine();
+    void errorsAreReadWhateverTheirSize();
     void noDescriptorIsInherited();
     void passwordsAreTypedAtTheirPrompts_data();
     void passwordsAreTypedAtTheirPrompts();
@@ -84,6 +88,43 @@ void TestEngineRunner::failingEngineRunReportsItsStatus()
     QVERIFY(run->exitStatus != 0);
     QVERIFY(!run->succeeded());
     QVERIFY(!QFileInfo::exists(dir.filePath("out.pdf")));
+    // The engine's own words, for the user.
+    QCOMPARE(run->errorLine, QString("Invalid PDF: PDF header signature not found."));
+}
+
+void TestEngineRunner::firstErrorLine_data()
+{
+    QTest::addColumn<QByteArray>("errors");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("nothing said") << QByteArray() << "";
+    QTest::newRow("the Java runtime's note first")
+        << QByteArray("Picked up JAVA_TOOL_OPTIONS: -Xmx1536m\nError: Invalid PDF: no header.\n")
+        << "Invalid PDF: no header.";
+    QTest::newRow("an error after a warning")
+        << QByteArray("warning: odd table\r\nError: cannot open\n") << "cannot open";
+    QTest::newRow("no error line: the first said")
+        << QByteArray("\n  Unhandled exception x  \nmore\n") << "Unhandled exception x";
+    QTest::newRow("cut to 300 characters")
+        << QByteArray("Error: ") + QByteArray(400, 'x') << QString(299, 'x') + QChar(0x2026);
+    QTest::newRow("not UTF-8") << QByteArray("Error: caf\xE9\n")
+                               << "caf" + QString(QChar::ReplacementCharacter);
+}
+
+void TestEngineRunner::firstErrorLine()
+{
+    QFETCH(QByteArray, errors);
+    QFETCH(QString, line);
+    QCOMPARE(EngineMessages::FirstErrorLine(errors), line);
+}
+
+void TestEngineRunner::errorsAreReadWhateverTheirSize()
+{
+    // An engine that says more than is kept is never blocked on a full pipe, and its first line stays.
+    const auto run = EngineProcess::RunAndWait(PlainCommand(
+        {"/bin/sh", "-c", "echo 'Error: first' >&2; head -c 1000000 /dev/zero | tr '\\0' x >&2; exit 3"}));
+    QVERIFY(run.has_value());
+    QCOMPARE(run->exitStatus, 3);
+    QCOMPARE(run->errorLine, QString("first"));
 }
 
 void TestEngineRunner::noDescriptorIsInherited()

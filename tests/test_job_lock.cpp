@@ -1,6 +1,7 @@
 // One job at a time: the run button's look at the lock, the job's own taking of it, and the
 // leftovers of jobs that were killed.
 #include "BatchRun.h"
+#include "BuildSettings.h"
 #include "Engine.h"
 #include "FileOps.h"
 #include "Folders.h"
@@ -25,6 +26,7 @@ enum class Holder
 {
     Nobody,
     ThisProgram,
+    TheOtherFrontEnd,
     ADeadJob,
     AnotherProgramWithTheDeadJobsNumber,
 };
@@ -96,6 +98,7 @@ void TestJobLock::whoHoldsTheLock_data()
     QTest::addColumn<bool>("running"); // the run button refuses
     QTest::newRow("nobody") << Holder::Nobody << false;
     QTest::newRow("a job of this program") << Holder::ThisProgram << true;
+    QTest::newRow("a job of the command line") << Holder::TheOtherFrontEnd << true;
     QTest::newRow("a job that was killed") << Holder::ADeadJob << false;
     QTest::newRow("a killed job whose number went to another program")
         << Holder::AnotherProgramWithTheDeadJobsNumber << false;
@@ -114,6 +117,16 @@ void TestJobLock::whoHoldsTheLock()
         job = std::make_unique<JobLock>();
         QVERIFY(!job->heldElsewhere());
         break;
+    case Holder::TheOtherFrontEnd: {
+        // A program of the command line's name, as the window sees a job it runs.
+        const QString program = m_home->path() + "/" + BuildSettings::CommandLineProgramName;
+        QVERIFY(QFile::copy("/bin/sleep", program));
+        QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner));
+        other.start(program, {"30"});
+        QVERIFY(other.waitForStarted());
+        WriteLockFile(other.processId());
+        break;
+    }
     case Holder::ADeadJob:
         WriteLockFile(DeadProcess());
         break;
@@ -124,7 +137,7 @@ void TestJobLock::whoHoldsTheLock()
         break;
     }
     QCOMPARE(JobLock::AnotherJobIsRunning(), running);
-    if (holder != Holder::ThisProgram) // a lock nobody holds is taken over by the next job
+    if (!running) // a lock nobody holds is taken over by the next job
         QVERIFY(!JobLock().heldElsewhere());
     other.kill();
     other.waitForFinished();

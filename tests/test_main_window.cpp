@@ -1,11 +1,13 @@
 // The main window: refusals, a whole run through the real windows, links and start-up state.
 #include "ApplicationSetup.h"
+#include "BatchRun.h"
 #include "BuildSettings.h"
 #include "Dialogs.h"
 #include "Engine.h"
 #include "Folders.h"
 #include "JobLock.h"
 #include "OutputNames.h"
+#include "ResultsWindow.h"
 #include "TestSupport.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -30,9 +32,13 @@
 #include <QSettings>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+
+#include <cerrno>
+#include <cstring>
 
 class UrlCatcher : public QObject
 {
@@ -55,6 +61,8 @@ private slots:
     void runIsRefused();
     void fullRunThroughTheWindows();
     void endMessageListsWhatWasNotProtected();
+    void aDiskErrorReachesTheResultsAndTheCsv_data();
+    void aDiskErrorReachesTheResultsAndTheCsv();
     void aes256WithAChinesePassword();
     void choicesAreRememberedButNotPasswords();
     void linksOpenTheMakersPages();
@@ -452,6 +460,49 @@ void TestMainWindow::fileDialogSpeaksChinese()
             std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x4E00; });
         QVERIFY2(chinese || text.contains("PDF"), qPrintable(text));
     }
+}
+
+void TestMainWindow::aDiskErrorReachesTheResultsAndTheCsv_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("an I/O error") << int(EIO) << "目录不可写";
+    QTest::newRow("a full disk") << int(ENOSPC) << "磁盘空间不足";
+}
+
+void TestMainWindow::aDiskErrorReachesTheResultsAndTheCsv()
+{
+    QFETCH(int, error);
+    QFETCH(QString, reason);
+    const QString a = m_dir->filePath("a.pdf");
+    WriteSamplePdf(a);
+    AddFiles({a});
+    Find<QLineEdit>("eOwnerPassword")->setText("owner");
+    // The disk fails as the copy is flushed.
+    BatchOptions options;
+    options.syncCopy = [error](const QString&) { return FileOps::Status{error}; };
+    Batch::SetNextOptions(options);
+    const QString csvPath = m_dir->filePath("results.csv");
+    QString shownReason;
+    QTimer reviewer;
+    connect(&reviewer, &QTimer::timeout, [&] {
+        if (auto* results = qobject_cast<ResultsWindow*>(QApplication::activeModalWidget())) {
+            shownReason = results->findChild<QTableWidget*>("resultsTable")->item(0, 3)->text();
+            Dialogs::SetNextSaveAnswer(csvPath);
+            results->findChild<QPushButton*>("saveCsv")->click();
+            results->accept();
+        }
+    });
+    reviewer.start(10);
+    Dialogs::SetNextMessageShowsResults();
+    Find<QPushButton>("Button2")->click();
+    reviewer.stop();
+
+    const QString expected = reason + "（" + QString::fromLocal8Bit(std::strerror(error)) + "）";
+    QCOMPARE(m_details, QStringList{a + "：" + expected});
+    QCOMPARE(shownReason, expected);
+    QVERIFY(QString::fromUtf8(ReadAll(csvPath)).contains("\"失败\",\"" + expected + "\""));
+    QCOMPARE(FilesIn(m_dir->path()), (QStringList{"a.pdf", "results.csv"})); // nothing lost, nothing left
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -18,6 +18,9 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <cerrno>
+#include <cstring>
+
 class FolderCatcher : public QObject
 {
     Q_OBJECT
@@ -33,6 +36,8 @@ class TestResultsWindow : public QObject
 private slots:
     void initTestCase() { ConfigureApplication(*qApp); }
     void tableShowsNameFirstAndFilters();
+    void filterHidesExactlyTheProtected();
+    void reasonsCarryTheSystemsWords();
     void copyAndSave();
     void openFolderOfTheSelectedFile();
     void endMessageOffersTheResults();
@@ -77,6 +82,34 @@ void TestResultsWindow::tableShowsNameFirstAndFilters()
                       QPoint(table->horizontalHeader()->sectionViewportPosition(0) + 5, 5));
     QCOMPARE(Column(table, 0), (QStringList{"a, \"quoted\".pdf", "b.pdf", "c.pdf"}));
     QCOMPARE(Column(table, 1).at(1), QString("/home/u/很长的文件夹/子文件夹"));
+}
+
+void TestResultsWindow::filterHidesExactlyTheProtected()
+{
+    // Every outcome once; "only not protected" shows a row exactly when the result says it is not.
+    JobReport report;
+    for (int o = 0; o < JobOutcome::Count; ++o)
+        report.entries.append({QString("/d/%1.pdf").arg(o), EntryOutcome(o)});
+    ResultsWindow window(report);
+    auto* table = window.findChild<QTableWidget*>("resultsTable");
+    QVERIFY(window.findChild<QCheckBox*>("onlyNotProtected")->isChecked());
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QString result = table->item(row, 2)->text();
+        QVERIFY(result == "已加密" || result == "失败" || result == "跳过");
+        QCOMPARE(table->isRowHidden(row), result == "已加密");
+    }
+    QCOMPARE(Column(table, 0).size(), report.failedFiles() + report.skippedFiles());
+}
+
+void TestResultsWindow::reasonsCarryTheSystemsWords()
+{
+    JobReport report;
+    report.entries = {{"/d/a.pdf", EntryOutcome::CannotWrite, {"sync the copy", EIO, {}}}};
+    ResultsWindow window(report);
+    auto* table = window.findChild<QTableWidget*>("resultsTable");
+    const QString reason = "目录不可写（" + QString::fromLocal8Bit(std::strerror(EIO)) + "）";
+    QCOMPARE(table->item(0, 3)->text(), reason);
+    QCOMPARE(table->item(0, 3)->toolTip(), reason);
 }
 
 void TestResultsWindow::copyAndSave()
