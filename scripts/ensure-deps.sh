@@ -9,7 +9,7 @@ packages=(
     libqpdf-dev qpdf poppler-utils
     pdftk-java
     fonts-noto-cjk
-    desktop-file-utils appstream
+    desktop-file-utils appstream groff-base
 )
 
 missing=()

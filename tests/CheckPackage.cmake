@@ -30,7 +30,8 @@ foreach(package pdftk-java fonts-noto-cjk qt6-translations-l10n qt6-qpa-plugins 
 endforeach()
 
 execute_process(COMMAND dpkg-deb -c "${deb}" OUTPUT_VARIABLE listing)
-foreach(file usr/bin/sealwright usr/share/doc/sealwright/copyright usr/libexec/sealwright/sealwright-engine usr/share/applications/sealwright.desktop
+foreach(file usr/bin/sealwright usr/bin/sealwright-cli usr/share/man/man1/sealwright.1.gz
+        usr/share/man/man1/sealwright-cli.1.gz usr/share/doc/sealwright/copyright usr/libexec/sealwright/sealwright-engine usr/share/applications/sealwright.desktop
         usr/share/metainfo/com.example.Sealwright.metainfo.xml usr/share/icons/hicolor/128x128/apps/sealwright.png)
     string(FIND "${listing}" "./${file}" at)
     if(at EQUAL -1)
@@ -44,6 +45,14 @@ foreach(check "desktop-file-validate;${out}/root/usr/share/applications/sealwrig
     execute_process(COMMAND ${check} RESULT_VARIABLE rc OUTPUT_VARIABLE said ERROR_VARIABLE said)
     if(NOT rc EQUAL 0 OR said MATCHES "error|warning")
         message(FATAL_ERROR "${check}:\n${said}")
+    endif()
+endforeach()
+# The manual pages read without a warning from the formatter.
+foreach(page sealwright sealwright-cli)
+    execute_process(COMMAND sh -c "zcat '${out}/root/usr/share/man/man1/${page}.1.gz' | groff -k -man -Tutf8 -ww -z"
+        RESULT_VARIABLE rc OUTPUT_VARIABLE said ERROR_VARIABLE said)
+    if(NOT rc EQUAL 0 OR NOT said STREQUAL "")
+        message(FATAL_ERROR "manual page ${page}:\n${said}")
     endif()
 endforeach()
 file(READ "${out}/root/usr/share/applications/sealwright.desktop" entry)
