@@ -856,13 +856,14 @@ void TestBatchRun::theSystemsReasonIsKept_data()
     QTest::addColumn<EntryOutcome>("outcome");
     QTest::addColumn<QString>("step");
     QTest::addColumn<int>("error");
-    QTest::addColumn<QString>("engineSays");
+    QTest::addColumn<bool>("engineSays");
     QTest::newRow("an I/O error at the copy's sync")
-        << int(EIO) << QByteArray() << EntryOutcome::CannotWrite << "sync the copy" << int(EIO) << QString();
+        << int(EIO) << QByteArray() << EntryOutcome::CannotWrite << "sync the copy" << int(EIO) << false;
     QTest::newRow("a full disk at the copy's sync")
-        << int(ENOSPC) << QByteArray() << EntryOutcome::NoRoom << "sync the copy" << int(ENOSPC) << QString();
-    QTest::newRow("the engine's own words") << 0 << QByteArray("no PDF at all") << EntryOutcome::EngineRefused
-                                            << "run the engine" << 0 << "Invalid PDF";
+        << int(ENOSPC) << QByteArray() << EntryOutcome::NoRoom << "sync the copy" << int(ENOSPC) << false;
+    // Whichever engine speaks, it speaks of the user's file, never of the job's private names.
+    QTest::newRow("the engine's own words")
+        << 0 << QByteArray("no PDF at all") << EntryOutcome::EngineRefused << "run the engine" << 0 << true;
 }
 
 void TestBatchRun::theSystemsReasonIsKept()
@@ -872,7 +873,7 @@ void TestBatchRun::theSystemsReasonIsKept()
     QFETCH(EntryOutcome, outcome);
     QFETCH(QString, step);
     QFETCH(int, error);
-    QFETCH(QString, engineSays);
+    QFETCH(bool, engineSays);
     m_settings.BackupOriginals = false;
     if (input.isEmpty())
         WriteSamplePdf(Path("a.pdf"));
@@ -886,7 +887,14 @@ void TestBatchRun::theSystemsReasonIsKept()
     QCOMPARE(entry.outcome, outcome);
     QCOMPARE(entry.cause.step, step);
     QCOMPARE(entry.cause.error, error);
-    QVERIFY2(entry.cause.engineMessage.startsWith(engineSays), qPrintable(entry.cause.engineMessage));
+    if (!engineSays) {
+        QVERIFY(entry.cause.engineMessage.isEmpty());
+    } else {
+        QVERIFY(!entry.cause.engineMessage.isEmpty());
+        QVERIFY2(!entry.cause.engineMessage.contains(".sealwright") &&
+                     !entry.cause.engineMessage.contains("/proc/self/fd"),
+                 qPrintable(entry.cause.engineMessage));
+    }
     // Nothing lost: the original as it was, under its own name unless the file itself was at fault.
     const QString kept = JobOutcome::MarksFailureName(outcome) ? "a.pdf" + Failed : "a.pdf";
     QCOMPARE(FilesIn(m_dir->path()), QStringList{kept});

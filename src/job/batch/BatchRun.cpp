@@ -61,9 +61,17 @@ Result WriteProblem(const char* step, int error)
     return {outcome, {QString::fromLatin1(step), error, {}}};
 }
 
-// The engine's words go to the user; a password it might repeat never does.
-QString WithoutPasswords(QString line, const ProtectionSettings& settings)
+// The engine's words go to the user as words about the user's own files: the private names it was
+// given, reached through its folder descriptors, mean nothing to anyone. A password it might
+// repeat never goes.
+QString EngineWordsForUser(QString line, const ProtectionSettings& settings,
+                           const QList<std::pair<QString, QString>>& privateToShown)
 {
+    for (const auto& [privateName, shown] : privateToShown) {
+        const QRegularExpression path(QStringLiteral("(/proc/self/fd/\\d+/)?") +
+                                      QRegularExpression::escape(QFileInfo(privateName).fileName()));
+        line.replace(path, QFileInfo(shown).fileName());
+    }
     for (const QString& password : {settings.OwnerPassword, settings.UserPassword}) {
         if (!password.isEmpty())
             line.replace(password, QStringLiteral("***"));
@@ -228,7 +236,8 @@ private:
         if (InputCheck::IsEncrypted(input.path()))
             return {EntryOutcome::AlreadyEncrypted};
 
-        const Result engine = RunEngine(input.path(), copy.path(), original.size, folder);
+        const Result engine = RunEngine(input.path(), copy.path(), original.size, folder,
+                                        {{input.path(), inputPath}, {copy.path(), outputPath}});
         if (!JobOutcome::IsProtected(engine.outcome))
             return engine;
 
@@ -260,7 +269,9 @@ private:
     }
 
     // One engine run and the check of its copy: Protected when the copy holds the input's pages as asked.
-    Result RunEngine(const QString& input, const QString& copy, qint64 inputSize, const QString& folder) const
+    // `shownAs` pairs the private names with the names the user knows.
+    Result RunEngine(const QString& input, const QString& copy, qint64 inputSize, const QString& folder,
+                     const QList<std::pair<QString, QString>>& shownAs) const
     {
         EngineOptions engineOptions;
         const qint64 mebibytes = (inputSize + (1 << 20) - 1) >> 20;
@@ -283,7 +294,7 @@ private:
             if (!FileOps::HasRoomFor(folder, inputSize))
                 return {EntryOutcome::NoRoom, {step, ENOSPC, {}}};
             return {run->endedBySignal() ? EntryOutcome::EngineKilled : EntryOutcome::EngineRefused,
-                    {step, 0, WithoutPasswords(run->errorLine, *m_settings)}};
+                    {step, 0, EngineWordsForUser(run->errorLine, *m_settings, shownAs)}};
         }
         const OutputCheck::Verdict verdict = OutputCheck::Check(copy, input, *m_settings);
         // A copy cut short by a full disk is no fault of the file's either.
