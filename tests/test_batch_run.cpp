@@ -121,6 +121,7 @@ private slots:
     void theSystemsReasonIsKept_data();
     void theSystemsReasonIsKept();
     void eachEntryItsOwnPasswords();
+    void aCopyThatOpensWithoutItsUserPasswordFails();
 
 private:
     // Runs the job and checks what every job owes its caller; use it through RUN_JOB.
@@ -922,6 +923,25 @@ void TestBatchRun::eachEntryItsOwnPasswords()
     QVERIFY(!InspectWithQpdf(Path("b（已加密）.pdf"), "").readable);
     QVERIFY(InspectWithQpdf(Path("c（已加密）.pdf"), Owner).ownerPasswordMatched);
     QVERIFY(QFileInfo::exists(Path("d.pdf") + Failed));
+}
+
+void TestBatchRun::aCopyThatOpensWithoutItsUserPasswordFails()
+{
+    m_settings.UserPassword = "reader";
+    WriteSamplePdf(Path("a.pdf"));
+    // An engine that drops the user password: the copy has the right owner password and opens for anyone.
+    const EngineRunner dropsUserPassword = [](EngineCommand command, const EngineOptions& options) {
+        for (qsizetype i = 0; i + 1 < command.size(); ++i) {
+            if (command.at(i).text == "user_pw") {
+                command.remove(i, 2);
+                break;
+            }
+        }
+        return EngineProcess::RunAndWait(command, options);
+    };
+    RUN_JOB(report, {Path("a.pdf")}, dropsUserPassword);
+    QCOMPARE(OutcomesOf(report), Outcomes{EntryOutcome::CheckFailed});
+    QCOMPARE(FilesIn(m_dir->path()), QStringList{"a.pdf" + Failed});
 }
 
 QTEST_GUILESS_MAIN(TestBatchRun)

@@ -264,7 +264,7 @@ void TestMainWindow::aes256WithAChinesePassword()
 
     m_messages.clear();
     Find<QLineEdit>("eOwnerPassword")->setText("管理员密码");
-    Find<QLineEdit>("eUserPassword")->setText("读者🔑");
+    Find<QLineEdit>("eUserPassword")->setText("读者☂");
     Find<QCheckBox>("cbPrinting")->setChecked(true);
     Find<QPushButton>("Button2")->click();
     QCOMPARE(m_messages, QStringList{"加密保护完成！"});
@@ -272,9 +272,9 @@ void TestMainWindow::aes256WithAChinesePassword()
     const QpdfReport report = InspectWithQpdfUtf8(copy, "管理员密码");
     QVERIFY(report.ownerPasswordMatched);
     QCOMPARE(report.bits, 256);
-    QVERIFY(InspectWithQpdfUtf8(copy, "读者🔑").userPasswordMatched);
+    QVERIFY(InspectWithQpdfUtf8(copy, "读者☂").userPasswordMatched);
     QVERIFY(PdfinfoOpens(copy, "管理员密码", true));
-    QVERIFY(PdfinfoOpens(copy, "读者🔑", false));
+    QVERIFY(PdfinfoOpens(copy, "读者☂", false));
 
     // The choice is remembered by the next window; going back to AES-128 gives the box back.
     TForm1 next;

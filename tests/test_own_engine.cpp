@@ -5,6 +5,7 @@
 #include "CommandLine.h"
 #include "EngineProcess.h"
 #include "EngineRequest.h"
+#include "OutputCheck.h"
 #include "OutputNames.h"
 #include "TestSupport.h"
 
@@ -41,6 +42,7 @@ private slots:
     void aes256PasswordsInAnyLanguage();
     void refusesWithoutWriting_data();
     void refusesWithoutWriting();
+    void aes256PasswordsArePreparedAsPdf20Says();
     void batchWithAes256();
 };
 
@@ -155,8 +157,8 @@ void TestOwnEngine::aes256PasswordsInAnyLanguage_data()
                              << "用户" << true;
     QTest::newRow("accented") << "propriétaire"
                               << "Ünïcødé" << true;
-    QTest::newRow("emoji") << "🔒秘密🔑"
-                           << "😀" << true;
+    QTest::newRow("symbols") << "☂秘密★"
+                             << "♞" << true;
     QTest::newRow("32 bytes, the most the window takes") << QString(10, QChar(0x5BC6)) + "xy"
                                                          << "" << true;
     QTest::newRow("127 bytes, the most PDF 2.0 reads") << QString(42, QChar(0x5BC6)) + "x"
@@ -208,6 +210,30 @@ void TestOwnEngine::refusesWithoutWriting_data()
     QTest::newRow("input with an owner password only")
         << "owner-encrypted" << QStringList{"owner_pw", "o"} << QByteArray();
     QTest::newRow("an unknown word") << "sample" << QStringList{"owner_pw", "o", "burst"} << QByteArray();
+    // SASLprep knows Unicode 3.2; PDF 2.0 readers could not prepare a later character the same way.
+    QTest::newRow("an emoji for AES-256")
+        << "sample" << QStringList{"owner_pw", "PROMPT", "encrypt_aes256"} << QByteArray("密码🔑\n");
+    QTest::newRow("the same passwords once prepared")
+        << "sample" << QStringList{"owner_pw", "PROMPT", "user_pw", "PROMPT", "encrypt_aes256"}
+        << QByteArray("１２３\n123\n");
+}
+
+void TestOwnEngine::aes256PasswordsArePreparedAsPdf20Says()
+{
+    // A Chinese input method's full-width mode: readers that prepare the password open it with
+    // ordinary digits too, and so does qpdf with the prepared bytes.
+    QTemporaryDir dir;
+    WriteSamplePdf(dir.filePath("in.pdf"));
+    ProtectionSettings settings = Settings("１２３４５６", "用户　名");
+    settings.Encryption = EncryptionMethod::Aes256;
+    const auto run = EngineProcess::RunAndWait(CommandLine::BuildEngineCommand(
+        OwnEngine, dir.filePath("in.pdf"), dir.filePath("out.pdf"), settings));
+    QVERIFY(run && run->succeeded());
+    QVERIFY(InspectWithQpdfUtf8(dir.filePath("out.pdf"), "123456").ownerPasswordMatched);
+    QVERIFY(InspectWithQpdfUtf8(dir.filePath("out.pdf"), "用户 名").userPasswordMatched);
+    QVERIFY(!InspectWithQpdfUtf8(dir.filePath("out.pdf"), "用户　名").readable);
+    // The job's own check reads it back the same way.
+    QVERIFY(OutputCheck::IsProtectedCopyOf(dir.filePath("out.pdf"), dir.filePath("in.pdf"), settings));
 }
 
 void TestOwnEngine::refusesWithoutWriting()

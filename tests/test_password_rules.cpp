@@ -1,5 +1,6 @@
 // Passwords the run button refuses before any job starts.
 #include "PasswordRules.h"
+#include "SaslPrep.h"
 #include "TestSupport.h"
 
 #include <QTest>
@@ -12,6 +13,9 @@ class TestPasswordRules : public QObject
 private slots:
     void passwordRules_data();
     void passwordRules();
+    void saslPrep_data();
+    void saslPrep();
+    void preparingChangesIsTold();
 };
 
 void TestPasswordRules::passwordRules_data()
@@ -47,8 +51,11 @@ void TestPasswordRules::passwordRules_data()
     QTest::newRow("empty owner comes first") << ""
                                              << "密码" << PasswordProblem::EmptyOwner << false;
     // AES-256 takes any language, up to 32 bytes of UTF-8 (what every reader here opens).
-    QTest::newRow("AES-256: Chinese, emoji") << "管理员密码🔑"
-                                             << "用户" << PasswordProblem::None << true;
+    QTest::newRow("AES-256: Chinese") << "管理员密码"
+                                      << "用户" << PasswordProblem::None << true;
+    // SASLprep knows Unicode 3.2: a later character is unassigned there, and refused.
+    QTest::newRow("AES-256: an emoji") << "管理员密码🔑"
+                                       << "用户" << PasswordProblem::NotAllowedInPdf20 << true;
     QTest::newRow("AES-256: 32 bytes") << QString(10, QChar(0x5BC6)) + "xy"
                                        << "" << PasswordProblem::None << true;
     QTest::newRow("AES-256: 33 bytes")
@@ -61,6 +68,64 @@ void TestPasswordRules::passwordRules_data()
                                            << "同" << PasswordProblem::SameAsUser << true;
     QTest::newRow("AES-256: empty owner") << ""
                                           << "用户" << PasswordProblem::EmptyOwner << true;
+    // Prepared as PDF 2.0 says before anything is judged.
+    QTest::newRow("AES-256: full-width digits") << "１２３４５６"
+                                                << "" << PasswordProblem::None << true;
+    QTest::newRow("AES-256: the same once prepared") << "１２３"
+                                                     << "123" << PasswordProblem::SameAsUser << true;
+    QTest::newRow("AES-256: a private-use character")
+        << QString("a%1").arg(QChar(0xE000)) << "" << PasswordProblem::NotAllowedInPdf20 << true;
+    QTest::newRow("AES-256: 32 bytes once prepared") << QString(32, QChar(0xFF41)) // full-width a
+                                                     << "" << PasswordProblem::None << true;
+}
+
+void TestPasswordRules::saslPrep_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("prepared");
+    QTest::addColumn<int>("problem");
+    using P = SaslPrep::Problem;
+    QTest::newRow("ordinary") << "Pass word"
+                              << "Pass word" << int(P::None);
+    QTest::newRow("full-width digits") << "１２３４５６"
+                                       << "123456" << int(P::None);
+    QTest::newRow("an ideographic space") << "密码　123"
+                                          << "密码 123" << int(P::None);
+    QTest::newRow("a soft hyphen") << QString("pass%1word").arg(QChar(0xAD)) << "password" << int(P::None);
+    QTest::newRow("a Roman numeral") << QString(QChar(0x2163)) << "IV" << int(P::None);
+    QTest::newRow("empty") << ""
+                           << "" << int(P::None);
+    QTest::newRow("a control character") << QString("a%1b").arg(QChar(0x07)) << "" << int(P::Prohibited);
+    QTest::newRow("a private-use character") << QString(QChar(0xE000)) << "" << int(P::Prohibited);
+    QTest::newRow("an unassigned code point") << QString(QChar(0x0378)) << "" << int(P::Unassigned);
+    QTest::newRow("Hebrew and Latin mixed")
+        << QString("%1a").arg(QChar(0x05D0)) << "" << int(P::MixedDirections);
+    QTest::newRow("Hebrew alone") << QString("%1%2").arg(QChar(0x05D0), QChar(0x05D1))
+                                  << QString("%1%2").arg(QChar(0x05D0), QChar(0x05D1)) << int(P::None);
+}
+
+void TestPasswordRules::saslPrep()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, prepared);
+    QFETCH(int, problem);
+    const SaslPrep::Prepared result = SaslPrep::Prepare(typed.toStdString());
+    QCOMPARE(int(result.problem), problem);
+    QCOMPARE(QString::fromStdString(result.text), prepared);
+    QCOMPARE(PasswordRules::PreparedForAes256(typed),
+             problem == int(SaslPrep::Problem::None) ? std::optional<QString>(prepared) : std::nullopt);
+}
+
+void TestPasswordRules::preparingChangesIsTold()
+{
+    ProtectionSettings settings = Settings("１２３４５６", "");
+    QVERIFY(!PasswordRules::PreparingChanges(settings)); // AES-128 prepares nothing
+    settings.Encryption = EncryptionMethod::Aes256;
+    QVERIFY(PasswordRules::PreparingChanges(settings));
+    settings.OwnerPassword = "123456";
+    QVERIFY(!PasswordRules::PreparingChanges(settings));
+    settings.UserPassword = "用户　名";
+    QVERIFY(PasswordRules::PreparingChanges(settings));
 }
 
 void TestPasswordRules::passwordRules()

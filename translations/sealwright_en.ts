@@ -193,6 +193,10 @@ Exit status: 0 every file protected; 1 some not; 2 bad usage or nothing could ru
         <source>管理员密码不能与用户密码相同</source>
         <translation>The owner password cannot be the same as the user password</translation>
     </message>
+    <message>
+        <source>密码含有 PDF 2.0 不允许的字符（未分配的字符、专用字符或左右方向混排的文字）</source>
+        <translation>A password has characters PDF 2.0 does not allow (unassigned or private-use characters, or right-to-left and left-to-right letters mixed)</translation>
+    </message>
 </context>
 <context>
     <name>OutcomeTexts</name>
@@ -342,7 +346,7 @@ Exit status: 0 every file protected; 1 some not; 2 bad usage or nothing could ru
     </message>
     <message>
         <source>&quot;文件名&quot;,&quot;所在文件夹&quot;,&quot;结果&quot;,&quot;原因&quot;,&quot;完整路径&quot;</source>
-        <translation>"File name","Folder","Result","Reason","Full path"</translation>
+        <translation>&quot;File name&quot;,&quot;Folder&quot;,&quot;Result&quot;,&quot;Reason&quot;,&quot;Full path&quot;</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,7 @@
 // exit statuses of the Java engine the batch run also drives. No Qt, so that it starts at once.
 #include "Encryption.h"
 #include "EngineRequest.h"
+#include "SaslPrep.h"
 
 #include <cstdio>
 #include <iostream>
@@ -43,6 +44,15 @@ int Run(int argc, char* argv[])
     if ((request->owner.prompt && !ReadAtPrompt("owner", owner)) ||
         (request->user.prompt && !ReadAtPrompt("user", user)))
         return Fail(InputOrUsageError, "no password was typed");
+    if (request->strength == EngineRequest::Strength::Aes256) {
+        // PDF 2.0 readers prepare what is typed with SASLprep; the file must hold the same.
+        for (std::string* password : {&owner, &user}) {
+            const SaslPrep::Prepared prepared = SaslPrep::Prepare(*password);
+            if (prepared.problem != SaslPrep::Problem::None)
+                return Fail(InputOrUsageError, "a password has characters PDF 2.0 does not allow (SASLprep)");
+            *password = prepared.text;
+        }
+    }
     // Whoever may open the file would hold every right.
     if (!owner.empty() && owner == user)
         return Fail(InputOrUsageError, "the owner password and the user password are the same");

@@ -151,6 +151,9 @@ QString RefusalFor(PasswordProblem problem)
         return QCoreApplication::translate("JobTexts", "密码只能使用西文字母、数字、空格和西文符号");
     case PasswordProblem::ControlCharacters:
         return QCoreApplication::translate("JobTexts", "密码不能包含制表符、换行等控制字符");
+    case PasswordProblem::NotAllowedInPdf20:
+        return QCoreApplication::translate(
+            "JobTexts", "密码含有 PDF 2.0 不允许的字符（未分配的字符、专用字符或左右方向混排的文字）");
     case PasswordProblem::TooLong:
         return QCoreApplication::translate(
             "JobTexts",

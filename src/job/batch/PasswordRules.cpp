@@ -1,5 +1,7 @@
 #include "PasswordRules.h"
 
+#include "SaslPrep.h"
+
 namespace {
 bool AllEngineCharacters(const QString& password)
 {
@@ -28,9 +30,35 @@ bool IsEngineCharacter(QChar c)
     return (u >= 0x20 && u <= 0x7E) || (u >= 0xA0 && u <= 0xFF);
 }
 
+std::optional<QString> PreparedForAes256(const QString& password)
+{
+    const SaslPrep::Prepared prepared = SaslPrep::Prepare(password.toUtf8().toStdString());
+    if (prepared.problem != SaslPrep::Problem::None)
+        return std::nullopt;
+    return QString::fromStdString(prepared.text);
+}
+
+bool PreparingChanges(const ProtectionSettings& settings)
+{
+    if (settings.Encryption != EncryptionMethod::Aes256)
+        return false;
+    for (const QString& password : {settings.OwnerPassword, settings.UserPassword}) {
+        if (const std::optional<QString> prepared = PreparedForAes256(password);
+            prepared && *prepared != password)
+            return true;
+    }
+    return false;
+}
+
 bool OwnerSameAsUser(const ProtectionSettings& settings)
 {
-    return !settings.OwnerPassword.isEmpty() && settings.OwnerPassword == settings.UserPassword;
+    if (settings.OwnerPassword.isEmpty())
+        return false;
+    // AES-256 files hold the prepared passwords: "１２３" and "123" are the same there.
+    if (settings.Encryption == EncryptionMethod::Aes256)
+        return PreparedForAes256(settings.OwnerPassword).value_or(settings.OwnerPassword) ==
+               PreparedForAes256(settings.UserPassword).value_or(settings.UserPassword);
+    return settings.OwnerPassword == settings.UserPassword;
 }
 
 PasswordProblem Check(const ProtectionSettings& settings)
@@ -40,8 +68,12 @@ PasswordProblem Check(const ProtectionSettings& settings)
     if (settings.Encryption == EncryptionMethod::Aes256) {
         if (HasControlCharacter(settings.OwnerPassword) || HasControlCharacter(settings.UserPassword))
             return PasswordProblem::ControlCharacters;
-        if (settings.OwnerPassword.toUtf8().size() > Aes256MaxBytes ||
-            settings.UserPassword.toUtf8().size() > Aes256MaxBytes)
+        const std::optional<QString> owner = PreparedForAes256(settings.OwnerPassword);
+        const std::optional<QString> user = PreparedForAes256(settings.UserPassword);
+        if (!owner || !user)
+            return PasswordProblem::NotAllowedInPdf20;
+        // What the file holds, and what a reader is given, is the prepared form.
+        if (owner->toUtf8().size() > Aes256MaxBytes || user->toUtf8().size() > Aes256MaxBytes)
             return PasswordProblem::TooLong;
     } else if (!AllEngineCharacters(settings.OwnerPassword) || !AllEngineCharacters(settings.UserPassword)) {
         return PasswordProblem::InvalidCharacters;

@@ -1,6 +1,7 @@
 #include "OutputCheck.h"
 
 #include "JobLog.h"
+#include "SaslPrep.h"
 
 #include <QFile>
 
@@ -217,7 +218,24 @@ bool OpensAsAsked(QPDF& copy, const ProtectionSettings& settings)
 // UTF-8 for AES-256, as PDF 2.0 says.
 std::string EnginePasswordBytes(const QString& password, EncryptionMethod method)
 {
-    return (method == EncryptionMethod::Aes256 ? password.toUtf8() : password.toLatin1()).toStdString();
+    if (method == EncryptionMethod::Aes128)
+        return password.toLatin1().toStdString();
+    // What the engine stored, and what a PDF 2.0 reader makes of the typed password.
+    const SaslPrep::Prepared prepared = SaslPrep::Prepare(password.toUtf8().toStdString());
+    return prepared.problem == SaslPrep::Problem::None ? prepared.text : password.toUtf8().toStdString();
+}
+
+// True when the file opens with no password at all: a copy that should need its user password.
+bool OpensWithoutPassword(const QString& path)
+{
+    try {
+        QPDF pdf;
+        pdf.setSuppressWarnings(true);
+        pdf.processFile(QFile::encodeName(path).constData(), "");
+        return true;
+    } catch (const QPDFExc& e) {
+        return e.getErrorCode() != qpdf_e_password; // unreadable otherwise: the check fails it anyway
+    }
 }
 
 // Field values by full name: what a reader fills the form with.
@@ -275,6 +293,10 @@ Verdict Check(const QString& copy, const QString& input, const ProtectionSetting
                             EnginePasswordBytes(password, settings.Encryption).c_str());
         if (!OpensAsAsked(written, settings))
             return {};
+        if (!settings.UserPassword.isEmpty() && OpensWithoutPassword(copy)) {
+            qCInfo(lcJob) << "copy opens without its user password";
+            return {};
+        }
 
         // The input may be damaged in ways the engine mends; the reader may mend them too, and says so.
         QPDF original;

@@ -4,12 +4,15 @@
 
 #include "ProtectionSettings.h"
 
+#include <optional>
+
 enum class PasswordProblem
 {
     None,
     EmptyOwner,        // nothing would stop a reader from taking every right
     InvalidCharacters, // AES-128: the engine refuses the password and writes nothing
     ControlCharacters, // AES-256: a tab or a line break cannot be typed at the engine's prompt
+    NotAllowedInPdf20, // AES-256: SASLprep refuses it (unassigned, prohibited, mixed directions)
     TooLong,           // AES-256: longer than every reader here opens
     SameAsUser,        // whoever may open the file would hold every right; the job refuses it
 };
@@ -24,8 +27,17 @@ inline constexpr int Aes256MaxBytes = 32;
 // True for the characters the AES-128 engine takes in a password: printable ASCII and Latin-1.
 bool IsEngineCharacter(QChar c);
 
-// True when the owner password is set and the user password is the same: the one judgement of it
-// for the run button, which refuses such a job, and the job, which marks every file refused.
+// An AES-256 password as PDF 2.0 has it prepared (SASLprep): what the file holds and what a reader
+// compares. Nothing when SASLprep refuses it.
+std::optional<QString> PreparedForAes256(const QString& password);
+
+// True when, for AES-256, preparing changes a password as typed (full-width digits, an ideographic
+// space): the user should know which form opens the file everywhere.
+bool PreparingChanges(const ProtectionSettings& settings);
+
+// True when the owner password is set and the user password is the same (for AES-256, once both
+// are prepared): the one judgement of it for the run button, which refuses such a job, and the
+// job, which marks every file refused.
 bool OwnerSameAsUser(const ProtectionSettings& settings);
 
 // The first problem, in the order above, for the settings' encryption method.
