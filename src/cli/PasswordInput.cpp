@@ -61,9 +61,10 @@ bool OpenStandardInput(QFile& in)
 
 std::optional<QString> AskOnce(const QString& prompt)
 {
+    // Echo goes off before the prompt shows, so that nothing typed after it is echoed or lost.
+    const NoEcho quiet;
     std::fputs(prompt.toLocal8Bit().constData(), stderr);
     std::fflush(stderr);
-    const NoEcho quiet;
     QFile in;
     if (!OpenStandardInput(in))
         return std::nullopt;
