@@ -889,12 +889,11 @@ void TestBatchRun::theSystemsReasonIsKept()
     QCOMPARE(entry.cause.step, step);
     QCOMPARE(entry.cause.error, error);
     if (!engineSays) {
-        QVERIFY(entry.cause.engineMessage.isEmpty());
+        QVERIFY(entry.cause.detail.isEmpty());
     } else {
-        QVERIFY(!entry.cause.engineMessage.isEmpty());
-        QVERIFY2(!entry.cause.engineMessage.contains(".sealwright") &&
-                     !entry.cause.engineMessage.contains("/proc/self/fd"),
-                 qPrintable(entry.cause.engineMessage));
+        QVERIFY(!entry.cause.detail.isEmpty());
+        QVERIFY2(!entry.cause.detail.contains(".sealwright") && !entry.cause.detail.contains("/proc/self/fd"),
+                 qPrintable(entry.cause.detail));
     }
     // Nothing lost: the original as it was, under its own name unless the file itself was at fault.
     const QString kept = JobOutcome::MarksFailureName(outcome) ? "a.pdf" + Failed : "a.pdf";

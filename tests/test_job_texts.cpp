@@ -77,12 +77,16 @@ void TestJobTexts::everyOutcomeIsReadTheSameEverywhere_data()
     row("ambiguous name", O::AmbiguousName, K::Failed, false, true);
     row("missing", O::Missing, K::Skipped, false, true);
     row("same output", O::SameOutput, K::Skipped, false, true);
+    row("no password row", O::NoPasswordRow, K::Skipped, false, true);
+    row("several password rows", O::SeveralPasswordRows, K::Skipped, false, true);
+    row("a password row shared", O::PasswordRowShared, K::Skipped, false, true);
+    row("a password row refused", O::PasswordRowRefused, K::Skipped, false, true);
     row("engine unavailable", O::EngineUnavailable, K::Skipped, false, true);
     row("another job running", O::AnotherJobRunning, K::Skipped, false, true);
     row("not processed", O::NotProcessed, K::Skipped, false, true);
     row("no job lock", O::NoJobLock, K::Skipped, false, true);
     row("interrupted", O::Interrupted, K::Skipped, false, true);
-    QCOMPARE(JobOutcome::Count, 21); // a new outcome needs its row here
+    QCOMPARE(JobOutcome::Count, 25); // a new outcome needs its row here
 }
 
 void TestJobTexts::everyOutcomeIsReadTheSameEverywhere()
@@ -195,7 +199,7 @@ void TestJobTexts::theSystemsReasonGoesWithTheOutcome_data()
 {
     QTest::addColumn<EntryOutcome>("outcome");
     QTest::addColumn<int>("error");
-    QTest::addColumn<QString>("engineMessage");
+    QTest::addColumn<QString>("detail");
     QTest::addColumn<QString>("reason");
     QTest::newRow("an I/O error at the copy's sync")
         << EntryOutcome::CannotWrite << EIO << QString() << "目录不可写（Input/output error）";
@@ -212,9 +216,9 @@ void TestJobTexts::theSystemsReasonGoesWithTheOutcome()
 {
     QFETCH(EntryOutcome, outcome);
     QFETCH(int, error);
-    QFETCH(QString, engineMessage);
+    QFETCH(QString, detail);
     QFETCH(QString, reason);
-    const EntryReport entry{"/d/a.pdf", outcome, {"step", error, engineMessage}};
+    const EntryReport entry{"/d/a.pdf", outcome, {"step", error, detail}};
     QCOMPARE(JobTexts::ReasonFor(entry), reason);
     QCOMPARE(JobTexts::ResultFields(entry).at(3), reason);
     QCOMPARE(Cli::EntryLine(entry), "failed\t/d/a.pdf\t" + reason);

@@ -348,6 +348,22 @@ Exit status: 0 every file protected; 1 some not; 2 bad usage or nothing could ru
         <source>&quot;文件名&quot;,&quot;所在文件夹&quot;,&quot;结果&quot;,&quot;原因&quot;,&quot;完整路径&quot;</source>
         <translation>&quot;File name&quot;,&quot;Folder&quot;,&quot;Result&quot;,&quot;Reason&quot;,&quot;Full path&quot;</translation>
     </message>
+    <message>
+        <source>表格中没有此文件的密码</source>
+        <translation>The password table has no row for this file</translation>
+    </message>
+    <message>
+        <source>表格中有两行对应此文件</source>
+        <translation>Two rows of the password table name this file</translation>
+    </message>
+    <message>
+        <source>表格中对应此文件的一行也对应其他文件</source>
+        <translation>The password table row for this file names other files too</translation>
+    </message>
+    <message>
+        <source>表格中此文件的密码不能使用</source>
+        <translation>The password table row for this file cannot be used</translation>
+    </message>
 </context>
 <context>
     <name>PasswordReveal</name>
@@ -358,6 +374,33 @@ Exit status: 0 every file protected; 1 some not; 2 bad usage or nothing could ru
     <message>
         <source>隐藏密码（Alt+V）</source>
         <translation>Hide password (Alt+V)</translation>
+    </message>
+</context>
+<context>
+    <name>PasswordTable</name>
+    <message>
+        <source>第 %1 行：%2</source>
+        <translation>row %1: %2</translation>
+    </message>
+    <message>
+        <source>数字超过 15 位，已被表格程序舍入；请把这一列设为文本后重新保存</source>
+        <translation>a number of more than 15 digits, which the spreadsheet has rounded; store the column as text and save again</translation>
+    </message>
+    <message>
+        <source>没有用户密码</source>
+        <translation>no user password</translation>
+    </message>
+    <message>
+        <source>第 %1 列</source>
+        <translation>column %1</translation>
+    </message>
+    <message>
+        <source>第 %1 行</source>
+        <translation>row %1</translation>
+    </message>
+    <message>
+        <source>文件不是可以读取的表格</source>
+        <translation>the file is not a table that can be read</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,8 @@
 #include "TestSupport.h"
 
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+
 #include "BuildSettings.h"
 
 #include <QDir>
@@ -277,4 +280,57 @@ void ScopedSmallDisk::fill()
     const QByteArray block(4096, 'f');
     while (filler.write(block) == block.size() && filler.flush()) {
     }
+}
+
+namespace {
+void WriteZip(const QString& path, const QList<std::pair<QString, QByteArray>>& entries)
+{
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdCreate))
+        qFatal("cannot write %s", qPrintable(path));
+    for (const auto& [name, bytes] : entries) {
+        QuaZipFile file(&zip);
+        if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(name)) || file.write(bytes) != bytes.size())
+            qFatal("cannot write %s in %s", qPrintable(name), qPrintable(path));
+        file.close();
+    }
+    zip.close();
+}
+} // namespace
+
+void WriteXlsx(const QString& path, const QString& sheetData, const QStringList& sharedStrings)
+{
+    const QString main = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+    QString shared = "<sst " + main + ">";
+    for (const QString& item : sharedStrings)
+        shared += "<si>" + item + "</si>";
+    shared += "</sst>";
+    WriteZip(
+        path,
+        {{"[Content_Types].xml",
+          "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
+         {"xl/workbook.xml",
+          ("<workbook " + main +
+           " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+           "<sheets><sheet name=\"工资\" sheetId=\"1\" r:id=\"rId7\"/></sheets></workbook>")
+              .toUtf8()},
+         {"xl/_rels/workbook.xml.rels",
+          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+          "<Relationship Id=\"rId7\" Target=\"worksheets/pay.xml\" Type=\"worksheet\"/></Relationships>"},
+         {"xl/sharedStrings.xml", shared.toUtf8()},
+         {"xl/worksheets/pay.xml",
+          ("<worksheet " + main + "><sheetData>" + sheetData + "</sheetData></worksheet>").toUtf8()}});
+}
+
+void WriteOds(const QString& path, const QString& rows)
+{
+    WriteZip(path,
+             {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+              {"content.xml",
+               ("<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+                "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body>"
+                "<office:spreadsheet><table:table table:name=\"Sheet1\">" +
+                rows + "</table:table></office:spreadsheet></office:body></office:document-content>")
+                   .toUtf8()}});
 }

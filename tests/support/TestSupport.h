@@ -42,6 +42,11 @@ enum class Damage
 };
 void WritePicturePdf(const QString& path, Damage damage = Damage::None);
 QByteArray ReadAll(const QString& path);
+// A workbook of one sheet: `sheetData` is the worksheet's <sheetData> content, `sharedStrings` the
+// <si> items of its shared strings.
+void WriteXlsx(const QString& path, const QString& sheetData, const QStringList& sharedStrings = {});
+// A spreadsheet whose first table holds `rows` (the <table:table-row> elements).
+void WriteOds(const QString& path, const QString& rows);
 void WriteFile(const QString& path, const QByteArray& bytes);
 
 // What qpdf, an independent PDF reader, makes of a file opened with exactly `password`: the

@@ -118,7 +118,7 @@ public:
         if (!result.cause.isEmpty())
             qCInfo(lcFiles) << "not protected:" << inputPath << "at" << result.cause.step << ":"
                             << (result.cause.error ? QString::fromLocal8Bit(std::strerror(result.cause.error))
-                                                   : result.cause.engineMessage);
+                                                   : result.cause.detail);
         return {inputPath, result.outcome, result.cause, m_notices};
     }
 
@@ -390,6 +390,13 @@ void ProtectEach(const JobRequest& request, const BatchOptions& options, JobRepo
         }
         if (options.entryStarting)
             options.entryStarting(int(i), int(count), currentEntry.path);
+        if (currentEntry.refusal) {
+            report.entries.append(
+                {currentEntry.path,
+                 *currentEntry.refusal,
+                 {QStringLiteral("match the password table"), 0, currentEntry.refusalDetail}});
+            continue;
+        }
         const ProtectionSettings settings = request.SettingsFor(currentEntry);
         report.entries.append(protector.Protect(currentEntry.path, settings));
     }

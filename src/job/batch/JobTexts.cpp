@@ -44,7 +44,7 @@ QString CauseText(const EntryCause& cause)
         char buffer[256];
         return QString::fromLocal8Bit(::strerror_r(cause.error, buffer, sizeof buffer));
     }
-    return cause.engineMessage;
+    return cause.detail;
 }
 
 namespace {

@@ -24,6 +24,10 @@ enum class EntryOutcome
     AmbiguousName,         // the name is not valid UTF-8 and another file in its folder reads the same
     Missing,               // no file (or a folder) at the listed path
     SameOutput,            // an earlier entry's copy already has this copy's name
+    NoPasswordRow,         // the password table has no row for the file
+    SeveralPasswordRows,   // two or more rows of the password table name the file
+    PasswordRowShared,     // the file's row in the password table names other listed files too
+    PasswordRowRefused,    // the file's row holds passwords (or a rounded number) that cannot be used
     EngineUnavailable,     // the engine is not in place or could not be started
     AnotherJobRunning,     // another program instance holds the job lock
     NotProcessed,          // the user stopped the job before this entry; it keeps its name

@@ -12,11 +12,11 @@
 // Why a step failed, in the system's or the engine's own words.
 struct EntryCause
 {
-    QString step;          // the step that failed, e.g. "sync the copy"; for the log and for scripts
-    int error = 0;         // the errno of the call that failed, or 0
-    QString engineMessage; // the engine's first error line, or empty
+    QString step;   // the step that failed, e.g. "sync the copy"; for the log and for scripts
+    int error = 0;  // the errno of the call that failed, or 0
+    QString detail; // the engine's first error line, or what made the entry refused; never a password
 
-    bool isEmpty() const { return error == 0 && engineMessage.isEmpty(); }
+    bool isEmpty() const { return error == 0 && detail.isEmpty(); }
     friend bool operator==(const EntryCause&, const EntryCause&) = default;
 };
 

@@ -2,6 +2,7 @@
 // where it has them. Every front end (the window, the command line) fills one of these.
 #pragma once
 
+#include "JobOutcome.h"
 #include "ProtectionSettings.h"
 
 #include <QList>
@@ -12,8 +13,11 @@
 struct JobEntry
 {
     QString path;
-    std::optional<QString> ownerPassword; // none: the job's
-    std::optional<QString> userPassword;  // none: the job's
+    std::optional<QString> ownerPassword = std::nullopt; // none: the job's
+    std::optional<QString> userPassword = std::nullopt;  // none: the job's
+    // Decided before the job: the entry is reported so, with the detail, and its file is not touched.
+    std::optional<EntryOutcome> refusal = std::nullopt;
+    QString refusalDetail = {}; // never a password
 };
 
 struct JobRequest

@@ -1,0 +1,302 @@
+#include "PasswordTable.h"
+
+#include "CsvText.h"
+#include "JobLog.h"
+#include "JobTexts.h"
+#include "PasswordRules.h"
+#include "Workbook.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+namespace {
+
+bool IsNumber(const QString& text)
+{
+    bool number = false;
+    (void)text.trimmed().toDouble(&number);
+    return number;
+}
+
+// A first row of names: every cell filled, none a number or a file name, and none repeated in its
+// column below (a key or a password would be).
+bool IsHeader(const QList<TableRow>& rows)
+{
+    if (rows.size() < 2 || rows.first().cells.isEmpty())
+        return false;
+    const QList<TableCell>& first = rows.first().cells;
+    for (qsizetype column = 0; column < first.size(); ++column) {
+        const QString name = first.at(column).text.trimmed();
+        if (name.isEmpty() || IsNumber(name) || name.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+            return false;
+        for (qsizetype r = 1; r < rows.size(); ++r) {
+            if (column < rows.at(r).cells.size() && rows.at(r).cells.at(column).text.trimmed() == name)
+                return false;
+        }
+    }
+    return true;
+}
+
+enum class CharKind
+{
+    Digit,
+    Latin,
+    OtherLetter,
+    Separator,
+};
+
+CharKind KindOf(QChar c)
+{
+    if (c.isDigit())
+        return CharKind::Digit;
+    if (c.isLetter())
+        return c.unicode() < 0x0250 ? CharKind::Latin : CharKind::OtherLetter;
+    return CharKind::Separator;
+}
+
+// True when `a` and `b` side by side are two tokens, not one.
+bool Boundary(QChar a, QChar b)
+{
+    const CharKind kindA = KindOf(a);
+    return kindA == CharKind::Separator || kindA != KindOf(b);
+}
+
+QString Stem(const QString& fileName)
+{
+    return fileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? fileName.chopped(4) : fileName;
+}
+
+QString CellText(const TableRow& row, int column)
+{
+    return column >= 0 && column < row.cells.size() ? row.cells.at(column).text : QString();
+}
+
+bool CellRounded(const TableRow& row, int column)
+{
+    return column >= 0 && column < row.cells.size() && row.cells.at(column).rounded;
+}
+
+QString RowDetail(int row, const QString& why)
+{
+    return QCoreApplication::translate("PasswordTable", "第 %1 行：%2").arg(row).arg(why);
+}
+
+// Why a matched row's passwords cannot be used; empty when they can.
+QString RowProblem(const TableRow& row, const TableColumns& columns, const ProtectionSettings& settings)
+{
+    for (const int column : {columns.key, columns.userPassword, columns.ownerPassword.value_or(-1)}) {
+        if (CellRounded(row, column))
+            return RowDetail(
+                row.number,
+                QCoreApplication::translate(
+                    "PasswordTable", "数字超过 15 位，已被表格程序舍入；请把这一列设为文本后重新保存"));
+    }
+    if (settings.UserPassword.isEmpty())
+        return RowDetail(row.number, QCoreApplication::translate("PasswordTable", "没有用户密码"));
+    if (const PasswordProblem problem = PasswordRules::Check(settings); problem != PasswordProblem::None)
+        return RowDetail(row.number, JobTexts::RefusalFor(problem));
+    return {};
+}
+
+} // namespace
+
+std::optional<PasswordTable> PasswordTable::Read(const QString& path, QString& error)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    QList<Workbook::Row> cells;
+    if (suffix == QLatin1String("xlsx") || suffix == QLatin1String("ods")) {
+        std::optional<QList<Workbook::Row>> read = suffix == QLatin1String("xlsx")
+                                                       ? Workbook::ReadXlsx(path, error)
+                                                       : Workbook::ReadOds(path, error);
+        if (!read)
+            return std::nullopt;
+        cells = std::move(*read);
+    } else {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            error = file.errorString();
+            return std::nullopt;
+        }
+        const QString text = CsvText::Decode(file.readAll());
+        for (const QStringList& fields : CsvText::Parse(text, CsvText::DetectSeparator(text))) {
+            Workbook::Row row;
+            for (const QString& field : fields)
+                row.append({field, false});
+            cells.append(row);
+        }
+    }
+    QList<TableRow> rows;
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        TableRow row{int(i) + 1, {}};
+        for (const Workbook::Cell& cell : cells.at(i))
+            row.cells.append({cell.text, cell.rounded});
+        rows.append(row);
+    }
+    return FromRows(path, rows);
+}
+
+PasswordTable PasswordTable::FromRows(const QString& path, QList<TableRow> rows)
+{
+    rows.removeIf([](const TableRow& row) {
+        return std::all_of(row.cells.begin(), row.cells.end(),
+                           [](const TableCell& cell) { return cell.text.trimmed().isEmpty(); });
+    });
+    PasswordTable table{path, {}, {}};
+    if (IsHeader(rows)) {
+        for (const TableCell& cell : rows.takeFirst().cells)
+            table.header << cell.text.trimmed();
+    }
+    table.rows = rows;
+    return table;
+}
+
+int PasswordTable::columnCount() const
+{
+    qsizetype count = header.size();
+    for (const TableRow& row : rows)
+        count = qMax(count, row.cells.size());
+    return int(count);
+}
+
+std::optional<int> PasswordTable::Column(const QString& nameOrNumber) const
+{
+    if (const qsizetype named = header.indexOf(nameOrNumber.trimmed()); named >= 0)
+        return int(named);
+    bool isNumber = false;
+    const int number = nameOrNumber.toInt(&isNumber);
+    if (isNumber && number >= 1 && number <= columnCount())
+        return number - 1;
+    return std::nullopt;
+}
+
+QStringList PasswordTable::ColumnNames() const
+{
+    QStringList names;
+    for (int column = 0; column < columnCount(); ++column) {
+        const QString name = header.value(column);
+        names << (name.isEmpty() ? QCoreApplication::translate("PasswordTable", "第 %1 列").arg(column + 1)
+                                 : name);
+    }
+    return names;
+}
+
+namespace PasswordTables {
+
+bool ContainsAsToken(const QString& name, const QString& key)
+{
+    if (key.isEmpty())
+        return false;
+    for (qsizetype at = name.indexOf(key); at >= 0; at = name.indexOf(key, at + 1)) {
+        const qsizetype end = at + key.size();
+        const bool startsToken = at == 0 || Boundary(name.at(at - 1), key.front());
+        const bool endsToken = end == name.size() || Boundary(name.at(end), key.back());
+        if (startsToken && endsToken)
+            return true;
+    }
+    return false;
+}
+
+QList<TableAssignment> Assign(const PasswordTable& table, const TableColumns& columns,
+                              const QStringList& files, const ProtectionSettings& typed, bool othersUseTyped)
+{
+    // Keys by the whole name and by the stem, found at once; tokens need a look at each key.
+    QHash<QString, QList<int>> byKey;
+    for (qsizetype r = 0; r < table.rows.size(); ++r) {
+        const QString key = CellText(table.rows.at(r), columns.key).trimmed();
+        if (!key.isEmpty())
+            byKey[key].append(int(r));
+    }
+    QList<TableAssignment> assignments;
+    QHash<int, QSet<QString>> filesOfRow;
+    for (const QString& path : files) {
+        TableAssignment assignment;
+        assignment.path = path;
+        const QString name = QFileInfo(path).fileName();
+        QList<int> rows = byKey.value(name);
+        if (rows.isEmpty())
+            rows = byKey.value(Stem(name));
+        if (rows.isEmpty()) {
+            const QString stem = Stem(name);
+            for (auto it = byKey.cbegin(); it != byKey.cend(); ++it) {
+                if (ContainsAsToken(stem, it.key()))
+                    rows += it.value();
+            }
+        }
+        if (rows.size() > 1) {
+            assignment.status = TableAssignment::Status::SeveralRows;
+        } else if (rows.size() == 1) {
+            assignment.status = TableAssignment::Status::Matched;
+            assignment.rowNumber = rows.first();
+            filesOfRow[rows.first()].insert(QFileInfo(path).absoluteFilePath());
+        }
+        assignments.append(assignment);
+    }
+    for (TableAssignment& assignment : assignments) {
+        if (assignment.status == TableAssignment::Status::Matched) {
+            const int index = assignment.rowNumber;
+            const TableRow& row = table.rows.at(index);
+            assignment.rowNumber = row.number;
+            assignment.key = CellText(row, columns.key).trimmed();
+            if (filesOfRow.value(index).size() > 1) {
+                assignment.status = TableAssignment::Status::RowForSeveral;
+                continue;
+            }
+            ProtectionSettings settings = typed;
+            settings.UserPassword = CellText(row, columns.userPassword);
+            if (columns.ownerPassword)
+                settings.OwnerPassword = CellText(row, *columns.ownerPassword);
+            if (const QString problem = RowProblem(row, columns, settings); !problem.isEmpty()) {
+                assignment.status = TableAssignment::Status::RowRefused;
+                assignment.detail = problem;
+                continue;
+            }
+            assignment.userPassword = settings.UserPassword;
+            assignment.ownerPassword = settings.OwnerPassword;
+        } else if (assignment.status == TableAssignment::Status::NoRow && othersUseTyped) {
+            assignment.status = TableAssignment::Status::TypedPasswords;
+        }
+    }
+    return assignments;
+}
+
+JobRequest RequestFor(const ProtectionSettings& typed, const QList<TableAssignment>& assignments)
+{
+    JobRequest request{typed, {}};
+    for (const TableAssignment& a : assignments) {
+        JobEntry entry{a.path, a.ownerPassword, a.userPassword, std::nullopt, {}};
+        switch (a.status) {
+        case TableAssignment::Status::Matched:
+        case TableAssignment::Status::TypedPasswords:
+            break;
+        case TableAssignment::Status::NoRow:
+            entry.refusal = EntryOutcome::NoPasswordRow;
+            break;
+        case TableAssignment::Status::SeveralRows:
+            entry.refusal = EntryOutcome::SeveralPasswordRows;
+            break;
+        case TableAssignment::Status::RowForSeveral:
+            entry.refusal = EntryOutcome::PasswordRowShared;
+            entry.refusalDetail = QCoreApplication::translate("PasswordTable", "第 %1 行").arg(a.rowNumber);
+            break;
+        case TableAssignment::Status::RowRefused:
+            entry.refusal = EntryOutcome::PasswordRowRefused;
+            entry.refusalDetail = a.detail;
+            break;
+        }
+        request.entries.append(entry);
+    }
+    return request;
+}
+
+int UsableCount(const QList<TableAssignment>& assignments)
+{
+    return int(std::count_if(assignments.begin(), assignments.end(), [](const TableAssignment& a) {
+        return a.status == TableAssignment::Status::Matched ||
+               a.status == TableAssignment::Status::TypedPasswords;
+    }));
+}
+
+} // namespace PasswordTables

@@ -1,0 +1,311 @@
+// Password tables: CSV, XLSX and ODS read as a spreadsheet user wrote them, and each listed file
+// matched to its row without a guess.
+#include "CsvText.h"
+#include "PasswordTable.h"
+#include "TestSupport.h"
+#include "Workbook.h"
+
+#include <QStringEncoder>
+#include <QTest>
+
+using Status = TableAssignment::Status;
+Q_DECLARE_METATYPE(Status)
+
+namespace {
+
+// Rows as "a|b;c|d", the header first when there is one ("header: ...").
+QString Describe(const PasswordTable& table)
+{
+    QStringList rows;
+    if (!table.header.isEmpty())
+        rows << "header: " + table.header.join('|');
+    for (const TableRow& row : table.rows) {
+        QStringList cells;
+        for (const TableCell& cell : row.cells)
+            cells << cell.text + (cell.rounded ? "(rounded)" : "");
+        rows << QString::number(row.number) + ":" + cells.join('|');
+    }
+    return rows.join(';');
+}
+
+TableRow Row(int number, const QStringList& cells)
+{
+    TableRow row{number, {}};
+    for (const QString& cell : cells)
+        row.cells.append({cell, false});
+    return row;
+}
+
+} // namespace
+
+class TestPasswordTable : public QObject
+{
+    Q_OBJECT
+private slots:
+    void csv_data();
+    void csv();
+    void xlsx();
+    void ods();
+    void numbers_data();
+    void numbers();
+    void unreadableFiles();
+    void columnsByNameOrNumber();
+    void tokens_data();
+    void tokens();
+    void matching_data();
+    void matching();
+    void requestCarriesPasswordsOrReasons();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestPasswordTable::csv_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("rows");
+    const QString payslips = "工号,密码\n1001,pw1\n1002,pw2\n";
+    QTest::newRow("UTF-8, comma, a header") << payslips.toUtf8() << "header: 工号|密码;2:1001|pw1;3:1002|pw2";
+    QTest::newRow("UTF-8 with a byte-order mark, semicolon")
+        << QByteArray("\xEF\xBB\xBF") + QString("工号;密码\r\n1001;pw1\r\n").toUtf8()
+        << "header: 工号|密码;2:1001|pw1";
+    QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+    QTest::newRow("UTF-16 with a byte-order mark, tab (a spreadsheet's Unicode text)")
+        << QByteArray(utf16.encode(QString("工号\t密码\n1001\t密 码\n"))) << "header: 工号|密码;2:1001|密 码";
+    QStringEncoder gb18030("GB18030");
+    QTest::newRow("GB18030, as a Chinese spreadsheet saves CSV")
+        << QByteArray(gb18030.encode(QString("姓名,密码\n张三,口令一\n")))
+        << "header: 姓名|密码;2:张三|口令一";
+    QTest::newRow("quotes, separators and line breaks inside quotes")
+        << QByteArray("key,pw\n\"a,1\",\"p\"\"w\nx\"\nb,plain\n") << "header: key|pw;2:a,1|p\"w\nx;3:b|plain";
+    QTest::newRow("no header: the first row is a file's")
+        << QByteArray("1001,pw1\n1002,pw2\n") << "1:1001|pw1;2:1002|pw2";
+    QTest::newRow("file names are data, not names")
+        << QByteArray("a.pdf,secret\nb.pdf,other\n") << "1:a.pdf|secret;2:b.pdf|other";
+    QTest::newRow("empty lines and an old Mac's line ends")
+        << QByteArray("id,pw\r\r1,x\r\r") << "header: id|pw;3:1|x";
+}
+
+void TestPasswordTable::csv()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, rows);
+    const QString path = m_dir.filePath("table.csv");
+    WriteFile(path, bytes);
+    QString error;
+    const std::optional<PasswordTable> table = PasswordTable::Read(path, error);
+    QVERIFY2(table, qPrintable(error));
+    QCOMPARE(Describe(*table), rows);
+}
+
+void TestPasswordTable::xlsx()
+{
+    const QString path = m_dir.filePath("table.xlsx");
+    // Shared strings (one with a reading aid that is not text), an inline string, whole numbers,
+    // a formula's cached value, a cell left out, and an ID number typed as a number.
+    WriteXlsx(path,
+              R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c></row>)"
+              R"(<row r="2"><c r="A2"><v>1001</v></c><c r="B2" t="inlineStr"><is><t>pw-1</t></is></c></row>)"
+              R"(<row r="4"><c r="A4" t="str"><f>A2+1</f><v>1002</v></c><c r="B4" t="s"><v>2</v></c></row>)"
+              R"(<row r="5"><c r="A5"><v>1.10101199003071E+17</v></c><c r="C5" t="s"><v>2</v></c></row>)",
+              {"<t>工号</t>", "<r><t>密</t></r><r><t>码</t></r><rPh><t>mi ma</t></rPh>", "<t>口令</t>"});
+    QString error;
+    const std::optional<PasswordTable> table = PasswordTable::Read(path, error);
+    QVERIFY2(table, qPrintable(error));
+    QCOMPARE(Describe(*table),
+             QString("header: 工号|密码;2:1001|pw-1;4:1002|口令;5:110101199003071008(rounded)||口令"));
+}
+
+void TestPasswordTable::ods()
+{
+    const QString path = m_dir.filePath("table.ods");
+    WriteOds(
+        path,
+        R"(<table:table-row><table:table-cell><text:p>工号</text:p></table:table-cell>)"
+        R"(<table:table-cell><text:p>密码</text:p></table:table-cell></table:table-row>)"
+        R"(<table:table-row><table:table-cell office:value-type="float" office:value="1001"><text:p>1001</text:p>)"
+        R"(</table:table-cell><table:table-cell><text:p>pw1</text:p></table:table-cell>)"
+        R"(<table:table-cell table:number-columns-repeated="16000"/></table:table-row>)"
+        R"(<table:table-row table:number-rows-repeated="1048000"><table:table-cell/></table:table-row>)");
+    QString error;
+    const std::optional<PasswordTable> table = PasswordTable::Read(path, error);
+    QVERIFY2(table, qPrintable(error));
+    QCOMPARE(Describe(*table), QString("header: 工号|密码;2:1001|pw1"));
+}
+
+void TestPasswordTable::numbers_data()
+{
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("rounded");
+    QTest::newRow("a whole number") << "1001"
+                                    << "1001" << false;
+    QTest::newRow("a whole number written with .0") << "1001.0"
+                                                    << "1001" << false;
+    QTest::newRow("a fraction") << "3.25"
+                                << "3.25" << false;
+    QTest::newRow("15 digits still exact") << "123456789012345"
+                                           << "123456789012345" << false;
+    QTest::newRow("an 18-digit ID number, rounded by the spreadsheet") << "1.10101199003071E+17"
+                                                                       << "110101199003071008" << true;
+    QTest::newRow("an 18-digit number written out") << "110101199003071234"
+                                                    << "110101199003071234" << true;
+}
+
+void TestPasswordTable::numbers()
+{
+    QFETCH(QString, written);
+    QFETCH(QString, text);
+    QFETCH(bool, rounded);
+    const Workbook::Cell cell = Workbook::NumberCell(written);
+    QCOMPARE(cell.text, text);
+    QCOMPARE(cell.rounded, rounded);
+}
+
+void TestPasswordTable::unreadableFiles()
+{
+    QString error;
+    WriteFile(m_dir.filePath("broken.xlsx"), "PK not really a zip");
+    QVERIFY(!PasswordTable::Read(m_dir.filePath("broken.xlsx"), error));
+    QVERIFY(!error.isEmpty());
+    error.clear();
+    QVERIFY(!PasswordTable::Read(m_dir.filePath("missing.csv"), error));
+    QVERIFY(!error.isEmpty());
+}
+
+void TestPasswordTable::columnsByNameOrNumber()
+{
+    const PasswordTable named =
+        PasswordTable::FromRows("t.csv", {Row(1, {"工号", "密码", "备注"}), Row(2, {"1", "x", "y"})});
+    QCOMPARE(named.Column("密码"), std::optional<int>(1));
+    QCOMPARE(named.Column("1"), std::optional<int>(0));
+    QCOMPARE(named.Column("3"), std::optional<int>(2));
+    QCOMPARE(named.Column("4"), std::nullopt);
+    QCOMPARE(named.Column("姓名"), std::nullopt);
+    const PasswordTable bare = PasswordTable::FromRows("t.csv", {Row(1, {"1", "x"})});
+    QCOMPARE(bare.ColumnNames(), (QStringList{"第 1 列", "第 2 列"}));
+}
+
+void TestPasswordTable::tokens_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("between separators") << "工资条_1001_张三"
+                                        << "1001" << true;
+    QTest::newRow("part of a longer number") << "工资条_10011_张三"
+                                             << "1001" << false;
+    QTest::newRow("a number ending in it") << "工资条_21001"
+                                           << "1001" << false;
+    QTest::newRow("beside Chinese") << "1001张三"
+                                    << "1001" << true;
+    QTest::newRow("a name inside a longer name") << "张三丰"
+                                                 << "张三" << false;
+    QTest::newRow("a name between separators") << "工资-张三-2024"
+                                               << "张三" << true;
+    QTest::newRow("a later occurrence") << "10011-1001"
+                                        << "1001" << true;
+    QTest::newRow("Latin letters run on") << "reportA12"
+                                          << "A1" << false;
+}
+
+void TestPasswordTable::tokens()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, key);
+    QFETCH(bool, found);
+    QCOMPARE(PasswordTables::ContainsAsToken(name, key), found);
+}
+
+void TestPasswordTable::matching_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QList<QStringList>>("rows"); // key, user password
+    QTest::addColumn<bool>("othersUseTyped");
+    QTest::addColumn<QList<Status>>("statuses");
+    QTest::addColumn<QStringList>("users"); // each file's user password, "-" for none
+    using S = Status;
+    QTest::newRow("the whole name, the stem, a token")
+        << QStringList{"/d/a.pdf", "/d/b.PDF", "/d/工资条_1001_张三.pdf"}
+        << QList<QStringList>{{"a.pdf", "pa"}, {"b", "pb"}, {"1001", "p1001"}} << false
+        << QList<Status>{S::Matched, S::Matched, S::Matched} << QStringList{"pa", "pb", "p1001"};
+    // The whole name says more than a token, so the token row is not counted against it.
+    QTest::newRow("an exact match wins over a token")
+        << QStringList{"/d/1001.pdf"} << QList<QStringList>{{"1001.pdf", "exact"}, {"1001", "token"}} << false
+        << QList<Status>{S::Matched} << QStringList{"exact"};
+    QTest::newRow("two rows name one file")
+        << QStringList{"/d/工资条_1001_张三.pdf"} << QList<QStringList>{{"1001", "x"}, {"张三", "y"}} << false
+        << QList<Status>{S::SeveralRows} << QStringList{"-"};
+    QTest::newRow("one row names two files")
+        << QStringList{"/d/1001_一月.pdf", "/d/1001_二月.pdf"} << QList<QStringList>{{"1001", "x"}} << false
+        << QList<Status>{S::RowForSeveral, S::RowForSeveral} << QStringList{"-", "-"};
+    QTest::newRow("no row, and no 10011 for 1001")
+        << QStringList{"/d/工资条_10011.pdf"} << QList<QStringList>{{"1001", "x"}} << false
+        << QList<Status>{S::NoRow} << QStringList{"-"};
+    QTest::newRow("no row, the typed passwords chosen for such files")
+        << QStringList{"/d/other.pdf"} << QList<QStringList>{{"1001", "x"}} << true
+        << QList<Status>{S::TypedPasswords} << QStringList{"-"};
+    QTest::newRow("a row whose password the engine cannot take")
+        << QStringList{"/d/1001.pdf", "/d/1002.pdf", "/d/1003.pdf"}
+        << QList<QStringList>{{"1001", "密码"}, {"1002", ""}, {"1003", "owner"}} << false
+        << QList<Status>{S::RowRefused, S::RowRefused, S::RowRefused} << QStringList{"-", "-", "-"};
+    QTest::newRow("the same file listed twice is one file")
+        << QStringList{"/d/1001.pdf", "/d/1001.pdf"} << QList<QStringList>{{"1001", "x"}} << false
+        << QList<Status>{S::Matched, S::Matched} << QStringList{"x", "x"};
+}
+
+void TestPasswordTable::matching()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QList<QStringList>, rows);
+    QFETCH(bool, othersUseTyped);
+    QFETCH(QList<Status>, statuses);
+    QFETCH(QStringList, users);
+    QList<TableRow> tableRows;
+    for (const QStringList& row : rows)
+        tableRows << Row(int(tableRows.size()) + 1, row);
+    const PasswordTable table = PasswordTable::FromRows("t.csv", tableRows);
+    QVERIFY(table.header.isEmpty());
+    const QList<TableAssignment> assigned =
+        PasswordTables::Assign(table, {0, 1, std::nullopt}, files, Settings("owner", ""), othersUseTyped);
+    QList<Status> got;
+    QStringList gotUsers;
+    for (const TableAssignment& a : assigned) {
+        got << a.status;
+        gotUsers << a.userPassword.value_or("-");
+        if (a.status == Status::Matched)
+            QCOMPARE(a.ownerPassword, std::optional<QString>("owner"));
+        if (a.status == Status::RowRefused)
+            QVERIFY2(a.detail.startsWith("第 ") && !a.detail.contains("密码不能为空"), qPrintable(a.detail));
+    }
+    QCOMPARE(got, statuses);
+    QCOMPARE(gotUsers, users);
+}
+
+void TestPasswordTable::requestCarriesPasswordsOrReasons()
+{
+    TableRow rounded = Row(3, {"120000000000000000", "x"});
+    rounded.cells[0].rounded = true;
+    const PasswordTable table = PasswordTable::FromRows(
+        "t.csv", {Row(1, {"工号", "用户", "管理员"}), Row(2, {"1001", "u1", "o1"}), rounded});
+    const QStringList files{"/d/1001.pdf", "/d/120000000000000000.pdf", "/d/9.pdf"};
+    const QList<TableAssignment> assigned =
+        PasswordTables::Assign(table, {0, 1, 2}, files, Settings("", ""), false);
+    QCOMPARE(PasswordTables::UsableCount(assigned), 1);
+    const JobRequest request = PasswordTables::RequestFor(Settings("", ""), assigned);
+    QCOMPARE(request.entries.size(), 3);
+    // The row's own owner password, from its column.
+    QCOMPARE(request.SettingsFor(request.entries[0]).OwnerPassword, QString("o1"));
+    QCOMPARE(request.SettingsFor(request.entries[0]).UserPassword, QString("u1"));
+    QCOMPARE(request.entries[0].refusal, std::nullopt);
+    QCOMPARE(request.entries[1].refusal, std::optional<EntryOutcome>(EntryOutcome::PasswordRowRefused));
+    QVERIFY2(request.entries[1].refusalDetail.contains("15 位"),
+             qPrintable(request.entries[1].refusalDetail));
+    QCOMPARE(request.entries[2].refusal, std::optional<EntryOutcome>(EntryOutcome::NoPasswordRow));
+    // No reason names a password.
+    for (const JobEntry& entry : request.entries)
+        QVERIFY(!entry.refusalDetail.contains("u1") && !entry.refusalDetail.contains("o1"));
+}
+
+QTEST_GUILESS_MAIN(TestPasswordTable)
+#include "test_password_table.moc"
