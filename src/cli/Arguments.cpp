@@ -113,6 +113,18 @@ Parsed Parse(const QStringList& words)
                 error = QCoreApplication::translate("Cli", "--encryption 只能是 aes128 或 aes256");
         } else if (const auto report = ValueOf(word, QStringLiteral("--report"), words, i, error)) {
             arguments.reportPath = *report;
+        } else if (const auto table = ValueOf(word, QStringLiteral("--passwords"), words, i, error)) {
+            arguments.passwordTable = *table;
+        } else if (const auto key = ValueOf(word, QStringLiteral("--key-column"), words, i, error)) {
+            arguments.keyColumn = *key;
+        } else if (const auto user =
+                       ValueOf(word, QStringLiteral("--user-password-column"), words, i, error)) {
+            arguments.userPasswordColumn = *user;
+        } else if (const auto owner =
+                       ValueOf(word, QStringLiteral("--owner-password-column"), words, i, error)) {
+            arguments.ownerPasswordColumn = *owner;
+        } else if (word == QLatin1String("--others-use-typed-password")) {
+            arguments.othersUseGiven = true;
         } else {
             error = QCoreApplication::translate("Cli", "未知的选项：%1").arg(word);
         }
@@ -124,6 +136,14 @@ Parsed Parse(const QStringList& words)
                                   "Cli", "缺少命令：sealwright-cli protect [选项] 文件或文件夹...")};
     if (arguments.paths.isEmpty())
         return {std::nullopt, QCoreApplication::translate("Cli", "没有给出要加密的文件或文件夹")};
+    const bool tableOptions = !arguments.keyColumn.isEmpty() || !arguments.userPasswordColumn.isEmpty() ||
+                              !arguments.ownerPasswordColumn.isEmpty() || arguments.othersUseGiven;
+    if (arguments.passwordTable.isEmpty() && tableOptions)
+        return {std::nullopt, QCoreApplication::translate("Cli", "表格的列只能和 --passwords 一起给出")};
+    if (!arguments.passwordTable.isEmpty() &&
+        (arguments.keyColumn.isEmpty() || arguments.userPasswordColumn.isEmpty()))
+        return {std::nullopt, QCoreApplication::translate(
+                                  "Cli", "--passwords 需要 --key-column 和 --user-password-column")};
     const std::optional<PermissionSet> rights = RightsFor(rightWords);
     if (!rights)
         return {std::nullopt,
@@ -152,6 +172,11 @@ QString HelpText()
   --encryption aes128|aes256   加密方式（默认 aes128）
   --no-backup                  加密成功后删除原文件，不保留备份
   --report 文件.csv            把结果写成 CSV 文件（- 表示标准输出）
+  --passwords 表格             每个文件使用表格中自己的密码（CSV、XLSX 或 ODS）
+  --key-column 列              表格中对应文件名的列（列名，或从 1 开始的列号）
+  --user-password-column 列    表格中用户密码所在的列
+  --owner-password-column 列   表格中管理员密码所在的列（不给出时都使用上面的管理员密码）
+  --others-use-typed-password  表格中没有的文件使用上面给出的密码
   -h, --help                   显示本帮助
   --version                    显示版本
 

@@ -35,6 +35,12 @@ struct Arguments
     EncryptionMethod encryption = EncryptionMethod::Aes128;
     bool backupOriginals = true;
     QString reportPath; // empty: no report; "-": standard output
+    // Each file its own passwords from a table; the columns by name or number from 1.
+    QString passwordTable;
+    QString keyColumn;
+    QString userPasswordColumn;
+    QString ownerPasswordColumn; // empty: every file gets the owner password given
+    bool othersUseGiven = false; // files the table has no row for get the passwords given
 };
 
 // Either the arguments, or why they cannot be used.

@@ -7,6 +7,7 @@
 #include "Leftovers.h"
 #include "PasswordInput.h"
 #include "PasswordRules.h"
+#include "PasswordTable.h"
 #include "PdfFiles.h"
 #include "Results.h"
 #include "Translations.h"
@@ -74,9 +75,11 @@ FileList FilesFrom(const QStringList& paths)
     return files;
 }
 
-// The passwords from the files the options name, else typed at the terminal.
+// The passwords from the files the options name, else typed at the terminal. With a table, the
+// user password is the table's, and the owner password too when it has a column for it.
 bool ReadPasswords(const Cli::Arguments& arguments, ProtectionSettings& settings, QString& error)
 {
+    const bool fromTable = !arguments.passwordTable.isEmpty();
     Cli::PasswordSource source;
     if (!arguments.ownerPasswordFile.isEmpty()) {
         const std::optional<QString> owner = source.Read(arguments.ownerPasswordFile, error);
@@ -90,9 +93,9 @@ bool ReadPasswords(const Cli::Arguments& arguments, ProtectionSettings& settings
             return false;
         settings.UserPassword = *user;
     }
-    if (!arguments.ownerPasswordFile.isEmpty())
+    if (!arguments.ownerPasswordFile.isEmpty() || (fromTable && !arguments.ownerPasswordColumn.isEmpty()))
         return true;
-    if (!arguments.userPasswordFile.isEmpty() || !Cli::CanAskAtTerminal()) {
+    if ((!fromTable && !arguments.userPasswordFile.isEmpty()) || !Cli::CanAskAtTerminal()) {
         error = QCoreApplication::translate("Cli", "没有管理员密码：请用 --owner-password-file 给出");
         return false;
     }
@@ -101,13 +104,49 @@ bool ReadPasswords(const Cli::Arguments& arguments, ProtectionSettings& settings
                       QCoreApplication::translate("Cli", "再次输入管理员密码："), error);
     if (!owner)
         return false;
+    settings.OwnerPassword = *owner;
+    if (fromTable)
+        return true;
     const std::optional<QString> user =
         Cli::AskTwice(QCoreApplication::translate("Cli", "用户密码（可留空）："),
                       QCoreApplication::translate("Cli", "再次输入用户密码："), error);
     if (!user)
         return false;
-    settings.OwnerPassword = *owner;
     settings.UserPassword = *user;
+    return true;
+}
+
+// The job's entries from the table, or why there are none.
+bool ApplyTable(const Cli::Arguments& arguments, const FileList& files, JobRequest& request, QString& error)
+{
+    const std::optional<PasswordTable> table = PasswordTable::Read(arguments.passwordTable, error);
+    if (!table) {
+        error = QCoreApplication::translate("Cli", "无法读取密码表格：%1（%2）")
+                    .arg(arguments.passwordTable, error);
+        return false;
+    }
+    TableColumns columns;
+    const auto column = [&](const QString& given, int& into) {
+        const std::optional<int> found = table->Column(given);
+        if (!found)
+            error = QCoreApplication::translate("Cli", "表格中没有这一列：%1（有：%2）")
+                        .arg(given, table->ColumnNames().join(QStringLiteral(", ")));
+        into = found.value_or(-1);
+        return found.has_value();
+    };
+    if (!column(arguments.keyColumn, columns.key) ||
+        !column(arguments.userPasswordColumn, columns.userPassword))
+        return false;
+    if (!arguments.ownerPasswordColumn.isEmpty()) {
+        int owner = -1;
+        if (!column(arguments.ownerPasswordColumn, owner))
+            return false;
+        columns.ownerPassword = owner;
+    }
+    const JobRequest fromTable = PasswordTables::RequestFor(
+        request.settings,
+        PasswordTables::Assign(*table, columns, files, request.settings, arguments.othersUseGiven));
+    request.entries = fromTable.entries;
     return true;
 }
 
@@ -161,9 +200,15 @@ int Run(const QStringList& words)
     QString error;
     if (!ReadPasswords(arguments, request.settings, error))
         return Refuse(error, Cli::UsageOrNothingRan);
+    // The passwords given serve every file, or with a table those it has no column or no row for;
+    // the table's rows are judged one by one.
+    const bool givenServe = arguments.passwordTable.isEmpty() || arguments.ownerPasswordColumn.isEmpty() ||
+                            arguments.othersUseGiven;
     if (const PasswordProblem problem = PasswordRules::Check(request.settings);
-        problem != PasswordProblem::None)
+        givenServe && problem != PasswordProblem::None)
         return Refuse(JobTexts::RefusalFor(problem), Cli::UsageOrNothingRan);
+    if (!arguments.passwordTable.isEmpty() && !ApplyTable(arguments, files, request, error))
+        return Refuse(error, Cli::UsageOrNothingRan);
 
     // What a killed job left beside the user's files goes first, as when the window starts.
     Leftovers::RemoveThoseOfKilledJobs();
