@@ -36,58 +36,6 @@
         <translation>--allow takes: printing, degraded-printing, modify, assembly, copy, screen-readers, annotate, fill-in</translation>
     </message>
     <message>
-        <source>用法：sealwright-cli protect [选项] 文件或文件夹...
-
-给 PDF 文件加上密码保护。每个文件旁边写出“&lt;文件名&gt;（已加密）.pdf”；
-原文件保留为备份（*.bak），或在 --no-backup 时删除。
-文件夹中的 PDF 文件（包括子文件夹）都会加密，已加密的副本除外。
-
-选项：
-  --owner-password-file 文件   从文件的第一行读取管理员密码（- 表示标准输入）
-  --user-password-file 文件    从文件的第一行读取用户密码（- 表示标准输入）
-  --allow 权限[,权限...]       读者保留的权限：printing, degraded-printing, modify,
-                               assembly, copy, screen-readers, annotate, fill-in
-  --encryption aes128|aes256   加密方式（默认 aes128）
-  --no-backup                  加密成功后删除原文件，不保留备份
-  --report 文件.csv            把结果写成 CSV 文件（- 表示标准输出）
-  -h, --help                   显示本帮助
-  --version                    显示版本
-
-密码从不写在命令行或环境变量中：本机的其他用户能从进程列表中读到它们。
-两个密码文件都没有给出、而标准输入是终端时，会提示输入密码（不回显），每个输入两次。
-
-标准输出：每个文件一行：protected、failed 或 skipped，文件路径，原因（以制表符分隔）。
-按 Ctrl+C 或发送 SIGTERM 会在当前文件完成后停止；其余文件不处理。
-
-退出状态：0 全部加密；1 有文件未加密；2 用法错误或无法运行；3 另一个加密任务正在进行。</source>
-        <translation>Usage: sealwright-cli protect [options] FILE|FOLDER...
-
-Puts password protection on PDF files. Beside each file it writes &quot;&lt;name&gt;（已加密）.pdf&quot;;
-the original is kept as a backup (*.bak), or removed with --no-backup.
-A folder&apos;s PDF files (subfolders included) are protected, less the protected copies.
-
-Options:
-  --owner-password-file FILE   the owner password: the file&apos;s first line (- for standard input)
-  --user-password-file FILE    the user password: the file&apos;s first line (- for standard input)
-  --allow RIGHT[,RIGHT...]     the rights a reader keeps: printing, degraded-printing, modify,
-                               assembly, copy, screen-readers, annotate, fill-in
-  --encryption aes128|aes256   the encryption method (default aes128)
-  --no-backup                  remove each original once its copy is protected
-  --report FILE.csv            write the results as CSV (- for standard output)
-  -h, --help                   show this help
-  --version                    show the version
-
-Passwords are never taken on the command line or from the environment: other users of this
-machine can read those from the process list. When neither password file is given and standard
-input is a terminal, the passwords are asked for without echo, each twice.
-
-Standard output: one line per file: protected, failed or skipped, the path and the reason,
-separated by tabs. Ctrl+C or SIGTERM stops once the file in hand is done; the rest are left.
-
-Exit status: 0 every file protected; 1 some not; 2 bad usage or nothing could run;
-3 another protection job is running.</translation>
-    </message>
-    <message>
         <source>无法读取密码文件：%1（%2）</source>
         <translation>cannot read the password file: %1 (%2)</translation>
     </message>
@@ -139,6 +87,84 @@ Exit status: 0 every file protected; 1 some not; 2 bad usage or nothing could ru
         <source>没有找到 PDF 文档</source>
         <translation>No PDF documents found</translation>
     </message>
+    <message>
+        <source>表格的列只能和 --passwords 一起给出</source>
+        <translation>table columns go only with --passwords</translation>
+    </message>
+    <message>
+        <source>--passwords 需要 --key-column 和 --user-password-column</source>
+        <translation>--passwords needs --key-column and --user-password-column</translation>
+    </message>
+    <message>
+        <source>用法：sealwright-cli protect [选项] 文件或文件夹...
+
+给 PDF 文件加上密码保护。每个文件旁边写出“&lt;文件名&gt;（已加密）.pdf”；
+原文件保留为备份（*.bak），或在 --no-backup 时删除。
+文件夹中的 PDF 文件（包括子文件夹）都会加密，已加密的副本除外。
+
+选项：
+  --owner-password-file 文件   从文件的第一行读取管理员密码（- 表示标准输入）
+  --user-password-file 文件    从文件的第一行读取用户密码（- 表示标准输入）
+  --allow 权限[,权限...]       读者保留的权限：printing, degraded-printing, modify,
+                               assembly, copy, screen-readers, annotate, fill-in
+  --encryption aes128|aes256   加密方式（默认 aes128）
+  --no-backup                  加密成功后删除原文件，不保留备份
+  --report 文件.csv            把结果写成 CSV 文件（- 表示标准输出）
+  --passwords 表格             每个文件使用表格中自己的密码（CSV、XLSX 或 ODS）
+  --key-column 列              表格中对应文件名的列（列名，或从 1 开始的列号）
+  --user-password-column 列    表格中用户密码所在的列
+  --owner-password-column 列   表格中管理员密码所在的列（不给出时都使用上面的管理员密码）
+  --others-use-typed-password  表格中没有的文件使用上面给出的密码
+  -h, --help                   显示本帮助
+  --version                    显示版本
+
+密码从不写在命令行或环境变量中：本机的其他用户能从进程列表中读到它们。
+两个密码文件都没有给出、而标准输入是终端时，会提示输入密码（不回显），每个输入两次。
+
+标准输出：每个文件一行：protected、failed 或 skipped，文件路径，原因（以制表符分隔）。
+按 Ctrl+C 或发送 SIGTERM 会在当前文件完成后停止；其余文件不处理。
+
+退出状态：0 全部加密；1 有文件未加密；2 用法错误或无法运行；3 另一个加密任务正在进行。</source>
+        <translation>Usage: sealwright-cli protect [options] FILE|FOLDER...
+
+Puts password protection on PDF files. Beside each file it writes &quot;&lt;name&gt;（已加密）.pdf&quot;;
+the original is kept as a backup (*.bak), or removed with --no-backup.
+A folder&apos;s PDF files (subfolders included) are protected, less the protected copies.
+
+Options:
+  --owner-password-file FILE   the owner password: the file&apos;s first line (- for standard input)
+  --user-password-file FILE    the user password: the file&apos;s first line (- for standard input)
+  --allow RIGHT[,RIGHT...]     the rights a reader keeps: printing, degraded-printing, modify,
+                               assembly, copy, screen-readers, annotate, fill-in
+  --encryption aes128|aes256   the encryption method (default aes128)
+  --no-backup                  remove each original once its copy is protected
+  --report FILE.csv            write the results as CSV (- for standard output)
+  --passwords TABLE            each file its own passwords from a table (CSV, XLSX or ODS)
+  --key-column COLUMN          the table&apos;s column that names the files (a name, or a number from 1)
+  --user-password-column COLUMN   the column of the user passwords
+  --owner-password-column COLUMN  the column of the owner passwords (else the owner password given)
+  --others-use-typed-password  files the table has no row for get the passwords given
+  -h, --help                   show this help
+  --version                    show the version
+
+Passwords are never taken on the command line or from the environment: other users of this
+machine can read those from the process list. When neither password file is given and standard
+input is a terminal, the passwords are asked for without echo, each twice.
+
+Standard output: one line per file: protected, failed or skipped, the path and the reason,
+separated by tabs. Ctrl+C or SIGTERM stops once the file in hand is done; the rest are left.
+
+Exit status: 0 every file protected; 1 some not; 2 bad usage or nothing could run;
+3 another protection job is running.</translation>
+    </message>
+    <message>
+        <source>无法读取密码表格：%1（%2）</source>
+        <translation>cannot read the password table: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>表格中没有这一列：%1（有：%2）</source>
+        <translation>the table has no column %1 (it has: %2)</translation>
+    </message>
 </context>
 <context>
     <name>Dialogs</name>
@@ -161,6 +187,10 @@ Exit status: 0 every file protected; 1 some not; 2 bad usage or nothing could ru
     <message>
         <source>PDF文档 (*.pdf)</source>
         <translation>PDF documents (*.pdf)</translation>
+    </message>
+    <message>
+        <source>表格 (*.csv *.xlsx *.ods *.txt)</source>
+        <translation>Tables (*.csv *.xlsx *.ods *.txt)</translation>
     </message>
 </context>
 <context>
@@ -401,6 +431,87 @@ Exit status: 0 every file protected; 1 some not; 2 bad usage or nothing could ru
     <message>
         <source>文件不是可以读取的表格</source>
         <translation>the file is not a table that can be read</translation>
+    </message>
+</context>
+<context>
+    <name>PasswordTableDialog</name>
+    <message>
+        <source>按表格设置密码</source>
+        <translation>Passwords from a table</translation>
+    </message>
+    <message>
+        <source>密码表格：</source>
+        <translation>Password table:</translation>
+    </message>
+    <message>
+        <source>CSV、XLSX 或 ODS 文件</source>
+        <translation>a CSV, XLSX or ODS file</translation>
+    </message>
+    <message>
+        <source>选择表格…</source>
+        <translation>Choose table…</translation>
+    </message>
+    <message>
+        <source>对应文件名的列：</source>
+        <translation>Column naming the files:</translation>
+    </message>
+    <message>
+        <source>用户密码所在的列：</source>
+        <translation>Column of user passwords:</translation>
+    </message>
+    <message>
+        <source>管理员密码所在的列：</source>
+        <translation>Column of owner passwords:</translation>
+    </message>
+    <message>
+        <source>其余文件使用上面的密码</source>
+        <translation>Files without a row use the passwords above</translation>
+    </message>
+    <message>
+        <source>文件</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>表格中的键</source>
+        <translation>Key in the table</translation>
+    </message>
+    <message>
+        <source>用户密码</source>
+        <translation>User</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>显示密码</source>
+        <translation>Show passwords</translation>
+    </message>
+    <message>
+        <source>不使用表格，改用一个密码</source>
+        <translation>No table: one password for all</translation>
+    </message>
+    <message>
+        <source>第 %1 行</source>
+        <translation>row %1</translation>
+    </message>
+    <message>
+        <source>使用上面的密码</source>
+        <translation>uses the passwords above</translation>
+    </message>
+    <message>
+        <source>无法读取表格：%1
+%2</source>
+        <translation>Cannot read the table: %1
+%2</translation>
+    </message>
+    <message>
+        <source>（使用上面的管理员密码）</source>
+        <translation>(the owner password above)</translation>
+    </message>
+    <message>
+        <source>可以加密 %1 / %2 个文件</source>
+        <translation>%1 of %2 files can be protected</translation>
     </message>
 </context>
 <context>
@@ -659,6 +770,22 @@ use Tallowmere, the document security system by the same maker.
     <message>
         <source>没有找到 PDF 文档</source>
         <translation>No PDF documents found</translation>
+    </message>
+    <message>
+        <source>按表格设置密码…</source>
+        <translation>Passwords from table…</translation>
+    </message>
+    <message>
+        <source>每个文件使用表格（CSV、XLSX、ODS）中自己的用户密码</source>
+        <translation>Each file gets its own user password from a table (CSV, XLSX, ODS)</translation>
+    </message>
+    <message>
+        <source>密码中的全角字符按 PDF 标准视为半角（例如 １２３ 视为 123）；打开加密后的文件时，输入半角字符即可。</source>
+        <translation>Full-width characters in a password count as ordinary ones, as the PDF standard says (１２３ is 123): the protected files open with the ordinary characters.</translation>
+    </message>
+    <message>
+        <source>用户密码来自 %1：%2 / %3 个文件</source>
+        <translation>User passwords from %1: %2 of %3 files</translation>
     </message>
 </context>
 <context>

@@ -10,9 +10,10 @@ namespace Choices {
 // The user's own settings file (~/.config/Sealwright/Sealwright.conf).
 QSettings Store();
 
-inline const QString RightsKey = QStringLiteral("rights");         // PermissionSet as a number
-inline const QString BackupKey = QStringLiteral("backup");         // bool
-inline const QString EncryptionKey = QStringLiteral("encryption"); // "aes128" or "aes256"
-inline const QString LastFolderKey = QStringLiteral("lastFolder"); // where files were last added from
+inline const QString RightsKey = QStringLiteral("rights");               // PermissionSet as a number
+inline const QString BackupKey = QStringLiteral("backup");               // bool
+inline const QString EncryptionKey = QStringLiteral("encryption");       // "aes128" or "aes256"
+inline const QString LastFolderKey = QStringLiteral("lastFolder");       // where files were last added from
+inline const QString LastTableKey = QStringLiteral("lastPasswordTable"); // the path only, never its content
 
 } // namespace Choices

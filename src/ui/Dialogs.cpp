@@ -126,6 +126,20 @@ void SetNextFolderAnswer(std::optional<QString> answer)
     g_folderAnswer = std::move(answer);
 }
 
+QString GetOpenTableFile(QWidget* parent)
+{
+    QFileDialog dialog(parent);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setNameFilter(QCoreApplication::translate("Dialogs", "表格 (*.csv *.xlsx *.ods *.txt)"));
+    const QString last = Choices::Store().value(Choices::LastTableKey).toString();
+    if (!last.isEmpty())
+        dialog.selectFile(last);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
 QString GetSaveCsvFile(QWidget* parent)
 {
     if (g_saveAnswer) {

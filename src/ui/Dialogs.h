@@ -29,6 +29,9 @@ std::unique_ptr<QMessageBox> MakeMessageBox(const QString& text, const QString& 
 // A folder to add the PDF files of. Empty when the user cancels.
 QString GetExistingFolder(QWidget* parent);
 
+// A password table (CSV, XLSX, ODS), starting where the last one was. Empty when the user cancels.
+QString GetOpenTableFile(QWidget* parent);
+
 // The save dialog for a CSV file. Empty when the user cancels.
 QString GetSaveCsvFile(QWidget* parent);
 

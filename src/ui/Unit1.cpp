@@ -10,6 +10,7 @@
 #include "Leftovers.h"
 #include "PasswordReveal.h"
 #include "PasswordRules.h"
+#include "PasswordTable.h"
 #include "PdfFiles.h"
 #include "Unit2.h"
 #include "ui_Unit1.h"
@@ -18,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QListWidgetItem>
 #include <QMenu>
 #include <QMimeData>
@@ -82,6 +84,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
         if (const QString folder = Dialogs::GetExistingFolder(this); !folder.isEmpty())
             OfferFiles({folder});
     });
+    connect(ui->btnPasswordTable, &QPushButton::clicked, this, &TForm1::ChoosePasswordTable);
+    m_userPasswordNote = ui->Label4->text();
     connect(ui->N1, &QAction::triggered, this, &TForm1::N1Click);
     connect(ui->N3, &QAction::triggered, this, &TForm1::N3Click);
     connect(ui->FlatListBox1, &QWidget::customContextMenuRequested, this, &TForm1::ShowListMenu);
@@ -220,6 +224,7 @@ void TForm1::ShowListMenu(const QPoint& pos)
 void TForm1::ShowCount()
 {
     ui->StatusBar1Panel1->setText(QString::number(ui->FlatListBox1->count()) + QStringLiteral("files"));
+    ShowTableNote();
 }
 
 void TForm1::AddEntries(const QStringList& paths)
@@ -272,7 +277,10 @@ void TForm1::N3Click()
 
 JobRequest TForm1::CurrentRequest() const
 {
-    return JobRequest::From(ReadSettings(), ReadFileList());
+    const ProtectionSettings typed = ReadSettings();
+    if (m_table)
+        return PasswordTables::RequestFor(typed, m_table->AssignTo(ReadFileList(), typed));
+    return JobRequest::From(typed, ReadFileList());
 }
 
 ProtectionSettings TForm1::ReadSettings() const
@@ -305,8 +313,11 @@ QString TForm1::RefusalFor(const JobRequest& request) const
 {
     if (request.entries.isEmpty())
         return JobTexts::NoFilesRefusal();
+    // The typed passwords serve every file, or with a table those it has no column or no row for;
+    // the table's rows were judged one by one.
+    const bool typedServe = !m_table || !m_table->columns.ownerPassword || m_table->othersUseTyped;
     if (const PasswordProblem problem = PasswordRules::Check(request.settings);
-        problem != PasswordProblem::None)
+        typedServe && problem != PasswordProblem::None)
         return JobTexts::RefusalFor(problem);
     if (JobLock::AnotherJobIsRunning())
         return JobTexts::AnotherJobRefusal();
@@ -320,8 +331,36 @@ void TForm1::RunJob()
         Dialogs::ShowMessage(refusal);
         return;
     }
+    // PDF 2.0 readers take full-width digits as ordinary ones; the user should know which opens it.
+    // The passwords themselves are not shown: the fields hide them for a reason.
+    if (PasswordRules::PreparingChanges(request.settings))
+        Dialogs::ShowMessage(
+            QCoreApplication::translate("TForm1", "密码中的全角字符按 PDF 标准视为半角（例如 １２３ 视为 "
+                                                  "123）；打开加密后的文件时，输入半角字符即可。"));
     if (m_progress)
         m_progress->RunModal(request);
+}
+
+void TForm1::ChoosePasswordTable()
+{
+    PasswordTableDialog dialog(ReadFileList(), ReadSettings(), m_table, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_table = dialog.Choice();
+    ShowTableNote();
+}
+
+void TForm1::ShowTableNote()
+{
+    if (!m_table) {
+        ui->Label4->setText(m_userPasswordNote);
+        return;
+    }
+    const QList<TableAssignment> assignments = m_table->AssignTo(ReadFileList(), ReadSettings());
+    ui->Label4->setText(QCoreApplication::translate("TForm1", "用户密码来自 %1：%2 / %3 个文件")
+                            .arg(QFileInfo(m_table->table.path).fileName())
+                            .arg(PasswordTables::UsableCount(assignments))
+                            .arg(assignments.size()));
 }
 
 void TForm1::Label2Click()

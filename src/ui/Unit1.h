@@ -2,10 +2,12 @@
 #pragma once
 
 #include "JobRequest.h"
+#include "PasswordTableDialog.h"
 
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class TForm1;
@@ -55,6 +57,9 @@ private:
     QString RefusalFor(const JobRequest& request) const;
     // The run: refused with a message where it cannot start, else the job behind the progress window.
     void RunJob();
+    // The password table dialog, and the note beside the user password that says a table is in use.
+    void ChoosePasswordTable();
+    void ShowTableNote();
     // The eight right boxes and the rights they stand for.
     QList<std::pair<QCheckBox*, Permission>> RightBoxes() const;
     // The rights, backup and encryption choices of the last run of the program.
@@ -64,5 +69,7 @@ private:
     std::unique_ptr<Ui::TForm1> ui;
     QMenu* bsSkinPopupMenu1 = nullptr;
     TForm2* m_progress = nullptr;
-    bool m_screenReadersChoice = false; // the user's own tick, kept while AES-256 grants it anyway
+    bool m_screenReadersChoice = false;         // the user's own tick, kept while AES-256 grants it anyway
+    std::optional<PasswordTableChoice> m_table; // each file's user password from a table
+    QString m_userPasswordNote;                 // what the note beside the user password says without one
 };

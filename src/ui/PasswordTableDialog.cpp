@@ -1,0 +1,160 @@
+#include "PasswordTableDialog.h"
+
+#include "Choices.h"
+#include "Dialogs.h"
+#include "JobTexts.h"
+#include "ui_PasswordTableDialog.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPushButton>
+
+namespace {
+
+enum Column
+{
+    FileColumn,
+    KeyColumn,
+    PasswordColumn,
+    StatusColumn,
+};
+
+QString StatusText(const TableAssignment& assignment)
+{
+    using S = TableAssignment::Status;
+    switch (assignment.status) {
+    case S::Matched:
+        return QCoreApplication::translate("PasswordTableDialog", "第 %1 行").arg(assignment.rowNumber);
+    case S::TypedPasswords:
+        return QCoreApplication::translate("PasswordTableDialog", "使用上面的密码");
+    case S::NoRow:
+        return JobOutcome::ReasonText(EntryOutcome::NoPasswordRow);
+    case S::SeveralRows:
+        return JobOutcome::ReasonText(EntryOutcome::SeveralPasswordRows);
+    case S::RowForSeveral:
+        return JobOutcome::ReasonText(EntryOutcome::PasswordRowShared);
+    case S::RowRefused:
+        return assignment.detail;
+    }
+    return {};
+}
+
+} // namespace
+
+PasswordTableDialog::PasswordTableDialog(QStringList files, ProtectionSettings typed,
+                                         const std::optional<PasswordTableChoice>& current, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::PasswordTableDialog>()), m_files(std::move(files)),
+      m_typed(std::move(typed))
+{
+    ui->setupUi(this);
+    connect(ui->btnBrowseTable, &QPushButton::clicked, this, &PasswordTableDialog::Browse);
+    connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(ui->btnStopUsingTable, &QPushButton::clicked, this, [this] {
+        m_stopUsing = true;
+        accept();
+    });
+    for (QComboBox* box : {ui->cmbKeyColumn, ui->cmbUserColumn, ui->cmbOwnerColumn})
+        connect(box, &QComboBox::currentIndexChanged, this, &PasswordTableDialog::Refresh);
+    connect(ui->cbOthersUseTyped, &QCheckBox::toggled, this, &PasswordTableDialog::Refresh);
+    connect(ui->cbShowPasswords, &QCheckBox::toggled, this, &PasswordTableDialog::Refresh);
+    ui->btnStopUsingTable->setVisible(current.has_value());
+    if (current) {
+        m_table = current->table;
+        LoadTable(QString()); // the columns of the table in use
+        ui->cmbKeyColumn->setCurrentIndex(current->columns.key);
+        ui->cmbUserColumn->setCurrentIndex(current->columns.userPassword);
+        ui->cmbOwnerColumn->setCurrentIndex(current->columns.ownerPassword.value_or(-1) + 1);
+        ui->cbOthersUseTyped->setChecked(current->othersUseTyped);
+    }
+    Refresh();
+}
+
+PasswordTableDialog::~PasswordTableDialog() = default;
+
+void PasswordTableDialog::Browse()
+{
+    const QString path = Dialogs::GetOpenTableFile(this);
+    if (!path.isEmpty())
+        LoadTable(path);
+}
+
+bool PasswordTableDialog::LoadTable(const QString& path)
+{
+    if (!path.isEmpty()) {
+        QString error;
+        std::optional<PasswordTable> table = PasswordTable::Read(path, error);
+        if (!table) {
+            Dialogs::ShowMessage(QCoreApplication::translate("PasswordTableDialog", "无法读取表格：%1\n%2")
+                                     .arg(QFileInfo(path).fileName(), error));
+            return false;
+        }
+        m_table = std::move(table);
+        Choices::Store().setValue(Choices::LastTableKey, path);
+    }
+    ui->edTablePath->setText(m_table->path);
+    const QSignalBlocker key(ui->cmbKeyColumn);
+    const QSignalBlocker user(ui->cmbUserColumn);
+    const QSignalBlocker owner(ui->cmbOwnerColumn);
+    const QStringList names = m_table->ColumnNames();
+    ui->cmbKeyColumn->clear();
+    ui->cmbKeyColumn->addItems(names);
+    ui->cmbUserColumn->clear();
+    ui->cmbUserColumn->addItems(names);
+    ui->cmbOwnerColumn->clear();
+    ui->cmbOwnerColumn->addItem(
+        QCoreApplication::translate("PasswordTableDialog", "（使用上面的管理员密码）"));
+    ui->cmbOwnerColumn->addItems(names);
+    // The usual table: the key first, the password second.
+    ui->cmbKeyColumn->setCurrentIndex(0);
+    ui->cmbUserColumn->setCurrentIndex(names.size() > 1 ? 1 : 0);
+    ui->cmbOwnerColumn->setCurrentIndex(0);
+    Refresh();
+    return true;
+}
+
+std::optional<PasswordTableChoice> PasswordTableDialog::CurrentChoice() const
+{
+    if (!m_table || ui->cmbKeyColumn->currentIndex() < 0 || ui->cmbUserColumn->currentIndex() < 0)
+        return std::nullopt;
+    TableColumns columns{ui->cmbKeyColumn->currentIndex(), ui->cmbUserColumn->currentIndex(), std::nullopt};
+    if (ui->cmbOwnerColumn->currentIndex() > 0)
+        columns.ownerPassword = ui->cmbOwnerColumn->currentIndex() - 1;
+    return PasswordTableChoice{*m_table, columns, ui->cbOthersUseTyped->isChecked()};
+}
+
+std::optional<PasswordTableChoice> PasswordTableDialog::Choice() const
+{
+    return m_stopUsing ? std::nullopt : CurrentChoice();
+}
+
+void PasswordTableDialog::Refresh()
+{
+    const std::optional<PasswordTableChoice> choice = CurrentChoice();
+    ui->buttonBox->button(QDialogButtonBox::Ok)->setEnabled(choice.has_value());
+    QTableWidget* table = ui->tblPreview;
+    table->setRowCount(0);
+    if (!choice) {
+        ui->lbCounts->clear();
+        return;
+    }
+    const QList<TableAssignment> assignments = choice->AssignTo(m_files, m_typed);
+    table->setRowCount(int(assignments.size()));
+    const bool show = ui->cbShowPasswords->isChecked();
+    for (int row = 0; row < assignments.size(); ++row) {
+        const TableAssignment& a = assignments.at(row);
+        const QString password = a.userPassword.value_or(QString());
+        const QStringList fields{JobTexts::OneLine(QFileInfo(a.path).fileName()), a.key,
+                                 show ? password : QString(password.size(), QChar(0x2022)), StatusText(a)};
+        for (int column = 0; column < fields.size(); ++column) {
+            auto* item = new QTableWidgetItem(fields.at(column));
+            if (column != PasswordColumn)
+                item->setToolTip(fields.at(column));
+            table->setItem(row, column, item);
+        }
+    }
+    table->resizeColumnToContents(FileColumn);
+    ui->lbCounts->setText(QCoreApplication::translate("PasswordTableDialog", "可以加密 %1 / %2 个文件")
+                              .arg(PasswordTables::UsableCount(assignments))
+                              .arg(assignments.size()));
+}
