@@ -7,6 +7,7 @@
 #include "JobLock.h"
 #include "OutputNames.h"
 #include "PasswordInput.h"
+#include "PasswordTableDialog.h"
 #include "Results.h"
 #include "ResultsWindow.h"
 #include "TestSupport.h"
@@ -16,12 +17,17 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSettings>
+#include <QStringEncoder>
 #include <QTest>
 #include <QTimer>
 
@@ -128,6 +134,8 @@ private slots:
     void stopsAfterTheFileInHand();
     void anotherJobHoldsTheLock();
     void asksAtTheTerminalWithoutEcho();
+    void eachFileItsOwnPasswordFromATable_data();
+    void eachFileItsOwnPasswordFromATable();
 
 private:
     QString Path(const QString& name) const { return m_dir->filePath(name); }
@@ -527,6 +535,139 @@ void TestCli::asksAtTheTerminalWithoutEcho()
     QVERIFY(WIFEXITED(status));
     QCOMPARE(WEXITSTATUS(status), 0);
     QVERIFY(InspectWithQpdf(Path("a（已加密）.pdf"), Password).ownerPasswordMatched);
+}
+
+void TestCli::eachFileItsOwnPasswordFromATable_data()
+{
+    QTest::addColumn<bool>("window"); // else the command line
+    QTest::addColumn<QString>("format");
+    QTest::newRow("the window, a GB18030 CSV, AES-256") << true << "csv";
+    QTest::newRow("the command line, an XLSX workbook, AES-128") << false << "xlsx";
+}
+
+void TestCli::eachFileItsOwnPasswordFromATable()
+{
+    QFETCH(bool, window);
+    QFETCH(QString, format);
+    const QString owner = "shared-owner-pw";
+    const auto userOf = [](int id) { return QString("pw-%1-x").arg(id * 7919 % 100000); };
+    const QString folder = Path("payslips");
+    QVERIFY(QDir().mkpath(folder));
+    const auto fileOf = [&](int id) { return QString("%1/工资条_%2_员工.pdf").arg(folder).arg(id); };
+    for (int id = 1001; id <= 1060; ++id)
+        WriteSamplePdf(fileOf(id), QString("slip %1").arg(id));
+    // 58 rows: 1059 and 1060 have none.
+    QStringList table{"工号,姓名,密码"};
+    QString sheet =
+        R"(<row r="1"><c r="A1" t="inlineStr"><is><t>工号</t></is></c>)"
+        R"(<c r="B1" t="inlineStr"><is><t>姓名</t></is></c><c r="C1" t="inlineStr"><is><t>密码</t></is></c></row>)";
+    for (int id = 1001; id <= 1058; ++id) {
+        table << QString("%1,员工%1,%2").arg(id).arg(userOf(id));
+        sheet +=
+            QString(R"(<row r="%1"><c r="A%1"><v>%2</v></c><c r="B%1" t="inlineStr"><is><t>员工</t></is></c>)"
+                    R"(<c r="C%1" t="inlineStr"><is><t>%3</t></is></c></row>)")
+                .arg(id - 999)
+                .arg(id)
+                .arg(userOf(id));
+    }
+    const QString tablePath = m_secrets.filePath("工资." + format);
+    if (format == "csv")
+        WriteFile(tablePath, QStringEncoder("GB18030").encode(table.join("\r\n") + "\r\n"));
+    else
+        WriteXlsx(tablePath, sheet);
+
+    // Everything the job says, on every channel, to look for passwords in.
+    static QStringList logged;
+    logged.clear();
+    QLoggingCategory::setFilterRules("sealwright.*=true");
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& message) { logged << message; });
+    const auto restoreLog = qScopeGuard([&] {
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules("sealwright.*.info=false\nsealwright.*.debug=false");
+    });
+    const QString csvPath = m_secrets.filePath("results.csv");
+    QString said;
+    if (window) {
+        TForm1 main;
+        TForm2 progress(&main);
+        main.SetProgressWindow(&progress);
+        main.show();
+        main.OfferFiles({folder});
+        main.findChild<QLineEdit*>("eOwnerPassword")->setText(owner);
+        main.findChild<QComboBox*>("cmbEncryption")->setCurrentIndex(1);
+        QTimer chooser;
+        connect(&chooser, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<PasswordTableDialog*>(QApplication::activeModalWidget())) {
+                QVERIFY(dialog->LoadTable(tablePath));
+                dialog->findChild<QComboBox*>("cmbUserColumn")->setCurrentText("密码");
+                QCOMPARE(dialog->findChild<QLabel*>("lbCounts")->text(), QString("可以加密 58 / 60 个文件"));
+                dialog->accept();
+            } else if (auto* results = qobject_cast<ResultsWindow*>(QApplication::activeModalWidget())) {
+                Dialogs::SetNextSaveAnswer(csvPath);
+                results->findChild<QPushButton*>("saveCsv")->click();
+                results->accept();
+            }
+        });
+        chooser.start(10);
+        main.findChild<QPushButton*>("btnPasswordTable")->click();
+        QCOMPARE(main.findChild<QLabel*>("Label4")->text(), QString("用户密码来自 工资.csv：58 / 60 个文件"));
+        QStringList messages;
+        Dialogs::SetMessageHook(
+            [&](const QString& text, const QString& details) { messages << text + details; });
+        Dialogs::SetNextMessageShowsResults();
+        main.findChild<QPushButton*>("Button2")->click();
+        chooser.stop();
+        QCOMPARE(messages.size(), 1);
+        said = messages.first();
+        QVERIFY(said.contains("成功加密 58 个文件，失败 0 个，跳过 2 个。"));
+    } else {
+        QProcess cli;
+        cli.start(CliProgram(), {"protect", "--owner-password-file", PasswordFile(owner.toUtf8() + "\n"),
+                                 "--passwords", tablePath, "--key-column", "工号", "--user-password-column",
+                                 "3", "--report", csvPath, folder});
+        QVERIFY(cli.waitForStarted());
+        bool shown = false;
+        bool sawEngine = false;
+        while (!cli.waitForFinished(5)) {
+            for (const int id : {1001, 1030, 1058})
+                shown = AnyProcessShows(userOf(id).toUtf8(), sawEngine) || shown;
+        }
+        QVERIFY2(!shown, "a password from the table is in a process's command line or environment");
+        QCOMPARE(cli.exitCode(), int(Cli::NotAllProtected));
+        said = QString::fromUtf8(cli.readAllStandardOutput() + cli.readAllStandardError());
+        QCOMPARE(said.count("protected\t"), 58);
+        QVERIFY(said.contains("skipped\t" + fileOf(1059) + "\tThe password table has no row for this file"));
+    }
+
+    for (int id = 1001; id <= 1060; ++id) {
+        const QString copy = QString(fileOf(id)).replace(".pdf", "（已加密）.pdf");
+        if (id > 1058) {
+            QVERIFY(QFileInfo::exists(fileOf(id))); // its own name, untouched
+            QVERIFY(!QFileInfo::exists(copy));
+            continue;
+        }
+        const QpdfReport report = InspectWithQpdfUtf8(copy, userOf(id));
+        QVERIFY2(report.userPasswordMatched, qPrintable(copy));
+        QVERIFY(InspectWithQpdfUtf8(copy, owner).ownerPasswordMatched);
+        QVERIFY(!InspectWithQpdfUtf8(copy, userOf(id == 1001 ? 1002 : id - 1)).readable);
+        QVERIFY(PdfinfoOpens(copy, userOf(id), false));
+        QCOMPARE(report.bits, window ? 256 : 128);
+    }
+    // No password from the table anywhere the job writes or says something.
+    const QByteArray csv = ReadAll(csvPath);
+    QVERIFY(csv.contains("表格中没有此文件的密码") || csv.contains("The password table has no row"));
+    QFile settingsFile(QSettings("Sealwright", "Sealwright").fileName()); // none after a command-line job
+    const QByteArray settings =
+        settingsFile.open(QIODevice::ReadOnly) ? settingsFile.readAll() : QByteArray();
+    for (int id = 1001; id <= 1058; ++id) {
+        const QString password = userOf(id);
+        QVERIFY(!csv.contains(password.toUtf8()));
+        QVERIFY(!settings.contains(password.toUtf8()));
+        QVERIFY(!said.contains(password));
+        for (const QString& line : logged)
+            QVERIFY2(!line.contains(password), qPrintable(line));
+    }
 }
 
 QTEST_MAIN(TestCli)
