@@ -28,6 +28,7 @@
 #include <QScopeGuard>
 #include <QSettings>
 #include <QStringEncoder>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -602,6 +603,11 @@ void TestCli::eachFileItsOwnPasswordFromATable()
                 QVERIFY(dialog->LoadTable(tablePath));
                 dialog->findChild<QComboBox*>("cmbUserColumn")->setCurrentText("密码");
                 QCOMPARE(dialog->findChild<QLabel*>("lbCounts")->text(), QString("可以加密 58 / 60 个文件"));
+                // Passwords hidden in the preview until asked for.
+                auto* preview = dialog->findChild<QTableWidget*>("tblPreview");
+                QCOMPARE(preview->item(0, 2)->text(), QString(userOf(1001).size(), QChar(0x2022)));
+                dialog->findChild<QCheckBox*>("cbShowPasswords")->setChecked(true);
+                QCOMPARE(preview->item(0, 2)->text(), userOf(1001));
                 dialog->accept();
             } else if (auto* results = qobject_cast<ResultsWindow*>(QApplication::activeModalWidget())) {
                 Dialogs::SetNextSaveAnswer(csvPath);

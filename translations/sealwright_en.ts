@@ -787,6 +787,10 @@ use Tallowmere, the document security system by the same maker.
         <source>用户密码来自 %1：%2 / %3 个文件</source>
         <translation>User passwords from %1: %2 of %3 files</translation>
     </message>
+    <message>
+        <source>再次点击“按表格设置密码…”可以换一个表格，或改用一个密码</source>
+        <translation>Click &quot;Passwords from table…&quot; again to choose another table, or one password for all</translation>
+    </message>
 </context>
 <context>
     <name>TForm2</name>

@@ -354,8 +354,11 @@ void TForm1::ShowTableNote()
 {
     if (!m_table) {
         ui->Label4->setText(m_userPasswordNote);
+        ui->Label4->setToolTip(QString());
         return;
     }
+    ui->Label4->setToolTip(
+        QCoreApplication::translate("TForm1", "再次点击“按表格设置密码…”可以换一个表格，或改用一个密码"));
     const QList<TableAssignment> assignments = m_table->AssignTo(ReadFileList(), ReadSettings());
     ui->Label4->setText(QCoreApplication::translate("TForm1", "用户密码来自 %1：%2 / %3 个文件")
                             .arg(QFileInfo(m_table->table.path).fileName())
