@@ -2,6 +2,7 @@
 // input (on 50 small files and on one of 400 pages), and giving the engine a private name for its
 // input (a hard link, or the copy made where no hard link is possible). Usage: BenchChecks
 #include "FileOps.h"
+#include "InputCheck.h"
 #include "OutputCheck.h"
 #include "OutputNames.h"
 #include "TestSupport.h"
@@ -12,6 +13,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
+
+#include <qpdf/QPDF.hh>
 
 #include <algorithm>
 #include <functional>
@@ -77,6 +80,19 @@ int main(int argc, char* argv[])
     });
     out << "check, one 400-page file:   " << Ms(check) << " (the engine took " << Ms(engineMs) << ", "
         << QString::number(check / engineMs * 100, 'f', 1) << "% of it)\n";
+
+    // The input's look-up (encrypted, signed, PDF/A) is the one parse the job made before it read
+    // signatures and metadata; what those add shows beside a bare parse.
+    const QByteArray bigName = QFile::encodeName(big);
+    const double parse = MedianMs(9, [&] {
+        QPDF pdf;
+        pdf.setSuppressWarnings(true);
+        pdf.processFile(bigName.constData());
+        ok = !pdf.isEncrypted() && ok;
+    });
+    const double look = MedianMs(9, [&] { ok = !InputCheck::Look(big).encrypted && ok; });
+    out << "input look-up, 400 pages:   " << Ms(look) << " (a bare parse " << Ms(parse) << ", +"
+        << QString::number((look - parse) / parse * 100, 'f', 1) << "%)\n";
 
     // A 100 MiB input: a hard link beside it, and the copy made when the source is on a file system
     // that takes no link from the input's folder (as on FAT sticks, where no link is possible at all).

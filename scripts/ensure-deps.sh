@@ -9,7 +9,7 @@ packages=(
     libqpdf-dev qpdf poppler-utils libicu-dev libquazip1-qt6-dev
     pdftk-java
     fonts-noto-cjk
-    desktop-file-utils appstream groff-base
+    desktop-file-utils appstream groff-base libnss3-tools
 )
 
 missing=()

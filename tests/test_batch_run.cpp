@@ -8,11 +8,13 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
 
 #include <array>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -122,6 +124,8 @@ private slots:
     void theSystemsReasonIsKept();
     void eachEntryItsOwnPasswords();
     void aCopyThatOpensWithoutItsUserPasswordFails();
+    void documentsThatMustStayAsTheyAre_data();
+    void documentsThatMustStayAsTheyAre();
 
 private:
     // Runs the job and checks what every job owes its caller; use it through RUN_JOB.
@@ -134,6 +138,12 @@ private:
     void VerifyNothingLost() const;
     void VerifyNothingHidden() const;
 
+    // A signature made with poppler and a certificate of the test's own; false where neither can be had.
+    bool Sign(const QString& input, const QString& output);
+    bool SignatureValid(const QString& path) const;
+
+    QTemporaryDir m_signing;
+    bool m_canSign = false;
     std::unique_ptr<ScopedDataHome> m_home;
     std::unique_ptr<QTemporaryDir> m_dir;
     ProtectionSettings m_settings;
@@ -153,6 +163,27 @@ private:
 void TestBatchRun::initTestCase()
 {
     ::umask(022);
+    // A certificate database and a self-signed signing certificate of the test's own.
+    const QString db = "sql:" + m_signing.path();
+    WriteFile(m_signing.filePath("noise"), QByteArray(64, 'n') + QByteArray::number(::getpid()));
+    m_canSign = QProcess::execute("certutil", {"-N", "-d", db, "--empty-password"}) == 0 &&
+                QProcess::execute("certutil", {"-S", "-s", "CN=Sealwright Test", "-n", "signer", "-x", "-t",
+                                               "CT,C,C", "-k", "rsa", "-g", "2048", "-d", db, "-z",
+                                               m_signing.filePath("noise"), "-v", "12"}) == 0;
+}
+
+bool TestBatchRun::Sign(const QString& input, const QString& output)
+{
+    return m_canSign && QProcess::execute("pdfsig", {"-add-signature", "-nssdir", "sql:" + m_signing.path(),
+                                                     "-nick", "signer", input, output}) == 0;
+}
+
+bool TestBatchRun::SignatureValid(const QString& path) const
+{
+    QProcess pdfsig;
+    pdfsig.start("pdfsig", {"-nssdir", "sql:" + m_signing.path(), path});
+    pdfsig.waitForFinished(60000);
+    return pdfsig.readAllStandardOutput().contains("Signature is Valid.");
 }
 
 void TestBatchRun::init()
@@ -941,6 +972,135 @@ void TestBatchRun::aCopyThatOpensWithoutItsUserPasswordFails()
     RUN_JOB(report, {Path("a.pdf")}, dropsUserPassword);
     QCOMPARE(OutcomesOf(report), Outcomes{EntryOutcome::CheckFailed});
     QCOMPARE(FilesIn(m_dir->path()), QStringList{"a.pdf" + Failed});
+}
+
+namespace {
+enum class Document
+{
+    Plain,
+    Signed,    // a real signature
+    Certified, // a certification signature named in /Perms
+    PdfA,      // metadata that declares PDF/A conformance
+};
+
+// A one-page PDF whose catalog has `catalog` added, with `extra` as object 5 on.
+void WriteDeclaringPdf(const QString& path, const QByteArray& catalog, const QByteArray& extra)
+{
+    const QByteArray content = "BT /F1 12 Tf 20 100 Td (kept) Tj ET";
+    WriteFile(path, AssemblePdf({"<< /Type /Catalog /Pages 2 0 R " + catalog + " >>",
+                                 "<< /Type /Pages /Kids [4 0 R] /Count 1 >>",
+                                 "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 6 0 R "
+                                 "/Resources << /Font << /F1 3 0 R >> >> >>",
+                                 extra,
+                                 "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" +
+                                     content + "\nendstream"}));
+}
+} // namespace
+
+Q_DECLARE_METATYPE(Document)
+
+void TestBatchRun::documentsThatMustStayAsTheyAre_data()
+{
+    QTest::addColumn<Document>("document");
+    QTest::addColumn<bool>("alsoSigned");
+    QTest::addColumn<bool>("keepDates");
+    QTest::addColumn<bool>("backup");
+    QTest::addColumn<EntryOutcome>("outcome");
+    QTest::addColumn<QList<EntryNotice>>("notices");
+    using D = Document;
+    using O = EntryOutcome;
+    const QList<EntryNotice> none;
+    const QList<EntryNotice> signedKept{{EntryNotice::Kind::OriginalKeptSigned, 0}};
+    const QList<EntryNotice> archiveKept{{EntryNotice::Kind::OriginalKeptPdfA, 0}};
+    for (const bool backup : {true, false}) {
+        const char* b = backup ? "backups on" : "backups off";
+        QTest::addRow("signed, %s", b) << D::Signed << false << false << backup << O::Signed << none;
+        QTest::addRow("signed, protected all the same, %s", b)
+            << D::Signed << true << false << backup << O::Protected << signedKept;
+        QTest::addRow("certified, %s", b) << D::Certified << false << false << backup << O::Signed << none;
+        QTest::addRow("PDF/A, %s", b) << D::PdfA << false << false << backup << O::Protected << archiveKept;
+        QTest::addRow("the original's dates, %s", b)
+            << D::Plain << false << true << backup << O::Protected << none;
+    }
+    QTest::newRow("the run's own dates") << D::Plain << false << false << false << O::Protected << none;
+}
+
+void TestBatchRun::documentsThatMustStayAsTheyAre()
+{
+    QFETCH(Document, document);
+    QFETCH(bool, alsoSigned);
+    QFETCH(bool, keepDates);
+    QFETCH(bool, backup);
+    QFETCH(EntryOutcome, outcome);
+    QFETCH(QList<EntryNotice>, notices);
+    m_settings.BackupOriginals = backup;
+    m_settings.AlsoSigned = alsoSigned;
+    m_settings.KeepDates = keepDates;
+    const QString a = Path("a.pdf");
+    switch (document) {
+    case Document::Plain:
+        WriteSamplePdf(a, "a");
+        break;
+    case Document::Signed:
+        WriteSamplePdf(Path("unsigned.tmp"), "a");
+        if (!Sign(Path("unsigned.tmp"), a))
+            QSKIP("no certutil or pdfsig here to sign a file with");
+        QFile::remove(Path("unsigned.tmp"));
+        QVERIFY(SignatureValid(a));
+        break;
+    case Document::Certified:
+        WriteDeclaringPdf(
+            a, "/Perms << /DocMDP 5 0 R >>",
+            "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached /Contents <00> "
+            "/ByteRange [0 0 0 0] /Reference [<< /TransformMethod /DocMDP "
+            "/TransformParams << /P 2 /V /1.2 >> >>] >>");
+        break;
+    case Document::PdfA: {
+        const QByteArray xmp =
+            R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF )"
+            R"(xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description )"
+            R"(xmlns:pdfaid="http://www.aiim.org/pdfa/ns/id/"><pdfaid:part>2</pdfaid:part>)"
+            R"(<pdfaid:conformance>B</pdfaid:conformance></rdf:Description></rdf:RDF></x:xmpmeta>)";
+        WriteDeclaringPdf(a, "/Metadata 5 0 R",
+                          "<< /Type /Metadata /Subtype /XML /Length " + QByteArray::number(xmp.size()) +
+                              " >>\nstream\n" + xmp + "\nendstream");
+        break;
+    }
+    }
+    const QByteArray original = ReadAll(a);
+    // A date long past, to tell the original's from the run's; set last, as reading moves it.
+    const timespec past[2] = {{981173106, 0}, {981173106, 500000000}};
+    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(a).constData(), past, 0) == 0);
+
+    RUN_JOB(report, {a});
+    QCOMPARE(OutcomesOf(report), Outcomes{outcome});
+    QCOMPARE(report.entries.first().notices, notices);
+    const QString copy = Path("a（已加密）.pdf");
+    if (outcome == EntryOutcome::Signed) {
+        // Left as it is, under its own name: no copy, no failure name, the signature intact.
+        QCOMPARE(FilesIn(m_dir->path()), QStringList{"a.pdf"});
+        QCOMPARE(ReadAll(a), original);
+        if (document == Document::Signed)
+            QVERIFY(SignatureValid(a));
+        return;
+    }
+    // Before anything reads the copy: reading moves its access time.
+    struct stat st
+    {
+    };
+    QVERIFY(::stat(QFile::encodeName(copy).constData(), &st) == 0);
+    VerifyProtected("a（已加密）.pdf");
+    const bool originalKept = backup || !notices.isEmpty();
+    const QStringList kept{"a.pdf" + Backup, "a（已加密）.pdf"};
+    QCOMPARE(FilesIn(m_dir->path()), originalKept ? kept : QStringList{"a（已加密）.pdf"});
+    if (originalKept)
+        QCOMPARE(ReadAll(Path("a.pdf" + Backup)), original);
+    if (document == Document::Signed)
+        QVERIFY(SignatureValid(Path("a.pdf" + Backup)));
+    QCOMPARE(st.st_mtim.tv_sec == past[1].tv_sec, keepDates);
+    if (keepDates)
+        QCOMPARE(st.st_atim.tv_sec, past[0].tv_sec);
 }
 
 QTEST_GUILESS_MAIN(TestBatchRun)

@@ -122,6 +122,7 @@ private slots:
     void cleanup();
     void arguments_data();
     void arguments();
+    void choicesForDocumentsThatMustStay();
     void exitStatus_data();
     void exitStatus();
     void passwordIsTheFirstLine_data();
@@ -253,6 +254,14 @@ void TestCli::arguments()
         QVERIFY(!result.arguments);
         QVERIFY2(result.error.contains(parsed), qPrintable(result.error));
     }
+}
+
+void TestCli::choicesForDocumentsThatMustStay()
+{
+    const Cli::Parsed plain = Cli::Parse({"protect", "a.pdf"});
+    QVERIFY(plain.arguments && !plain.arguments->alsoSigned && !plain.arguments->keepDates);
+    const Cli::Parsed both = Cli::Parse({"protect", "--also-signed", "--keep-dates", "a.pdf"});
+    QVERIFY(both.arguments && both.arguments->alsoSigned && both.arguments->keepDates);
 }
 
 void TestCli::exitStatus_data()

@@ -36,6 +36,8 @@ private slots:
     void reasonsTellOutcomesApartInBothLanguages();
     void completionText_data();
     void completionText();
+    void originalsKeptForAReasonAreCounted_data();
+    void originalsKeptForAReasonAreCounted();
     void detailsNameEachFileNeedingAttention();
     void theSystemsReasonGoesWithTheOutcome_data();
     void theSystemsReasonGoesWithTheOutcome();
@@ -81,12 +83,13 @@ void TestJobTexts::everyOutcomeIsReadTheSameEverywhere_data()
     row("several password rows", O::SeveralPasswordRows, K::Skipped, false, true);
     row("a password row shared", O::PasswordRowShared, K::Skipped, false, true);
     row("a password row refused", O::PasswordRowRefused, K::Skipped, false, true);
+    row("signed", O::Signed, K::Skipped, false, true);
     row("engine unavailable", O::EngineUnavailable, K::Skipped, false, true);
     row("another job running", O::AnotherJobRunning, K::Skipped, false, true);
     row("not processed", O::NotProcessed, K::Skipped, false, true);
     row("no job lock", O::NoJobLock, K::Skipped, false, true);
     row("interrupted", O::Interrupted, K::Skipped, false, true);
-    QCOMPARE(JobOutcome::Count, 25); // a new outcome needs its row here
+    QCOMPARE(JobOutcome::Count, 26); // a new outcome needs its row here
 }
 
 void TestJobTexts::everyOutcomeIsReadTheSameEverywhere()
@@ -178,6 +181,37 @@ void TestJobTexts::completionText()
     QFETCH(Outcomes, outcomes);
     QFETCH(QString, text);
     QCOMPARE(JobTexts::CompletionTextFor(ReportOf(outcomes)), text);
+}
+
+void TestJobTexts::originalsKeptForAReasonAreCounted_data()
+{
+    QTest::addColumn<bool>("backup");
+    QTest::addColumn<Outcomes>("outcomes");
+    QTest::addColumn<QString>("text");
+    using O = EntryOutcome;
+    QTest::newRow("every file protected, two originals kept")
+        << false << Outcomes{O::Protected, O::ProtectedOriginalKept, O::Protected}
+        << "加密保护完成！\n另有 2 个原文件已保留为备份。";
+    QTest::newRow("not every file protected")
+        << false << Outcomes{O::Signed, O::ProtectedOriginalKept}
+        << "加密保护完成！\n成功加密 1 个文件，失败 0 个，跳过 1 个。另有 1 个原文件已保留为备份。";
+    // With backups on every original stays; that is no news.
+    QTest::newRow("backups on") << true << Outcomes{O::Protected, O::ProtectedOriginalKept}
+                                << "加密保护完成！";
+}
+
+void TestJobTexts::originalsKeptForAReasonAreCounted()
+{
+    QFETCH(bool, backup);
+    QFETCH(Outcomes, outcomes);
+    QFETCH(QString, text);
+    JobReport report = ReportOf(outcomes);
+    report.backupOriginals = backup;
+    // The PDF/A original of a protected file is kept too.
+    report.entries.first().notices = {{EntryNotice::Kind::OriginalKeptPdfA, 0}};
+    if (report.entries.first().outcome != EntryOutcome::Protected)
+        report.entries.first().notices.clear();
+    QCOMPARE(JobTexts::CompletionTextFor(report), text);
 }
 
 void TestJobTexts::detailsNameEachFileNeedingAttention()

@@ -96,6 +96,14 @@
         <translation>--passwords needs --key-column and --user-password-column</translation>
     </message>
     <message>
+        <source>无法读取密码表格：%1（%2）</source>
+        <translation>cannot read the password table: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>表格中没有这一列：%1（有：%2）</source>
+        <translation>the table has no column %1 (it has: %2)</translation>
+    </message>
+    <message>
         <source>用法：sealwright-cli protect [选项] 文件或文件夹...
 
 给 PDF 文件加上密码保护。每个文件旁边写出“&lt;文件名&gt;（已加密）.pdf”；
@@ -109,6 +117,8 @@
                                assembly, copy, screen-readers, annotate, fill-in
   --encryption aes128|aes256   加密方式（默认 aes128）
   --no-backup                  加密成功后删除原文件，不保留备份
+  --also-signed                带数字签名的文件也加密（签名将失效；原文件总是保留）
+  --keep-dates                 加密后的文件使用原文件的修改时间和访问时间
   --report 文件.csv            把结果写成 CSV 文件（- 表示标准输出）
   --passwords 表格             每个文件使用表格中自己的密码（CSV、XLSX 或 ODS）
   --key-column 列              表格中对应文件名的列（列名，或从 1 开始的列号）
@@ -138,6 +148,8 @@ Options:
                                assembly, copy, screen-readers, annotate, fill-in
   --encryption aes128|aes256   the encryption method (default aes128)
   --no-backup                  remove each original once its copy is protected
+  --also-signed                protect signed files too (their signature is lost; originals kept)
+  --keep-dates                 the copies get the originals&apos; modification and access times
   --report FILE.csv            write the results as CSV (- for standard output)
   --passwords TABLE            each file its own passwords from a table (CSV, XLSX or ODS)
   --key-column COLUMN          the table&apos;s column that names the files (a name, or a number from 1)
@@ -156,14 +168,6 @@ separated by tabs. Ctrl+C or SIGTERM stops once the file in hand is done; the re
 
 Exit status: 0 every file protected; 1 some not; 2 bad usage or nothing could run;
 3 another protection job is running.</translation>
-    </message>
-    <message>
-        <source>无法读取密码表格：%1（%2）</source>
-        <translation>cannot read the password table: %1 (%2)</translation>
-    </message>
-    <message>
-        <source>表格中没有这一列：%1（有：%2）</source>
-        <translation>the table has no column %1 (it has: %2)</translation>
     </message>
 </context>
 <context>
@@ -393,6 +397,22 @@ Exit status: 0 every file protected; 1 some not; 2 bad usage or nothing could ru
     <message>
         <source>表格中此文件的密码不能使用</source>
         <translation>The password table row for this file cannot be used</translation>
+    </message>
+    <message>
+        <source>文件带有数字签名，加密会使签名失效</source>
+        <translation>The file is digitally signed; protecting it would break the signature</translation>
+    </message>
+    <message>
+        <source>另有 %1 个原文件已保留为备份。</source>
+        <translation> %1 more originals were kept as backups.</translation>
+    </message>
+    <message>
+        <source>原文件带有数字签名，加密后的文件不再带有有效签名；原文件已保留</source>
+        <translation>the original is digitally signed and the protected copy no longer carries a valid signature; the original is kept</translation>
+    </message>
+    <message>
+        <source>原文件为 PDF/A 归档文件，加密后的文件不再符合 PDF/A；原文件已保留</source>
+        <translation>the original is a PDF/A archive file and the protected copy is no longer PDF/A; the original is kept</translation>
     </message>
 </context>
 <context>
@@ -790,6 +810,22 @@ use Tallowmere, the document security system by the same maker.
     <message>
         <source>再次点击“按表格设置密码…”可以换一个表格，或改用一个密码</source>
         <translation>Click &quot;Passwords from table…&quot; again to choose another table, or one password for all</translation>
+    </message>
+    <message>
+        <source>带数字签名的文件也加密（签名将失效）</source>
+        <translation>Protect signed files too (signatures are lost)</translation>
+    </message>
+    <message>
+        <source>不选时，带数字签名的文件保持原样；选中时也加密，原文件总是保留为备份</source>
+        <translation>Unticked, signed files are left as they are; ticked, they are protected and their originals always kept as backups</translation>
+    </message>
+    <message>
+        <source>保留文件日期</source>
+        <translation>Keep file dates</translation>
+    </message>
+    <message>
+        <source>加密后的文件使用原文件的修改时间和访问时间（按修改时间找新文件的备份工具会漏掉它们）</source>
+        <translation>The protected copies get the originals&apos; modification and access times (backup tools that find new files by their modification time will miss them)</translation>
     </message>
 </context>
 <context>

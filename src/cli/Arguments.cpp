@@ -93,6 +93,10 @@ Parsed Parse(const QStringList& words)
             return {arguments, {}};
         } else if (word == QLatin1String("--no-backup")) {
             arguments.backupOriginals = false;
+        } else if (word == QLatin1String("--also-signed")) {
+            arguments.alsoSigned = true;
+        } else if (word == QLatin1String("--keep-dates")) {
+            arguments.keepDates = true;
         } else if (IsPasswordItself(word)) {
             return {std::nullopt, QCoreApplication::translate(
                                       "Cli", "密码不能写在命令行上：本机的其他用户能从进程列表中读到它。"
@@ -171,6 +175,8 @@ QString HelpText()
                                assembly, copy, screen-readers, annotate, fill-in
   --encryption aes128|aes256   加密方式（默认 aes128）
   --no-backup                  加密成功后删除原文件，不保留备份
+  --also-signed                带数字签名的文件也加密（签名将失效；原文件总是保留）
+  --keep-dates                 加密后的文件使用原文件的修改时间和访问时间
   --report 文件.csv            把结果写成 CSV 文件（- 表示标准输出）
   --passwords 表格             每个文件使用表格中自己的密码（CSV、XLSX 或 ODS）
   --key-column 列              表格中对应文件名的列（列名，或从 1 开始的列号）

@@ -34,6 +34,8 @@ struct Arguments
     PermissionSet rights;
     EncryptionMethod encryption = EncryptionMethod::Aes128;
     bool backupOriginals = true;
+    bool alsoSigned = false;
+    bool keepDates = false;
     QString reportPath; // empty: no report; "-": standard output
     // Each file its own passwords from a table; the columns by name or number from 1.
     QString passwordTable;

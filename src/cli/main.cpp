@@ -190,6 +190,8 @@ int Run(const QStringList& words)
     request.settings.Permissions = arguments.rights;
     request.settings.Encryption = arguments.encryption;
     request.settings.BackupOriginals = arguments.backupOriginals;
+    request.settings.AlsoSigned = arguments.alsoSigned;
+    request.settings.KeepDates = arguments.keepDates;
     const FileList files = FilesFrom(arguments.paths);
     if (files.isEmpty())
         return Refuse(QCoreApplication::translate("Cli", "没有找到 PDF 文档"), Cli::UsageOrNothingRan);

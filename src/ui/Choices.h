@@ -14,6 +14,8 @@ inline const QString RightsKey = QStringLiteral("rights");               // Perm
 inline const QString BackupKey = QStringLiteral("backup");               // bool
 inline const QString EncryptionKey = QStringLiteral("encryption");       // "aes128" or "aes256"
 inline const QString LastFolderKey = QStringLiteral("lastFolder");       // where files were last added from
+inline const QString AlsoSignedKey = QStringLiteral("alsoSigned");       // bool
+inline const QString KeepDatesKey = QStringLiteral("keepDates");         // bool
 inline const QString LastTableKey = QStringLiteral("lastPasswordTable"); // the path only, never its content
 
 } // namespace Choices

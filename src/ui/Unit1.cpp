@@ -194,10 +194,13 @@ void TForm1::RestoreChoices()
     }
     if (store.contains(Choices::BackupKey))
         ui->bak->setChecked(store.value(Choices::BackupKey).toBool());
+    ui->cbAlsoSigned->setChecked(store.value(Choices::AlsoSignedKey, false).toBool());
+    ui->cbKeepDates->setChecked(store.value(Choices::KeepDatesKey, false).toBool());
     m_screenReadersChoice = ui->cbScreenReaders->isChecked();
     for (const auto& [box, permission] : RightBoxes())
         connect(box, &QCheckBox::toggled, this, &TForm1::SaveChoices);
-    connect(ui->bak, &QCheckBox::toggled, this, &TForm1::SaveChoices);
+    for (QCheckBox* box : {ui->bak, ui->cbAlsoSigned, ui->cbKeepDates})
+        connect(box, &QCheckBox::toggled, this, &TForm1::SaveChoices);
     connect(ui->cmbEncryption, &QComboBox::currentIndexChanged, this, &TForm1::EncryptionChanged);
     ui->cmbEncryption->setCurrentIndex(
         store.value(Choices::EncryptionKey).toString() == QLatin1String("aes256") ? 1 : 0);
@@ -214,6 +217,8 @@ void TForm1::SaveChoices()
     QSettings store = Choices::Store();
     store.setValue(Choices::RightsKey, rights.toInt());
     store.setValue(Choices::BackupKey, ui->bak->isChecked());
+    store.setValue(Choices::AlsoSignedKey, ui->cbAlsoSigned->isChecked());
+    store.setValue(Choices::KeepDatesKey, ui->cbKeepDates->isChecked());
 }
 
 void TForm1::ShowListMenu(const QPoint& pos)
@@ -291,6 +296,8 @@ ProtectionSettings TForm1::ReadSettings() const
     for (const auto& [box, permission] : RightBoxes())
         settings.Permissions.setFlag(permission, box->isChecked());
     settings.BackupOriginals = ui->bak->isChecked();
+    settings.AlsoSigned = ui->cbAlsoSigned->isChecked();
+    settings.KeepDates = ui->cbKeepDates->isChecked();
     settings.Encryption =
         ui->cmbEncryption->currentIndex() == 1 ? EncryptionMethod::Aes256 : EncryptionMethod::Aes128;
     return settings;

@@ -114,6 +114,7 @@ public:
     {
         m_settings = &settings;
         m_notices.clear();
+        m_findings = {};
         const Result result = Attempt(inputPath);
         if (!result.cause.isEmpty())
             qCInfo(lcFiles) << "not protected:" << inputPath << "at" << result.cause.step << ":"
@@ -204,9 +205,15 @@ private:
             (void)FileOps::RenameNoReplace(backup, inputPath);
             return {EntryOutcome::ChangedDuringRun};
         }
-        // A damaged original stays: the engine and the reader both guessed at it; the user decides.
-        if (!m_settings->BackupOriginals && written.outcome == EntryOutcome::Protected &&
-            !QFile::remove(backup)) {
+        // A damaged original stays: the engine and the reader both guessed at it; the user decides. So
+        // does a signed one, whose copy has lost its signature, and an archive file, whose copy is none.
+        if (m_findings.signedDocument)
+            m_notices.append({EntryNotice::Kind::OriginalKeptSigned, 0});
+        if (m_findings.pdfA)
+            m_notices.append({EntryNotice::Kind::OriginalKeptPdfA, 0});
+        const bool keep = written.outcome == EntryOutcome::ProtectedOriginalKept ||
+                          m_findings.signedDocument || m_findings.pdfA;
+        if (!m_settings->BackupOriginals && !keep && !QFile::remove(backup)) {
             const int error = errno;
             qCInfo(lcFiles) << "original left under the backup name:" << backup << std::strerror(error);
             m_notices.append({EntryNotice::Kind::OriginalNotRemoved, error});
@@ -233,8 +240,12 @@ private:
         PrivateFile copy(privateOutput.path);
         if (privateOutput.path.isEmpty())
             return WriteProblem("create the copy", privateOutput.error);
-        if (InputCheck::IsEncrypted(input.path()))
+        // One parse says all the job must respect about the input.
+        m_findings = InputCheck::Look(input.path());
+        if (m_findings.encrypted)
             return {EntryOutcome::AlreadyEncrypted};
+        if (m_findings.signedDocument && !m_settings->AlsoSigned)
+            return {EntryOutcome::Signed};
 
         const Result engine = RunEngine(input.path(), copy.path(), original.size, folder,
                                         {{input.path(), inputPath}, {copy.path(), outputPath}});
@@ -249,6 +260,10 @@ private:
             return WriteProblem("give the copy the original's owner and access list", carried.error);
         if (const FileOps::Status set = FileOps::SetPermissionsLike(copy.path(), original.mode); !set.ok())
             return WriteProblem("set the copy's permissions", set.error);
+        if (m_settings->KeepDates) {
+            if (const FileOps::Status dated = FileOps::SetTimesLike(copy.path(), original); !dated.ok())
+                return WriteProblem("give the copy the original's dates", dated.error);
+        }
         if (const FileOps::Status synced = m_options.syncCopy(copy.path()); !synced.ok())
             return WriteProblem("sync the copy", synced.error);
         const FileOps::Renamed renamed = FileOps::RenameNoReplace(copy.path(), outputPath);
@@ -312,6 +327,7 @@ private:
     Leftovers::Journal& m_journal;
     const ProtectionSettings* m_settings = nullptr; // the entry's, while it is in hand
     QList<EntryNotice> m_notices;
+    InputCheck::Findings m_findings; // of the entry in hand
     QSet<QString> m_outputsWritten;
     QSet<QString> m_foldersCleaned;
 };
@@ -426,6 +442,7 @@ BatchOptions TakeNextOptions()
 JobReport RunBatch(const JobRequest& request, const OnFinished& onFinished, const BatchOptions& options)
 {
     JobReport report;
+    report.backupOriginals = request.settings.BackupOriginals;
     const qsizetype count = request.entries.size();
     try {
         // Room for every entry now, so that marking the rest interrupted below needs none.

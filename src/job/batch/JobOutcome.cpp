@@ -56,6 +56,8 @@ constexpr std::array<OutcomeRow, JobOutcome::Count> Table{{
      QT_TRANSLATE_NOOP("OutcomeTexts", "表格中对应此文件的一行也对应其他文件")},
     {O::PasswordRowRefused, K::Skipped, false, true,
      QT_TRANSLATE_NOOP("OutcomeTexts", "表格中此文件的密码不能使用")},
+    {O::Signed, K::Skipped, false, true,
+     QT_TRANSLATE_NOOP("OutcomeTexts", "文件带有数字签名，加密会使签名失效")},
     {O::EngineUnavailable, K::Skipped, false, true, QT_TRANSLATE_NOOP("OutcomeTexts", "加密程序无法运行"),
      QT_TRANSLATE_NOOP("OutcomeTexts", "加密程序无法运行。"), 5},
     {O::AnotherJobRunning, K::Skipped, false, true,

@@ -19,6 +19,17 @@ int JobReport::skippedFiles() const
     return int(entries.size()) - protectedFiles() - failedFiles();
 }
 
+int JobReport::originalsKeptForAReason() const
+{
+    return int(std::count_if(entries.begin(), entries.end(), [](const EntryReport& e) {
+        return e.outcome == EntryOutcome::ProtectedOriginalKept ||
+               std::any_of(e.notices.begin(), e.notices.end(), [](const EntryNotice& n) {
+                   return n.kind == EntryNotice::Kind::OriginalKeptSigned ||
+                          n.kind == EntryNotice::Kind::OriginalKeptPdfA;
+               });
+    }));
+}
+
 bool JobReport::any(EntryOutcome outcome) const
 {
     return std::any_of(entries.begin(), entries.end(),

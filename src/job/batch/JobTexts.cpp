@@ -17,8 +17,13 @@ QString CompletionText()
 QString CompletionTextFor(const JobReport& report)
 {
     QString text = CompletionText();
+    // Without backups, an original that stays is news; with them, every original does.
+    const int kept = report.backupOriginals ? 0 : report.originalsKeptForAReason();
+    const QString keptText =
+        kept == 0 ? QString()
+                  : QCoreApplication::translate("OutcomeTexts", "另有 %1 个原文件已保留为备份。").arg(kept);
     if (report.protectedFiles() == report.entries.size())
-        return text;
+        return keptText.isEmpty() ? text : text + QLatin1Char('\n') + keptText;
     text += QLatin1Char('\n');
     int rank = 0;
     QString headline;
@@ -34,7 +39,7 @@ QString CompletionTextFor(const JobReport& report)
                 .arg(report.protectedFiles())
                 .arg(report.failedFiles())
                 .arg(report.skippedFiles());
-    return text;
+    return text + keptText;
 }
 
 QString CauseText(const EntryCause& cause)
@@ -67,6 +72,12 @@ QString NoticeText(const EntryNotice& notice)
     case EntryNotice::Kind::OriginalNotRemoved:
         return QCoreApplication::translate("OutcomeTexts", "原文件无法删除，已保留为备份") +
                InBrackets(CauseText({{}, notice.error, {}}));
+    case EntryNotice::Kind::OriginalKeptSigned:
+        return QCoreApplication::translate("OutcomeTexts",
+                                           "原文件带有数字签名，加密后的文件不再带有有效签名；原文件已保留");
+    case EntryNotice::Kind::OriginalKeptPdfA:
+        return QCoreApplication::translate(
+            "OutcomeTexts", "原文件为 PDF/A 归档文件，加密后的文件不再符合 PDF/A；原文件已保留");
     }
     return {};
 }

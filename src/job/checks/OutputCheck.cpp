@@ -170,6 +170,15 @@ private:
         return true;
     }
 
+    static bool HasNoArea(QPDFObjectHandle annotation)
+    {
+        QPDFObjectHandle rect = annotation.getKey("/Rect");
+        if (!annotation.getKey("/Subtype").isName() || !rect.isRectangle())
+            return false;
+        const QPDFObjectHandle::Rectangle r = rect.getArrayAsRectangle();
+        return r.llx == r.urx || r.lly == r.ury;
+    }
+
     bool SameDictionary(QPDFObjectHandle a, QPDFObjectHandle b)
     {
         const auto pageA = m_input.find(a.getObjGen());
@@ -178,6 +187,16 @@ private:
         const bool isPageB = b.isIndirect() && pageB != m_copy.end();
         if (isPageA || isPageB)
             return isPageA && isPageB && pageA->second == pageB->second;
+        // A signature's own bytes are void in any copy (the bytes it signed are gone), and engines
+        // differ on whether its /Contents string is encrypted; only asked-for signed files get here.
+        static const std::set<std::string> SignatureBytes{"/Contents", "/ByteRange"};
+        if (a.getKey("/Type").isNameAndEquals("/Sig") && b.getKey("/Type").isNameAndEquals("/Sig"))
+            return SameKeys(a, b, SignatureBytes);
+        // An annotation without area (an invisible signature's widget) shows nothing; some engines
+        // drop its appearance.
+        static const std::set<std::string> Appearance{"/AP"};
+        if (HasNoArea(a) && HasNoArea(b))
+            return SameKeys(a, b, Appearance);
         return SameKeys(a, b, {});
     }
 

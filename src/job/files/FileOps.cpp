@@ -161,7 +161,8 @@ std::optional<FileIdentity> IdentityOf(const QString& path)
                         qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec,
                         st.st_mode,
                         st.st_uid,
-                        st.st_gid};
+                        st.st_gid,
+                        qint64(st.st_atim.tv_sec) * 1000000000 + st.st_atim.tv_nsec};
 }
 
 bool HasLookAlike(const QString& path)
@@ -313,6 +314,16 @@ Status SetPermissionsLike(const QString& path, mode_t originalMode)
 {
     if (::chmod(Native(path).constData(), originalMode & 0666 & ~CurrentUmask()) != 0)
         return {Failed("setting the copy's permissions", path, errno)};
+    return {};
+}
+
+Status SetTimesLike(const QString& path, const FileIdentity& original)
+{
+    const timespec times[2] = {
+        {time_t(original.accessedNs / 1000000000), long(original.accessedNs % 1000000000)},
+        {time_t(original.modifiedNs / 1000000000), long(original.modifiedNs % 1000000000)}};
+    if (::utimensat(AT_FDCWD, Native(path).constData(), times, 0) != 0)
+        return {Failed("giving the copy the original's dates", path, errno)};
     return {};
 }
 

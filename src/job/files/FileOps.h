@@ -27,6 +27,7 @@ struct FileIdentity
     mode_t mode = 0;
     uid_t owner = 0;
     gid_t group = 0;
+    qint64 accessedNs = 0;
 
     // The same file, not written since.
     bool sameFileAs(const FileIdentity& other) const
@@ -106,6 +107,9 @@ Status SetPermissionsLike(const QString& path, mode_t originalMode);
 // read the copy, and its owner and group where this user may set them (the superuser, or a group
 // the user is in). Call before SetPermissionsLike.
 Status CarryOwnerAndAcl(const QString& path, const FileIdentity& original, const QString& originalPath);
+
+// Gives `path` the modification and access times of `original`.
+Status SetTimesLike(const QString& path, const FileIdentity& original);
 
 // Flushes a file, or a folder's entries, to the disk.
 Status SyncFile(const QString& path);

@@ -28,6 +28,7 @@ enum class EntryOutcome
     SeveralPasswordRows,   // two or more rows of the password table name the file
     PasswordRowShared,     // the file's row in the password table names other listed files too
     PasswordRowRefused,    // the file's row holds passwords (or a rounded number) that cannot be used
+    Signed,                // the file is digitally signed; protecting it would break the signature
     EngineUnavailable,     // the engine is not in place or could not be started
     AnotherJobRunning,     // another program instance holds the job lock
     NotProcessed,          // the user stopped the job before this entry; it keeps its name

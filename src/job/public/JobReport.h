@@ -27,6 +27,8 @@ struct EntryNotice
     {
         OriginalLeftInPlace, // the original could not be moved to its backup name (taken: EEXIST)
         OriginalNotRemoved,  // backups off, but the original could not be removed: it stays as the backup
+        OriginalKeptSigned,  // the original is signed: kept under the backup name whatever the backup choice
+        OriginalKeptPdfA,    // the original is a PDF/A archive file: kept likewise
     };
     Kind kind;
     int error = 0; // the errno of the step, or 0
@@ -43,12 +45,16 @@ struct EntryReport
 
 struct JobReport
 {
-    QList<EntryReport> entries; // one per listed entry, in list order
+    QList<EntryReport> entries;  // one per listed entry, in list order
+    bool backupOriginals = true; // the job's choice: without backups, an original kept is news
 
     int protectedFiles() const; // the originals kept because they were damaged among them
     int failedFiles() const;
     int skippedFiles() const;
     bool any(EntryOutcome outcome) const;
+    // Originals kept under the backup name for a reason of their own (damaged, signed, PDF/A),
+    // whatever the backup choice.
+    int originalsKeptForAReason() const;
 };
 
 // Told once, on the job's thread, as the job's very last act, what became of every entry.

@@ -32,6 +32,10 @@ struct ProtectionSettings
     PermissionSet Permissions;
     bool BackupOriginals = true;
     EncryptionMethod Encryption = EncryptionMethod::Aes128;
+    // A signed file is protected too, its signature lost; its original is always kept.
+    bool AlsoSigned = false;
+    // The copy gets the original's modification and access times.
+    bool KeepDates = false;
 };
 
 // The files of one job, in the order they were listed; duplicates allowed.
