@@ -163,8 +163,12 @@ void TestJobTexts::completionText_data()
     QTest::newRow("an interruption says more than a stop")
         << Outcomes{O::NotProcessed, O::Interrupted}
         << "加密保护完成！\n加密过程意外中断。成功加密 0 个文件，失败 0 个，跳过 2 个。";
-    QTest::newRow("stopped") << Outcomes{O::Protected, O::NotProcessed}
-                             << "加密保护完成！\n加密已停止。成功加密 1 个文件，失败 0 个，跳过 1 个。";
+    // A stop reads as a stop, from its first word.
+    QTest::newRow("stopped") << Outcomes{O::Protected, O::Protected, O::NotProcessed, O::NotProcessed}
+                             << "加密已停止。已加密 2 个文件，其余 2 个未处理。";
+    QTest::newRow("stopped after a failure")
+        << Outcomes{O::Protected, O::EngineRefused, O::Missing, O::NotProcessed}
+        << "加密已停止。已加密 1 个文件，失败 1 个，跳过 1 个，其余 1 个未处理。";
     QTest::newRow("another job")
         << Outcomes{O::AnotherJobRunning}
         << "加密保护完成！\n另一个加密任务正在进行。成功加密 0 个文件，失败 0 个，跳过 1 个。";

@@ -163,8 +163,9 @@ void TestProgressWindow::showsWhereTheJobIsAndStops()
     QVERIFY2(elided.startsWith("一个很长") && elided.endsWith("end.pdf") && elided.contains(QChar(0x2026)),
              qPrintable(elided));
     QCOMPARE(m_shown.size(), 1);
-    QCOMPARE(m_shown[0].text,
-             QString("加密保护完成！\n加密已停止。成功加密 2 个文件，失败 0 个，跳过 1 个。"));
+    QCOMPARE(m_shown[0].text, QString("加密已停止。已加密 2 个文件，其余 1 个未处理。"));
+    // The bar stays where the work stopped.
+    QCOMPARE(Bar()->value(), 2);
     QCOMPARE(m_shown[0].details, dir.filePath("c.pdf") + "：未处理：加密已停止");
     QCOMPARE(FilesIn(dir.path()),
              (QStringList{"a.pdf" + OutputNames::BackupSuffix, "a（已加密）.pdf", "c.pdf",

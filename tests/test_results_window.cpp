@@ -69,7 +69,7 @@ void TestResultsWindow::tableShowsNameFirstAndFilters()
     auto* filter = window.findChild<QCheckBox*>("onlyNotProtected");
     QCOMPARE(table->horizontalHeaderItem(0)->text(), QString("文件名"));
     QCOMPARE(window.findChild<QLabel*>("summary")->text(),
-             QString("加密保护完成！\n加密已停止。成功加密 1 个文件，失败 1 个，跳过 1 个。"));
+             QString("加密已停止。已加密 1 个文件，失败 1 个，跳过 0 个，其余 1 个未处理。"));
     // Only what was not protected, at first.
     QVERIFY(filter->isChecked());
     QCOMPARE(Column(table, 0), (QStringList{"a, \"quoted\".pdf", "c.pdf"}));

@@ -414,6 +414,14 @@ Exit status: 0 every file protected; 1 some not; 2 bad usage or nothing could ru
         <source>原文件为 PDF/A 归档文件，加密后的文件不再符合 PDF/A；原文件已保留</source>
         <translation>the original is a PDF/A archive file and the protected copy is no longer PDF/A; the original is kept</translation>
     </message>
+    <message>
+        <source>加密已停止。已加密 %1 个文件，其余 %2 个未处理。</source>
+        <translation>Stopped. %1 files protected, the other %2 not processed.</translation>
+    </message>
+    <message>
+        <source>加密已停止。已加密 %1 个文件，失败 %2 个，跳过 %3 个，其余 %4 个未处理。</source>
+        <translation>Stopped. %1 files protected, %2 failed, %3 skipped, the other %4 not processed.</translation>
+    </message>
 </context>
 <context>
     <name>PasswordReveal</name>

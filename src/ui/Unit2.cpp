@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QPushButton>
 
+#include <algorithm>
+
 TForm2::TForm2(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), ui(std::make_unique<Ui::TForm2>())
 {
@@ -90,7 +92,12 @@ void TForm2::StopClick()
 
 void TForm2::FormClose(const JobReport& report)
 {
-    ui->FlatProgressBar1->setValue(ui->FlatProgressBar1->maximum());
+    // Full when the list was gone through; after a stop, where the work is.
+    const qsizetype worked =
+        std::count_if(report.entries.begin(), report.entries.end(),
+                      [](const EntryReport& e) { return e.outcome != EntryOutcome::NotProcessed; });
+    ui->FlatProgressBar1->setValue(worked == report.entries.size() ? ui->FlatProgressBar1->maximum()
+                                                                   : int(worked));
     // The job's only step left is returning from its finish call.
     m_job->wait();
     m_job.reset();

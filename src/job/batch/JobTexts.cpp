@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -24,6 +25,27 @@ QString CompletionTextFor(const JobReport& report)
                   : QCoreApplication::translate("OutcomeTexts", "另有 %1 个原文件已保留为备份。").arg(kept);
     if (report.protectedFiles() == report.entries.size())
         return keptText.isEmpty() ? text : text + QLatin1Char('\n') + keptText;
+    // A stop is what the user did; the end message says so first, and what was left.
+    if (report.any(EntryOutcome::NotProcessed) && !report.any(EntryOutcome::Interrupted)) {
+        const int left =
+            int(std::count_if(report.entries.begin(), report.entries.end(),
+                              [](const EntryReport& e) { return e.outcome == EntryOutcome::NotProcessed; }));
+        const int skipped = report.skippedFiles() - left;
+        const QString stopped =
+            report.failedFiles() == 0 && skipped == 0
+                ? QCoreApplication::translate("OutcomeTexts",
+                                              "加密已停止。已加密 %1 个文件，其余 %2 个未处理。")
+                      .arg(report.protectedFiles())
+                      .arg(left)
+                : QCoreApplication::translate(
+                      "OutcomeTexts",
+                      "加密已停止。已加密 %1 个文件，失败 %2 个，跳过 %3 个，其余 %4 个未处理。")
+                      .arg(report.protectedFiles())
+                      .arg(report.failedFiles())
+                      .arg(skipped)
+                      .arg(left);
+        return stopped + keptText;
+    }
     text += QLatin1Char('\n');
     int rank = 0;
     QString headline;
