@@ -345,10 +345,19 @@ void TestBatchRun::ownerEqualToUserFailsEveryFile()
 void TestBatchRun::sameFileListedTwice()
 {
     WriteSamplePdf(Path("a.pdf"));
-    RUN_JOB(outcome, {Path("a.pdf"), Path("a.pdf")});
-    QCOMPARE(OutcomesOf(outcome), (Outcomes{EntryOutcome::Protected, EntryOutcome::Missing}));
-    QCOMPARE(FilesIn(m_dir->path()), (QStringList{"a.pdf" + Backup, "a（已加密）.pdf"}));
-    QCOMPARE(CountsOf(outcome), (Counts{1, 0, 1}));
+    QVERIFY(QDir(m_dir->path()).mkdir("sub"));
+    // Listed again by name, by another way to the same name, and by another name of the same file.
+    QVERIFY(::link(QFile::encodeName(Path("a.pdf")), QFile::encodeName(Path("linked.pdf"))) == 0);
+    const FileList list{Path("a.pdf"), Path("a.pdf"), Path("sub/../a.pdf"), Path("linked.pdf")};
+    RUN_JOB(outcome, list);
+    using O = EntryOutcome;
+    QCOMPARE(OutcomesOf(outcome),
+             (Outcomes{O::Protected, O::SameFileDone, O::SameFileDone, O::SameFileDone}));
+    QCOMPARE(FilesIn(m_dir->path()), (QStringList{"a.pdf" + Backup, "a（已加密）.pdf", "linked.pdf"}));
+    QCOMPARE(CountsOf(outcome), (Counts{1, 0, 3}));
+    // The same list again, the next day: its file was protected then, not lost now.
+    RUN_JOB(again, {Path("a.pdf"), Path("gone.pdf")});
+    QCOMPARE(OutcomesOf(again), (Outcomes{O::ProtectedEarlier, O::Missing}));
 }
 
 void TestBatchRun::backupNameAlreadyTaken()

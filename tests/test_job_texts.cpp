@@ -84,12 +84,14 @@ void TestJobTexts::everyOutcomeIsReadTheSameEverywhere_data()
     row("a password row shared", O::PasswordRowShared, K::Skipped, false, true);
     row("a password row refused", O::PasswordRowRefused, K::Skipped, false, true);
     row("signed", O::Signed, K::Skipped, false, true);
+    row("the same file done before in the list", O::SameFileDone, K::Skipped, false, true);
+    row("protected by an earlier run", O::ProtectedEarlier, K::Skipped, false, true);
     row("engine unavailable", O::EngineUnavailable, K::Skipped, false, true);
     row("another job running", O::AnotherJobRunning, K::Skipped, false, true);
     row("not processed", O::NotProcessed, K::Skipped, false, true);
     row("no job lock", O::NoJobLock, K::Skipped, false, true);
     row("interrupted", O::Interrupted, K::Skipped, false, true);
-    QCOMPARE(JobOutcome::Count, 26); // a new outcome needs its row here
+    QCOMPARE(JobOutcome::Count, 28); // a new outcome needs its row here
 }
 
 void TestJobTexts::everyOutcomeIsReadTheSameEverywhere()

@@ -422,6 +422,14 @@ Exit status: 0 every file protected; 1 some not; 2 bad usage or nothing could ru
         <source>加密已停止。已加密 %1 个文件，失败 %2 个，跳过 %3 个，其余 %4 个未处理。</source>
         <translation>Stopped. %1 files protected, %2 failed, %3 skipped, the other %4 not processed.</translation>
     </message>
+    <message>
+        <source>与列表中前面的条目是同一文件，已处理</source>
+        <translation>The same file as an earlier entry of the list, handled there</translation>
+    </message>
+    <message>
+        <source>已在之前加密</source>
+        <translation>Protected by an earlier run</translation>
+    </message>
 </context>
 <context>
     <name>PasswordReveal</name>

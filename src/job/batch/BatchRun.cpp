@@ -131,12 +131,24 @@ private:
         // Refused before anything else: whatever this name finds may be another file than the listed one.
         if (FileOps::HasLookAlike(inputPath))
             return {EntryOutcome::AmbiguousName};
-        const std::optional<FileOps::FileIdentity> original = FileOps::IdentityOf(inputPath);
-        if (!original)
-            return {EntryOutcome::Missing};
         const QString outputPath = OutputPathFor(inputPath);
         const QString folder = QFileInfo(outputPath).path();
         const QString folderKey = FileOps::FolderKey(folder);
+        // The same name however it is reached; and the same file whatever its name.
+        const QString listedKey = folderKey + QLatin1Char('/') + QFileInfo(inputPath).fileName();
+        const std::optional<FileOps::FileIdentity> original = FileOps::IdentityOf(inputPath);
+        if (!original) {
+            if (m_listedSeen.contains(listedKey))
+                return {EntryOutcome::SameFileDone};
+            if (QFileInfo(outputPath).isFile() && QFileInfo(inputPath + BackupSuffix).isFile())
+                return {EntryOutcome::ProtectedEarlier};
+            return {EntryOutcome::Missing};
+        }
+        const QString fileKey = QStringLiteral("%1:%2").arg(original->device).arg(original->inode);
+        if (m_filesSeen.contains(fileKey))
+            return {EntryOutcome::SameFileDone};
+        m_listedSeen.insert(listedKey);
+        m_filesSeen.insert(fileKey);
         // Keyed by the folder itself, so "dir/./a.PDF" or a linked folder is still the same place.
         const QString outputKey = folderKey + QLatin1Char('/') + QFileInfo(outputPath).fileName();
         if (m_outputsWritten.contains(outputKey))
@@ -329,6 +341,8 @@ private:
     QList<EntryNotice> m_notices;
     InputCheck::Findings m_findings; // of the entry in hand
     QSet<QString> m_outputsWritten;
+    QSet<QString> m_listedSeen; // names of the entries begun, by folder and name
+    QSet<QString> m_filesSeen;  // the files they named, by device and inode
     QSet<QString> m_foldersCleaned;
 };
 

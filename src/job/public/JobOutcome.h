@@ -29,6 +29,8 @@ enum class EntryOutcome
     PasswordRowShared,     // the file's row in the password table names other listed files too
     PasswordRowRefused,    // the file's row holds passwords (or a rounded number) that cannot be used
     Signed,                // the file is digitally signed; protecting it would break the signature
+    SameFileDone,          // an earlier entry of the list is the same file, and it was handled there
+    ProtectedEarlier,      // the file is gone, and its copy and its backup stand beside its name
     EngineUnavailable,     // the engine is not in place or could not be started
     AnotherJobRunning,     // another program instance holds the job lock
     NotProcessed,          // the user stopped the job before this entry; it keeps its name
