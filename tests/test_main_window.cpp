@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -63,6 +64,7 @@ private slots:
     void endMessageListsWhatWasNotProtected();
     void aDiskErrorReachesTheResultsAndTheCsv_data();
     void aDiskErrorReachesTheResultsAndTheCsv();
+    void theKeyboardDoesWhatTheMouseDoes();
     void aes256WithAChinesePassword();
     void choicesAreRememberedButNotPasswords();
     void linksOpenTheMakersPages();
@@ -503,6 +505,55 @@ void TestMainWindow::aDiskErrorReachesTheResultsAndTheCsv()
     QCOMPARE(shownReason, expected);
     QVERIFY(QString::fromUtf8(ReadAll(csvPath)).contains("\"失败\",\"" + expected + "\""));
     QCOMPARE(FilesIn(m_dir->path()), (QStringList{"a.pdf", "results.csv"})); // nothing lost, nothing left
+}
+
+void TestMainWindow::theKeyboardDoesWhatTheMouseDoes()
+{
+    // Return on the focused run button, with its refusal for an empty list.
+    auto* run = Find<QPushButton>("Button2");
+    run->setFocus();
+    QTest::keyClick(run, Qt::Key_Return);
+    QCOMPARE(m_messages, QStringList{"请选择要保护的pdf文档"});
+
+    const QString a = m_dir->filePath("a.pdf");
+    const QString b = m_dir->filePath("b.pdf");
+    WriteSamplePdf(a);
+    AddFiles({a, b});
+    auto* list = Find<QListWidget>("FlatListBox1");
+    auto* removeRow = m_main->findChild<QAction*>("N1");
+    auto* clear = m_main->findChild<QAction*>("N3");
+    // The pop-up offers only what can be done.
+    const auto menuFor = [&] {
+        emit list->customContextMenuRequested(QPoint(5, 5));
+        auto* menu = m_main->findChild<QMenu*>("bsSkinPopupMenu1");
+        menu->close();
+    };
+    list->clearSelection();
+    menuFor();
+    QVERIFY(!removeRow->isEnabled() && clear->isEnabled());
+    // Delete removes the selected row.
+    list->setCurrentRow(1);
+    menuFor();
+    QVERIFY(removeRow->isEnabled());
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Delete);
+    QCOMPARE(list->count(), 1);
+    QCOMPARE(list->item(0)->data(Qt::UserRole).toString(), a);
+
+    // Enter in a password field runs the job as the button would: refused, then run.
+    m_messages.clear();
+    auto* owner = Find<QLineEdit>("eOwnerPassword");
+    QTest::keyClick(owner, Qt::Key_Enter);
+    QCOMPARE(m_messages, QStringList{"管理员密码不能为空"});
+    owner->setText("owner");
+    QTest::keyClick(Find<QLineEdit>("eUserPassword"), Qt::Key_Return);
+    QCOMPARE(m_messages.last(), QString("加密保护完成！"));
+    QVERIFY(InspectWithQpdf(m_dir->filePath("a（已加密）.pdf"), "owner").ownerPasswordMatched);
+
+    // An empty list offers neither removing nor clearing.
+    clear->trigger();
+    menuFor();
+    QVERIFY(!removeRow->isEnabled() && !clear->isEnabled());
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -20,10 +20,13 @@
 #include <QDesktopServices>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidgetItem>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QUrl>
 
@@ -85,6 +88,12 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
             OfferFiles({folder});
     });
     connect(ui->btnPasswordTable, &QPushButton::clicked, this, &TForm1::ChoosePasswordTable);
+    // Enter in a password field runs the job, as the run button does, with its refusals.
+    connect(ui->eOwnerPassword, &QLineEdit::returnPressed, this, &TForm1::Button2Click);
+    connect(ui->eUserPassword, &QLineEdit::returnPressed, this, &TForm1::Button2Click);
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->installEventFilter(this);
+    ui->FlatListBox1->installEventFilter(this);
     m_userPasswordNote = ui->Label4->text();
     connect(ui->N1, &QAction::triggered, this, &TForm1::N1Click);
     connect(ui->N3, &QAction::triggered, this, &TForm1::N3Click);
@@ -122,6 +131,19 @@ void TForm1::FormShow()
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        // A window, not a dialog: Qt presses a focused button on Space only; people press Return.
+        if (auto* button = qobject_cast<QPushButton*>(watched); button && enter) {
+            button->click();
+            return true;
+        }
+        if (watched == ui->FlatListBox1 && key == Qt::Key_Delete) {
+            N1Click();
+            return true;
+        }
+    }
     if (watched == ui->FlatListBox1->viewport()) {
         switch (event->type()) {
         case QEvent::DragEnter:
@@ -223,6 +245,9 @@ void TForm1::SaveChoices()
 
 void TForm1::ShowListMenu(const QPoint& pos)
 {
+    const bool any = ui->FlatListBox1->count() > 0;
+    ui->N1->setEnabled(any && !ui->FlatListBox1->selectedItems().isEmpty());
+    ui->N3->setEnabled(any);
     bsSkinPopupMenu1->popup(ui->FlatListBox1->viewport()->mapToGlobal(pos));
 }
 
