@@ -843,6 +843,26 @@ use Tallowmere, the document security system by the same maker.
         <source>加密后的文件使用原文件的修改时间和访问时间（按修改时间找新文件的备份工具会漏掉它们）</source>
         <translation>The protected copies get the originals&apos; modification and access times (backup tools that find new files by their modification time will miss them)</translation>
     </message>
+    <message>
+        <source>待加密的文件</source>
+        <translation>Files to protect</translation>
+    </message>
+    <message>
+        <source>对文档拥有全部权限的密码，不能为空</source>
+        <translation>The password that holds every right over the documents; it cannot be empty</translation>
+    </message>
+    <message>
+        <source>打开文档时需要的密码，可留空</source>
+        <translation>The password needed to open the documents; it may be empty</translation>
+    </message>
+    <message>
+        <source>显示管理员密码</source>
+        <translation>Show owner password</translation>
+    </message>
+    <message>
+        <source>显示用户密码</source>
+        <translation>Show user password</translation>
+    </message>
 </context>
 <context>
     <name>TForm2</name>
@@ -865,6 +885,10 @@ use Tallowmere, the document security system by the same maker.
     <message>
         <source>正在停止…</source>
         <translation>Stopping…</translation>
+    </message>
+    <message>
+        <source>加密进度</source>
+        <translation>Progress</translation>
     </message>
 </context>
 </TS>

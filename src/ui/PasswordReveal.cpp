@@ -29,12 +29,13 @@ QIcon EyeIcon(const QColor& color, bool struck)
 }
 } // namespace
 
-QAction* PasswordReveal::AddTo(QLineEdit* field)
+QAction* PasswordReveal::AddTo(QLineEdit* field, const QString& name)
 {
     const QColor color = field->palette().color(QPalette::Text);
     auto* action = field->addAction(EyeIcon(color, true), QLineEdit::TrailingPosition);
     action->setObjectName(field->objectName() + QStringLiteral("Reveal"));
     action->setCheckable(true);
+    action->setText(name); // what a screen reader says of the button
     action->setToolTip(QCoreApplication::translate("PasswordReveal", "显示密码（Alt+V）"));
     // The button takes no focus; the keys reach it from the field.
     action->setShortcut(QKeySequence(Qt::ALT | Qt::Key_V));

@@ -2,9 +2,11 @@
 // caught before it locks a user out of their own files.
 #pragma once
 
+#include <QString>
+
 class QAction;
 class QLineEdit;
 
 namespace PasswordReveal {
-QAction* AddTo(QLineEdit* field);
+QAction* AddTo(QLineEdit* field, const QString& name);
 }

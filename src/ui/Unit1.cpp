@@ -71,8 +71,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     setWindowTitle(
         windowTitle().replace(QStringLiteral("{version}"), QString::fromUtf8(BuildSettings::Version)));
     ui->eOwnerPassword->setText(QString::fromUtf8(BuildSettings::OwnerPasswordStartText));
-    PasswordReveal::AddTo(ui->eOwnerPassword);
-    PasswordReveal::AddTo(ui->eUserPassword);
+    PasswordReveal::AddTo(ui->eOwnerPassword, QCoreApplication::translate("TForm1", "显示管理员密码"));
+    PasswordReveal::AddTo(ui->eUserPassword, QCoreApplication::translate("TForm1", "显示用户密码"));
     ui->Memo1->setPlainText(WithMakerHost(ui->Memo1->toPlainText()));
     ui->StatusBar1Panel3->setText(WithMakerHost(QStringLiteral("Powered By {host}")));
 
