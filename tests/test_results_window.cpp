@@ -38,6 +38,7 @@ private slots:
     void tableShowsNameFirstAndFilters();
     void filterHidesExactlyTheProtected();
     void reasonsCarryTheSystemsWords();
+    void longReasonsAreReadWhole();
     void copyAndSave();
     void openFolderOfTheSelectedFile();
     void endMessageOffersTheResults();
@@ -110,6 +111,28 @@ void TestResultsWindow::reasonsCarryTheSystemsWords()
     const QString reason = "目录不可写（" + QString::fromLocal8Bit(std::strerror(EIO)) + "）";
     QCOMPARE(table->item(0, 3)->text(), reason);
     QCOMPARE(table->item(0, 3)->toolTip(), reason);
+}
+
+void TestResultsWindow::longReasonsAreReadWhole()
+{
+    JobReport report;
+    report.entries = {{"/d/a.pdf", EntryOutcome::ProtectedOriginalKept},
+                      {"/d/b.pdf", EntryOutcome::AmbiguousName},
+                      {"/d/c.pdf", EntryOutcome::Missing}};
+    ResultsWindow window(report);
+    window.findChild<QCheckBox*>("onlyNotProtected")->setChecked(false);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* table = window.findChild<QTableWidget*>("resultsTable");
+    const int width = table->columnWidth(3);
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QString reason = table->item(row, 3)->text();
+        // The whole reason fits its cell, over as many lines as it takes; the names stay one line.
+        const QRect needed =
+            table->fontMetrics().boundingRect(QRect(0, 0, width - 8, 10000), Qt::TextWordWrap, reason);
+        QVERIFY2(needed.height() <= table->rowHeight(row), qPrintable(reason));
+    }
+    QVERIFY(table->rowHeight(0) > table->rowHeight(2)); // the long reason took more lines
 }
 
 void TestResultsWindow::copyAndSave()

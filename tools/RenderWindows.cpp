@@ -66,8 +66,8 @@ int main(int argc, char* argv[])
                        {QStringLiteral("/home/user/report.final.pdf"), EntryOutcome::EngineRefused},
                        {QStringLiteral("/home/user/报价（已加密）.pdf"), EntryOutcome::OutputTaken},
                        {QStringLiteral("/home/user/旧文件.pdf"), EntryOutcome::Missing}};
-    const auto box = Dialogs::MakeMessageBox(JobTexts::CompletionTextFor(outcome),
-                                             JobTexts::DetailTextFor(outcome), true);
+    const auto box =
+        Dialogs::MakeMessageBox(JobTexts::CompletionTextFor(outcome), JobTexts::DetailTextFor(outcome), true);
     box->show();
     for (QAbstractButton* button : box->buttons()) {
         if (box->buttonRole(button) == QMessageBox::ActionRole &&
@@ -81,6 +81,14 @@ int main(int argc, char* argv[])
     outcome.entries << EntryReport{
         QStringLiteral("/home/user/项目/2026/客户资料/合同与附件/第三季度/最终版/附件二 价格表.pdf"),
         EntryOutcome::ChangedDuringRun};
+    // The longest reasons, read whole: rows grow to hold them.
+    outcome.entries << EntryReport{QStringLiteral("/home/user/损坏的扫描件.pdf"),
+                                   EntryOutcome::ProtectedOriginalKept}
+                    << EntryReport{QStringLiteral("/home/user/caf\uFFFD.pdf"), EntryOutcome::AmbiguousName}
+                    << EntryReport{QStringLiteral("/home/user/notes.pdf"),
+                                   EntryOutcome::EngineRefused,
+                                   {QStringLiteral("run the engine"), 0,
+                                    QStringLiteral("Invalid PDF: PDF header signature not found.")}};
     ResultsWindow results(outcome);
     results.findChild<QCheckBox*>(QStringLiteral("onlyNotProtected"))->setChecked(false);
     results.show();

@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QSaveFile>
+#include <QStyledItemDelegate>
 #include <QUrl>
 
 namespace {
@@ -22,6 +23,22 @@ enum Column
     FolderColumn,
     ResultColumn,
     ReasonColumn,
+};
+
+// Names, folders and the result word stay on one line, a long name losing its middle; the reason
+// alone wraps, so that it is read whole.
+class OneLineDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->features &= ~QStyleOptionViewItem::WrapText;
+        option->textElideMode = Qt::ElideMiddle;
+    }
 };
 
 } // namespace
@@ -51,6 +68,11 @@ ResultsWindow::ResultsWindow(const JobReport& report, QWidget* parent)
     table->setColumnWidth(FolderColumn, 220);
     // The result is one short word in any language; it is never cut.
     table->horizontalHeader()->setSectionResizeMode(ResultColumn, QHeaderView::ResizeToContents);
+    auto* oneLine = new OneLineDelegate(table);
+    for (const int column : {NameColumn, FolderColumn, ResultColumn})
+        table->setItemDelegateForColumn(column, oneLine);
+    // Rows grow to hold their reason, also when the window or the column is resized.
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     connect(ui->onlyNotProtected, &QCheckBox::toggled, this, &ResultsWindow::ApplyFilter);
     connect(ui->copySelected, &QPushButton::clicked, this,
             [this] { QGuiApplication::clipboard()->setText(RowsAsText(true)); });
