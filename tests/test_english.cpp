@@ -90,6 +90,8 @@ void TestEnglish::windowsReadEnglish()
         for (const QString& text : texts)
             QVERIFY2(!HasChinese(text), qPrintable(window->objectName() + ": " + text));
     }
+    main.OfferFiles({});
+    QCOMPARE(main.findChild<QLabel*>("StatusBar1Panel1")->text(), QString("0 files"));
     QCOMPARE(main.findChild<QPushButton*>("Button2")->text(), QString("Protect"));
     QCOMPARE(main.findChild<QComboBox*>("cmbEncryption")->itemText(1), QString("AES-256 (stronger, faster)"));
 }

@@ -863,6 +863,10 @@ use Tallowmere, the document security system by the same maker.
         <source>显示用户密码</source>
         <translation>Show user password</translation>
     </message>
+    <message>
+        <source>%1files</source>
+        <translation>%1 files</translation>
+    </message>
 </context>
 <context>
     <name>TForm2</name>

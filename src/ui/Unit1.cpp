@@ -253,7 +253,9 @@ void TForm1::ShowListMenu(const QPoint& pos)
 
 void TForm1::ShowCount()
 {
-    ui->StatusBar1Panel1->setText(QString::number(ui->FlatListBox1->count()) + QStringLiteral("files"));
+    // "3files" as the window has always said it; "3 files" in English.
+    ui->StatusBar1Panel1->setText(
+        QCoreApplication::translate("TForm1", "%1files").arg(ui->FlatListBox1->count()));
     ShowTableNote();
 }
 
