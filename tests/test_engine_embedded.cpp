@@ -86,7 +86,7 @@ void TestEngineEmbedded::jobDeploysAndRemovesTheEngine()
     settings.BackupOriginals = false;
     bool engineWasThere = false;
     const EngineSource engine{Engine::EmbeddedPath(), true};
-    QCOMPARE(engine.path, home.path() + "/vornelith/pdfcn.exe");
+    QCOMPARE(engine.path, home.path() + "/sealwright/pdfcn.exe");
     BatchOptions options;
     options.engine = engine;
     options.runEngine = [&](const EngineCommand& command, const EngineOptions& engineOptions) {
@@ -104,7 +104,7 @@ void TestEngineEmbedded::jobDeploysAndRemovesTheEngine()
 void TestEngineEmbedded::jobWhoseEngineFolderCannotBeMadeTouchesNothing()
 {
     ScopedDataHome home;
-    WriteFile(home.path() + "/vornelith", "a file where the engine folder should be");
+    WriteFile(home.path() + "/sealwright", "a file where the engine folder should be");
     QTemporaryDir dir;
     WriteSamplePdf(dir.filePath("a.pdf"));
     ProtectionSettings settings;

@@ -217,8 +217,8 @@ void TestEngineRunner::workFolderIsCreatedWithItsParent()
     QVERIFY(!QFileInfo::exists(Folders::EngineFolder()));
     Engine::EnsureWorkFolder();
     QVERIFY(QFileInfo(Folders::WorkFolder()).isDir());
-    QCOMPARE(Folders::WorkFolder(), home.path() + "/vornelith/kj");
-    QCOMPARE(Folders::EngineFolder(), home.path() + "/vornelith");
+    QCOMPARE(Folders::WorkFolder(), home.path() + "/sealwright/kj");
+    QCOMPARE(Folders::EngineFolder(), home.path() + "/sealwright");
     Engine::EnsureWorkFolder(); // again: nothing to do, nothing goes wrong
     QVERIFY(QFileInfo(Folders::WorkFolder()).isDir());
 }
@@ -226,7 +226,7 @@ void TestEngineRunner::workFolderIsCreatedWithItsParent()
 void TestEngineRunner::workFolderFailureIsSwallowed()
 {
     ScopedDataHome home;
-    WriteFile(home.path() + "/vornelith", "a file where the folder should be");
+    WriteFile(home.path() + "/sealwright", "a file where the folder should be");
     Engine::EnsureWorkFolder();
     QVERIFY(!QFileInfo(Folders::WorkFolder()).isDir());
 }

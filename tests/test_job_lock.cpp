@@ -87,6 +87,8 @@ private slots:
     void aWorkFolderThatCannotBeWrittenIsNoFreePass();
     void onlyLeftoversOfDeadJobsGo_data();
     void onlyLeftoversOfDeadJobsGo();
+    void theFormerWorkFolderGoesWhenNoJobUsesIt_data();
+    void theFormerWorkFolderGoesWhenNoJobUsesIt();
 
 private:
     std::unique_ptr<ScopedDataHome> m_home;
@@ -171,7 +173,7 @@ void TestJobLock::aWorkFolderThatCannotBeWrittenIsNoFreePass_data()
 void TestJobLock::aWorkFolderThatCannotBeWrittenIsNoFreePass()
 {
     QFETCH(bool, runtimeFolderToo);
-    WriteFile(m_home->path() + "/vornelith", "a file where the work folder's parent should be");
+    WriteFile(m_home->path() + "/sealwright", "a file where the work folder's parent should be");
     if (runtimeFolderToo && !SetFolderWritable(m_home->runtimePath(), false))
         QSKIP("this file system cannot make a folder read-only for this user");
     {
@@ -230,6 +232,42 @@ void TestJobLock::onlyLeftoversOfDeadJobsGo()
     const JobReport outcome = Batch::RunBatch(Settings("owner", ""), {dir.filePath("a.pdf")}, {});
     QCOMPARE(outcome.entries[0].outcome, EntryOutcome::Protected);
     QCOMPARE(QFileInfo::exists(leftover), !removed);
+}
+
+void TestJobLock::theFormerWorkFolderGoesWhenNoJobUsesIt_data()
+{
+    QTest::addColumn<bool>("jobRuns"); // a job of an earlier version holds the former lock
+    QTest::newRow("its jobs are gone") << false;
+    QTest::newRow("one of its jobs still runs") << true;
+}
+
+void TestJobLock::theFormerWorkFolderGoesWhenNoJobUsesIt()
+{
+    QFETCH(bool, jobRuns);
+    const QString former = Folders::FormerWorkFolder();
+    QCOMPARE(former, m_home->path() + "/vornelith/kj");
+    QVERIFY(former != Folders::WorkFolder());
+    // What an earlier version leaves: its lock, a killed job's journal and engine folder, its engine,
+    // and beside a user's file the killed job's hidden link.
+    QTemporaryDir dir;
+    WriteSamplePdf(dir.filePath("a.pdf"));
+    const LiveInstance live;
+    const qint64 killed = DeadProcess();
+    const QString leftover = dir.filePath(QString(".sealwright-in-%1-Killed01.pdf").arg(killed));
+    QVERIFY(::link(QFile::encodeName(dir.filePath("a.pdf")), QFile::encodeName(leftover)) == 0);
+    QVERIFY(QDir().mkpath(former + "/engine-Ab12Cd"));
+    WriteFile(former + QString("/job-%1.folders").arg(killed),
+              QFile::encodeName(dir.path()).toPercentEncoding() + "\n");
+    WriteFile(former + "/job.lock", QByteArray::number(jobRuns ? live.pid() : DeadProcess()) +
+                                        "\nSealwright\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    WriteFile(Folders::FormerEngineFolder() + "/pdfcn.exe", "an engine of an earlier version");
+
+    Leftovers::RemoveThoseOfKilledJobs(); // as the program does when it starts
+
+    QCOMPARE(QFileInfo::exists(Folders::FormerEngineFolder()), jobRuns);
+    QCOMPARE(QFileInfo::exists(leftover), jobRuns);
+    QVERIFY(QFileInfo(dir.filePath("a.pdf")).isFile()); // the original stays
+    QVERIFY(QFileInfo(Folders::WorkFolder()).isDir());
 }
 
 QTEST_GUILESS_MAIN(TestJobLock)

@@ -20,6 +20,17 @@ QString EngineFolder()
     return QFileInfo(WorkFolder()).path();
 }
 
+QString FormerWorkFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/') +
+           QString::fromUtf8(BuildSettings::FormerWorkFolderUnderDataHome);
+}
+
+QString FormerEngineFolder()
+{
+    return QFileInfo(FormerWorkFolder()).path();
+}
+
 void EnsureWorkFolder()
 {
     if (!QDir().mkpath(WorkFolder()))

@@ -7,9 +7,13 @@
 #include "Leftovers.h"
 #include "Processes.h"
 
+#include "BuildSettings.h"
+
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QRegularExpression>
+#include <QSysInfo>
 
 #include <unistd.h>
 
@@ -44,10 +48,13 @@ void Journal::Add(const QString& folder)
         qCInfo(lcJob) << "folder not noted; its leftovers wait for the next job there:" << folder;
 }
 
-void RemoveWhileLocked()
+namespace {
+
+// What killed jobs noted in `workFolder`: their leftovers go, then their notes.
+void RemoveNotedLeftovers(const QString& workFolder)
 {
     static const QRegularExpression Name(QStringLiteral(R"(^job-([0-9]{1,10})\.folders$)"));
-    const QDir folder(JournalFolder());
+    const QDir folder(workFolder);
     for (const QString& name : folder.entryList(QDir::Files)) {
         const QRegularExpressionMatch match = Name.match(name);
         if (!match.hasMatch())
@@ -66,6 +73,47 @@ void RemoveWhileLocked()
         if (!journal.remove())
             qCInfo(lcJob) << "job journal not removed:" << journal.fileName();
     }
+}
+
+// The work folder of earlier versions goes once no live job of theirs holds its lock: first what
+// their killed jobs left beside the user's files, then the program's own files there, by name.
+void RemoveFormerWorkFolder()
+{
+    const QString former = Folders::FormerWorkFolder();
+    if (!QFileInfo(former).isDir())
+        return;
+    qint64 holder = 0;
+    QString host;
+    QString application;
+    const QString lockPath = former + QStringLiteral("/job.lock");
+    if (QLockFile(lockPath).getLockInfo(&holder, &host, &application) &&
+        (host != QSysInfo::machineHostName() || Processes::RunsThisProgram(holder)))
+        return; // a job of an earlier version still runs; the next start looks again
+    RemoveNotedLeftovers(former);
+    static const QRegularExpression EngineFolderName(QStringLiteral("^engine-[A-Za-z0-9]{6}$"));
+    QDir work(former);
+    for (const QString& name : work.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QString path = work.filePath(name);
+        if (EngineFolderName.match(name).hasMatch())
+            (void)QDir(path).removeRecursively();
+        else if (name == QLatin1String("job.lock") || name.startsWith(QLatin1String("job-")))
+            (void)QFile::remove(path);
+    }
+    // Only emptied folders go; anything else someone put there stays.
+    if (!work.rmdir(former))
+        qCInfo(lcJob) << "former work folder stays; it holds more than the program's own files:" << former;
+    const QString engine =
+        Folders::FormerEngineFolder() + QLatin1Char('/') + QString::fromUtf8(BuildSettings::EngineFileName);
+    (void)QFile::remove(engine);
+    (void)QDir().rmdir(Folders::FormerEngineFolder());
+}
+
+} // namespace
+
+void RemoveWhileLocked()
+{
+    RemoveNotedLeftovers(JournalFolder());
+    RemoveFormerWorkFolder();
 }
 
 void RemoveThoseOfKilledJobs()
