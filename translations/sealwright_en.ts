@@ -243,10 +243,6 @@ Exit status: 0 every file protected; 1 some not; 2 bad usage or nothing could ru
         <translation>The run stopped unexpectedly. </translation>
     </message>
     <message>
-        <source>加密已停止。</source>
-        <translation>Stopped. </translation>
-    </message>
-    <message>
         <source>另一个加密任务正在进行。</source>
         <translation>Another protection job is running. </translation>
     </message>

@@ -81,18 +81,17 @@ bool ReadPasswords(const Cli::Arguments& arguments, ProtectionSettings& settings
 {
     const bool fromTable = !arguments.passwordTable.isEmpty();
     Cli::PasswordSource source;
-    if (!arguments.ownerPasswordFile.isEmpty()) {
-        const std::optional<QString> owner = source.Read(arguments.ownerPasswordFile, error);
-        if (!owner)
-            return false;
-        settings.OwnerPassword = *owner;
-    }
-    if (!arguments.userPasswordFile.isEmpty()) {
-        const std::optional<QString> user = source.Read(arguments.userPasswordFile, error);
-        if (!user)
-            return false;
-        settings.UserPassword = *user;
-    }
+    const auto readInto = [&](const QString& file, QString& password) {
+        if (file.isEmpty())
+            return true;
+        const std::optional<QString> read = source.Read(file, error);
+        password = read.value_or(QString());
+        return read.has_value();
+    };
+    // The owner's first: with both from standard input, its line comes first.
+    if (!readInto(arguments.ownerPasswordFile, settings.OwnerPassword) ||
+        !readInto(arguments.userPasswordFile, settings.UserPassword))
+        return false;
     if (!arguments.ownerPasswordFile.isEmpty() || (fromTable && !arguments.ownerPasswordColumn.isEmpty()))
         return true;
     if ((!fromTable && !arguments.userPasswordFile.isEmpty()) || !Cli::CanAskAtTerminal()) {

@@ -61,7 +61,7 @@ PasswordTableDialog::PasswordTableDialog(QStringList files, ProtectionSettings t
     ui->btnStopUsingTable->setVisible(current.has_value());
     if (current) {
         m_table = current->table;
-        LoadTable(QString()); // the columns of the table in use
+        ShowColumns();
         ui->cmbKeyColumn->setCurrentIndex(current->columns.key);
         ui->cmbUserColumn->setCurrentIndex(current->columns.userPassword);
         ui->cmbOwnerColumn->setCurrentIndex(current->columns.ownerPassword.value_or(-1) + 1);
@@ -81,17 +81,22 @@ void PasswordTableDialog::Browse()
 
 bool PasswordTableDialog::LoadTable(const QString& path)
 {
-    if (!path.isEmpty()) {
-        QString error;
-        std::optional<PasswordTable> table = PasswordTable::Read(path, error);
-        if (!table) {
-            Dialogs::ShowMessage(QCoreApplication::translate("PasswordTableDialog", "无法读取表格：%1\n%2")
-                                     .arg(QFileInfo(path).fileName(), error));
-            return false;
-        }
-        m_table = std::move(table);
-        Choices::Store().setValue(Choices::LastTableKey, path);
+    QString error;
+    std::optional<PasswordTable> table = PasswordTable::Read(path, error);
+    if (!table) {
+        Dialogs::ShowMessage(QCoreApplication::translate("PasswordTableDialog", "无法读取表格：%1\n%2")
+                                 .arg(QFileInfo(path).fileName(), error));
+        return false;
     }
+    m_table = std::move(table);
+    Choices::Store().setValue(Choices::LastTableKey, path);
+    ShowColumns();
+    Refresh();
+    return true;
+}
+
+void PasswordTableDialog::ShowColumns()
+{
     ui->edTablePath->setText(m_table->path);
     const QSignalBlocker key(ui->cmbKeyColumn);
     const QSignalBlocker user(ui->cmbUserColumn);
@@ -109,8 +114,6 @@ bool PasswordTableDialog::LoadTable(const QString& path)
     ui->cmbKeyColumn->setCurrentIndex(0);
     ui->cmbUserColumn->setCurrentIndex(names.size() > 1 ? 1 : 0);
     ui->cmbOwnerColumn->setCurrentIndex(0);
-    Refresh();
-    return true;
 }
 
 std::optional<PasswordTableChoice> PasswordTableDialog::CurrentChoice() const

@@ -43,6 +43,8 @@ public:
 private:
     void Browse();
     void Refresh();
+    // The table's path and its columns, offered with the usual choice: key first, password second.
+    void ShowColumns();
     std::optional<PasswordTableChoice> CurrentChoice() const;
 
     std::unique_ptr<Ui::PasswordTableDialog> ui;

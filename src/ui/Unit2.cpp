@@ -11,8 +11,6 @@
 #include <QFileInfo>
 #include <QPushButton>
 
-#include <algorithm>
-
 TForm2::TForm2(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), ui(std::make_unique<Ui::TForm2>())
 {
@@ -93,9 +91,7 @@ void TForm2::StopClick()
 void TForm2::FormClose(const JobReport& report)
 {
     // Full when the list was gone through; after a stop, where the work is.
-    const qsizetype worked =
-        std::count_if(report.entries.begin(), report.entries.end(),
-                      [](const EntryReport& e) { return e.outcome != EntryOutcome::NotProcessed; });
+    const qsizetype worked = report.entries.size() - report.count(EntryOutcome::NotProcessed);
     ui->FlatProgressBar1->setValue(worked == report.entries.size() ? ui->FlatProgressBar1->maximum()
                                                                    : int(worked));
     // The job's only step left is returning from its finish call.

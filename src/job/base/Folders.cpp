@@ -9,10 +9,17 @@
 
 namespace Folders {
 
-QString WorkFolder()
+namespace {
+QString InDataHome(const char* relative)
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/') +
-           QString::fromUtf8(BuildSettings::WorkFolderUnderDataHome);
+           QString::fromUtf8(relative);
+}
+} // namespace
+
+QString WorkFolder()
+{
+    return InDataHome(BuildSettings::WorkFolderUnderDataHome);
 }
 
 QString EngineFolder()
@@ -22,8 +29,7 @@ QString EngineFolder()
 
 QString FormerWorkFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/') +
-           QString::fromUtf8(BuildSettings::FormerWorkFolderUnderDataHome);
+    return InDataHome(BuildSettings::FormerWorkFolderUnderDataHome);
 }
 
 QString FormerEngineFolder()

@@ -30,8 +30,8 @@ int JobReport::originalsKeptForAReason() const
     }));
 }
 
-bool JobReport::any(EntryOutcome outcome) const
+int JobReport::count(EntryOutcome outcome) const
 {
-    return std::any_of(entries.begin(), entries.end(),
-                       [outcome](const EntryReport& e) { return e.outcome == outcome; });
+    return int(std::count_if(entries.begin(), entries.end(),
+                             [outcome](const EntryReport& e) { return e.outcome == outcome; }));
 }

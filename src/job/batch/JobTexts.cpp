@@ -27,9 +27,7 @@ QString CompletionTextFor(const JobReport& report)
         return keptText.isEmpty() ? text : text + QLatin1Char('\n') + keptText;
     // A stop is what the user did; the end message says so first, and what was left.
     if (report.any(EntryOutcome::NotProcessed) && !report.any(EntryOutcome::Interrupted)) {
-        const int left =
-            int(std::count_if(report.entries.begin(), report.entries.end(),
-                              [](const EntryReport& e) { return e.outcome == EntryOutcome::NotProcessed; }));
+        const int left = report.count(EntryOutcome::NotProcessed);
         const int skipped = report.skippedFiles() - left;
         const QString stopped =
             report.failedFiles() == 0 && skipped == 0

@@ -51,7 +51,8 @@ struct JobReport
     int protectedFiles() const; // the originals kept because they were damaged among them
     int failedFiles() const;
     int skippedFiles() const;
-    bool any(EntryOutcome outcome) const;
+    int count(EntryOutcome outcome) const;
+    bool any(EntryOutcome outcome) const { return count(outcome) > 0; }
     // Originals kept under the backup name for a reason of their own (damaged, signed, PDF/A),
     // whatever the backup choice.
     int originalsKeptForAReason() const;
