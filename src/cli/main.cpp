@@ -232,6 +232,9 @@ int Run(const QStringList& words)
             Print(stdout, Cli::EntryLine(entry));
     }
     const bool reported = arguments.reportPath.isEmpty() || WriteReport(arguments.reportPath, report);
+    // A person at a terminal gets the window's summary too; scripts read the lines above.
+    if (::isatty(STDERR_FILENO) == 1)
+        Print(stderr, JobTexts::CompletionTextFor(report));
     const Cli::ExitStatus status = Cli::ExitStatusFor(report);
     // A job whose report was asked for and not written did not do all it was asked.
     return !reported && status == Cli::AllProtected ? Cli::NotAllProtected : status;
