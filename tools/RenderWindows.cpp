@@ -3,6 +3,7 @@
 #include "ApplicationSetup.h"
 #include "Dialogs.h"
 #include "JobTexts.h"
+#include "PasswordTableDialog.h"
 #include "ResultsWindow.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -11,11 +12,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 namespace {
@@ -93,5 +96,24 @@ int main(int argc, char* argv[])
     results.findChild<QCheckBox*>(QStringLiteral("onlyNotProtected"))->setChecked(false);
     results.show();
     ok = Save(results, folder + QStringLiteral("/results.png")) && ok;
+
+    // Passwords from a table: payslips by employee number, one with no row, one with two.
+    QTemporaryDir scratch;
+    const QString table = scratch.filePath(QStringLiteral("工资.csv"));
+    QFile csv(table);
+    ok = csv.open(QIODevice::WriteOnly) &&
+         csv.write(QStringLiteral(
+                       "工号,姓名,身份证号后六位\n1001,张三,310021\n1002,李四,52003X\n张三,张三,111111\n")
+                       .toUtf8()) > 0 &&
+         ok;
+    csv.close();
+    PasswordTableDialog tableDialog(
+        {QStringLiteral("/home/user/工资条/2026年11月工资条_1001_张三.pdf"),
+         QStringLiteral("/home/user/工资条/2026年11月工资条_1002_李四.pdf"),
+         QStringLiteral("/home/user/工资条/2026年11月工资条_1003_王五（财务部，试用期）.pdf")},
+        ProtectionSettings{QStringLiteral("owner"), {}, {}, true, EncryptionMethod::Aes128}, std::nullopt);
+    ok = tableDialog.LoadTable(table) && ok;
+    tableDialog.show();
+    ok = Save(tableDialog, folder + QStringLiteral("/password-table.png")) && ok;
     return ok ? 0 : 1;
 }

@@ -805,7 +805,7 @@ use Tallowmere, the document security system by the same maker.
     </message>
     <message>
         <source>按表格设置密码…</source>
-        <translation>Passwords from table…</translation>
+        <translation>Password table…</translation>
     </message>
     <message>
         <source>每个文件使用表格（CSV、XLSX、ODS）中自己的用户密码</source>

@@ -110,9 +110,18 @@ void PasswordTableDialog::ShowColumns()
     ui->cmbOwnerColumn->addItem(
         QCoreApplication::translate("PasswordTableDialog", "（使用上面的管理员密码）"));
     ui->cmbOwnerColumn->addItems(names);
-    // The usual table: the key first, the password second.
+    // The usual table: the key first, then the column its header calls a password, else the last.
     ui->cmbKeyColumn->setCurrentIndex(0);
-    ui->cmbUserColumn->setCurrentIndex(names.size() > 1 ? 1 : 0);
+    qsizetype password = names.size() - 1;
+    for (qsizetype column = 1; column < m_table->header.size(); ++column) {
+        const QString name = m_table->header.at(column);
+        if (name.contains(QStringLiteral("密码")) ||
+            name.contains(QLatin1String("password"), Qt::CaseInsensitive)) {
+            password = column;
+            break;
+        }
+    }
+    ui->cmbUserColumn->setCurrentIndex(int(qMax<qsizetype>(password, 0)));
     ui->cmbOwnerColumn->setCurrentIndex(0);
 }
 
@@ -157,6 +166,7 @@ void PasswordTableDialog::Refresh()
         }
     }
     table->resizeColumnToContents(FileColumn);
+    table->resizeRowsToContents(); // a row's reason is read whole
     ui->lbCounts->setText(QCoreApplication::translate("PasswordTableDialog", "可以加密 %1 / %2 个文件")
                               .arg(PasswordTables::UsableCount(assignments))
                               .arg(assignments.size()));
