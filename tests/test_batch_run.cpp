@@ -85,6 +85,7 @@ enum class Fault
     InputTheReaderRepaired,
     NewVersionSavedAsTheOriginalIsMoved,
     NewVersionSavedBeforeTheFailureName,
+    MovedAwayBeforeTheFailureName,
     EngineKilledBySignal,
     LauncherReportsItsEngineKilled,
 };
@@ -440,6 +441,8 @@ void TestBatchRun::nothingIsLostUnderAnyFault_data()
          {O::ChangedDuringRun});
     both("a new version saved before a refused file gets the failure name",
          Fault::NewVersionSavedBeforeTheFailureName, {O::ChangedDuringRun});
+    both("moved away before a refused file gets the failure name", Fault::MovedAwayBeforeTheFailureName,
+         {O::ChangedDuringRun});
     QTest::newRow("engine killed by a signal")
         << Fault::EngineKilledBySignal << false << Outcomes{O::EngineKilled};
     QTest::newRow("launcher reports its engine killed")
@@ -658,6 +661,19 @@ void TestBatchRun::nothingIsLostUnderAnyFault()
                 WriteSamplePdf(Path("new.tmp"), "saved by another program");
                 QVERIFY(::rename(QFile::encodeName(Path("new.tmp")), QFile::encodeName(a)) == 0);
                 Keep("a.pdf", "saved by another program");
+            },
+            1);
+        break;
+    case Fault::MovedAwayBeforeTheFailureName:
+        keepListed = false;
+        runner = tampered(
+            {},
+            // The Java engine's runner tries a failed run once more without its start-up archive.
+            [&](const QString&) {
+                if (QFile::exists(a)) {
+                    QVERIFY(QFile::rename(a, Path("moved.pdf")));
+                    Keep("moved.pdf", "a");
+                }
             },
             1);
         break;

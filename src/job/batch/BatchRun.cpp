@@ -185,8 +185,10 @@ private:
     {
         const QString failureName = inputPath + FailureSuffix;
         // Left under its own name if the failure name is taken; the entry stays failed all the same.
-        if (FileOps::RenameNoReplace(inputPath, failureName).result != FileOps::RenameResult::Done)
-            return failed;
+        // A file moved away meanwhile is no longer the file that failed.
+        if (const FileOps::Renamed renamed = FileOps::RenameNoReplace(inputPath, failureName);
+            renamed.result != FileOps::RenameResult::Done)
+            return renamed.error == ENOENT ? Result{EntryOutcome::ChangedDuringRun} : failed;
         const std::optional<FileOps::FileIdentity> moved = FileOps::IdentityOf(failureName);
         if (!moved || !moved->sameFileAs(engineRead)) {
             // Left under the failure name if its own name was taken meanwhile: visible, and nothing lost.
