@@ -69,6 +69,8 @@ private slots:
     void choicesAreRememberedButNotPasswords();
     void linksOpenTheMakersPages();
     void linkUnderlinesAreVisible();
+    void theListIsFramedAtEveryScale_data();
+    void theListIsFramedAtEveryScale();
     void messageBox();
     void messageBoxWithDetails();
     void fileDialogSpeaksChinese();
@@ -379,6 +381,39 @@ void TestMainWindow::linkUnderlinesAreVisible()
         QVERIFY2(longest > textWidth * 9 / 10,
                  qPrintable(QString("%1: %2 of %3").arg(name).arg(longest).arg(textWidth)));
     }
+}
+
+void TestMainWindow::theListIsFramedAtEveryScale_data()
+{
+    QTest::addColumn<qreal>("scale");
+    QTest::newRow("100 %") << 1.0;
+    QTest::newRow("125 %") << 1.25;
+    QTest::newRow("150 %") << 1.5;
+    QTest::newRow("175 %") << 1.75;
+    QTest::newRow("200 %") << 2.0;
+}
+
+void TestMainWindow::theListIsFramedAtEveryScale()
+{
+    QFETCH(qreal, scale);
+    auto* list = Find<QListWidget>("FlatListBox1");
+    QPixmap pixmap(list->size() * scale);
+    pixmap.setDevicePixelRatio(scale);
+    pixmap.fill(Qt::magenta);
+    list->render(&pixmap);
+    const QImage image = pixmap.toImage();
+    const QColor inside = image.pixelColor(image.width() / 2, image.height() / 2);
+    // Each edge's outermost device row or column is the frame: neither the list's white nor
+    // whatever lies behind the list.
+    const auto framed = [&](int x, int y) {
+        const QColor c = image.pixelColor(x, y);
+        return c != inside && c != QColor(Qt::magenta) && c.lightness() < 230;
+    };
+    const int w = image.width(), h = image.height();
+    QVERIFY2(framed(w / 2, 0), "top");
+    QVERIFY2(framed(w / 2, h - 1), "bottom");
+    QVERIFY2(framed(0, h / 2), "left");
+    QVERIFY2(framed(w - 1, h / 2), "right");
 }
 
 void TestMainWindow::messageBox()

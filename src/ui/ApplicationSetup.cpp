@@ -1,5 +1,6 @@
 #include "ApplicationSetup.h"
 
+#include "FrameStyle.h"
 #include "HintTimings.h"
 #include "Translations.h"
 
@@ -8,7 +9,6 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QStyleFactory>
 #include <QTranslator>
 
 void ConfigureApplication(QApplication& app)
@@ -18,7 +18,7 @@ void ConfigureApplication(QApplication& app)
         return;
     app.setProperty(done, true);
     QApplication::setApplicationName(QStringLiteral("Sealwright"));
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(new FrameStyle);
     HintTimings::Apply(app);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/sealwright.png")));
     // Chinese is the program's own language, also where the system names none (the C locale);

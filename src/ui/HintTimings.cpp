@@ -47,8 +47,9 @@ namespace HintTimings {
 
 void Apply(QApplication& app)
 {
+    // Wraps the style in use (it takes it over), so that the program's own look stays beneath.
     if (!dynamic_cast<HintStyle*>(app.style()))
-        app.setStyle(new HintStyle(app.style()->name()));
+        app.setStyle(new HintStyle(app.style()));
     const QString name = QStringLiteral("HintDuration");
     if (!app.findChild<QObject*>(name, Qt::FindDirectChildrenOnly)) {
         auto* filter = new HintDuration(&app);
