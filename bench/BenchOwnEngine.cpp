@@ -1,8 +1,10 @@
 // The program's own engine against the Java engine and against qpdf itself: 50 one-page files and
-// one 400-page file, through the batch run with the own engine (AES-256, every check on), a plain
-// loop of the Java engine, and a plain loop of `qpdf --encrypt U O 256 --`, each half early and half
-// late (A B C C B A). Then the own engine's peak memory, its accept/refuse decisions beside the
-// Java engine's on every kind of file the tests make, and its copy of a damaged table.
+// one 400-page file, through the batch run with the own engine (AES-256, every check on) served by
+// one engine process for the job and started once per file, a plain loop of the Java engine, and a
+// plain loop of `qpdf --encrypt U O 256 --`; three rounds, each half early and half late
+// (A B C D D C B A). Then the own engine's peak memory on a 400-page file and on 100 MB files, its
+// accept/refuse decisions beside the Java engine's on every kind of file the tests make, and its
+// copy of a damaged table.
 // Usage: BenchOwnEngine
 #include "BatchRun.h"
 #include "BuildSettings.h"
@@ -13,7 +15,10 @@
 #include "TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -60,8 +65,11 @@ bool RunsClean(const EngineCommand& command)
 void Measure(QList<Variant>& variants, const QString& folder, const QString& tag, int count, int pages)
 {
     QList<FileList> inputs;
-    for (qsizetype v = 0; v < variants.size(); ++v)
-        inputs << Copies(folder, tag + QString::number(v), count, pages);
+    for (qsizetype v = 0; v < variants.size(); ++v) {
+        QDir(folder + QStringLiteral("/") + tag + QString::number(v)).removeRecursively();
+        QDir(folder).mkdir(tag + QString::number(v));
+        inputs << Copies(folder + QStringLiteral("/") + tag + QString::number(v), tag, count, pages);
+    }
     const auto time = [&](qsizetype v, const FileList& part) {
         QElapsedTimer timer;
         timer.start();
@@ -73,6 +81,63 @@ void Measure(QList<Variant>& variants, const QString& folder, const QString& tag
         time(v, inputs[v].mid(0, half));
     for (qsizetype v = variants.size() - 1; v >= 0; --v)
         time(v, inputs[v].mid(half));
+}
+
+// A PDF of about `mebibytes` MiB whose pages each show one picture of `perPicture` MiB (as a scan
+// is), written without Qt's help to keep the bench's own memory small.
+void WriteScanPdf(const QString& path, int mebibytes, int perPicture)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    const int pages = std::max(1, mebibytes / perPicture);
+    QList<qint64> offsets;
+    QByteArray picture(perPicture << 20, '\0');
+    for (qsizetype i = 0; i < picture.size(); ++i)
+        picture[i] = char((i * 2654435761u) >> 13); // no run of equal bytes to compress
+    const auto object = [&](const QByteArray& body) {
+        offsets << file.pos();
+        file.write(QByteArray::number(offsets.size()) + " 0 obj\n" + body + "\nendobj\n");
+    };
+    file.write("%PDF-1.7\n");
+    // 1 catalog, 2 pages, then picture, contents and page for each page.
+    QByteArray kids;
+    for (int p = 0; p < pages; ++p)
+        kids += QByteArray::number(5 + 3 * p) + " 0 R ";
+    object("<< /Type /Catalog /Pages 2 0 R >>");
+    object("<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>");
+    for (int p = 0; p < pages; ++p) {
+        const QByteArray n = QByteArray::number(3 + 3 * p);
+        object("<< /Type /XObject /Subtype /Image /Width 1024 /Height " +
+               QByteArray::number(perPicture * 1024 / 3) +
+               " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Length " + QByteArray::number(picture.size()) +
+               " >>\nstream\n" + picture + "\nendstream");
+        const QByteArray contents = "q 612 0 0 792 0 0 cm /Im Do Q";
+        object("<< /Length " + QByteArray::number(contents.size()) + " >>\nstream\n" + contents +
+               "\nendstream");
+        object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /Im " + n +
+               " 0 R >> >> /Contents " + QByteArray::number(4 + 3 * p) + " 0 R >>");
+    }
+    const qint64 table = file.pos();
+    file.write("xref\n0 " + QByteArray::number(offsets.size() + 1) + "\n0000000000 65535 f \n");
+    for (const qint64 offset : offsets)
+        file.write(QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n");
+    file.write("trailer\n<< /Size " + QByteArray::number(offsets.size() + 1) +
+               " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(table) + "\n%%EOF\n");
+}
+
+// The peak memory of the own engine protecting `input`, in KiB, measured by a process of its own.
+long EnginePeakKiB(const QString& input, const QString& output, const ProtectionSettings& settings)
+{
+    QProcess time;
+    QStringList arguments{QStringLiteral("-f"), QStringLiteral("%M"), OwnEngine};
+    for (const EngineArgument& a : CommandLine::BuildEngineCommand(OwnEngine, input, output, settings).mid(1))
+        arguments << a.text; // the bench's own passwords, typed nowhere else
+    time.start(QStringLiteral("/usr/bin/time"), arguments);
+    time.waitForFinished(600000);
+    const QList<QByteArray> lines = time.readAllStandardError().trimmed().split('\n');
+    QFile::remove(output);
+    return time.exitCode() == 0 ? lines.last().toLong() : -1;
 }
 
 QString Fixed(double value, int decimals)
@@ -122,6 +187,13 @@ int main(int argc, char* argv[])
                  options.ownEngine = {OwnEngine, false};
                  return Batch::RunBatch(settings, files, {}, options).protectedFiles();
              }},
+            {QStringLiteral("batch, own engine once per file"),
+             [&](const FileList& files) {
+                 BatchOptions options;
+                 options.ownEngine = {OwnEngine, false};
+                 options.serveOwnEngine = false;
+                 return Batch::RunBatch(settings, files, {}, options).protectedFiles();
+             }},
             {QStringLiteral("plain loop, Java engine"),
              [&](const FileList& files) {
                  int ok = 0;
@@ -144,11 +216,15 @@ int main(int argc, char* argv[])
         };
     };
     bool ok = true;
-    for (const auto& [tag, count, pages] :
+    for (auto [tag, count, pages] :
          {std::tuple{QStringLiteral("small"), 50, 1}, std::tuple{QStringLiteral("large"), 2, 400}}) {
         QList<Variant> variants = makeVariants();
-        Measure(variants, folder.path(), tag, count, pages);
-        out << count << (pages == 1 ? " one-page files" : " runs on one 400-page file") << ":\n";
+        constexpr int Rounds = 3;
+        for (int round = 0; round < Rounds; ++round)
+            Measure(variants, folder.path(), tag, count, pages);
+        count *= Rounds;
+        out << count << (pages == 1 ? " one-page files" : " runs on one 400-page file") << " in " << Rounds
+            << " rounds:\n";
         for (const Variant& v : variants) {
             out << QStringLiteral("  %1 %2 s (%3 ms a file, %4 protected)\n")
                        .arg(v.name + QLatin1Char(':'), -34)
@@ -157,11 +233,23 @@ int main(int argc, char* argv[])
                        .arg(v.protectedFiles);
             ok = ok && v.protectedFiles == count;
         }
-        out << "  own batch / Java loop " << Fixed(variants[0].seconds / variants[1].seconds, 3)
-            << " (target at most 0.10), own batch / qpdf loop "
-            << Fixed(variants[0].seconds / variants[2].seconds, 3) << " (target at most 1.3)\n";
+        out << "  own batch / Java loop " << Fixed(variants[0].seconds / variants[2].seconds, 3)
+            << ", own batch / qpdf loop " << Fixed(variants[0].seconds / variants[3].seconds, 3)
+            << (pages == 1 ? " (target at most 1.0)" : " (target below 2)") << ", once per file / qpdf loop "
+            << Fixed(variants[1].seconds / variants[3].seconds, 3) << "\n";
     }
-    out << "own engine peak memory, 400 pages: " << ownPeakKiB << " KiB\n\n";
+    out << "own engine peak memory, 400 pages: " << ownPeakKiB << " KiB\n";
+    for (const auto& [name, perPicture] : {std::pair{QStringLiteral("100 pictures of 1 MiB"), 1},
+                                           std::pair{QStringLiteral("one picture of 100 MiB"), 100}}) {
+        const QString scan = folder.filePath(QStringLiteral("scan.pdf"));
+        WriteScanPdf(scan, 100, perPicture);
+        const long peak = EnginePeakKiB(scan, folder.filePath(QStringLiteral("scan-out.pdf")), settings);
+        const double input = QFileInfo(scan).size() / 1024.0;
+        out << "own engine peak memory, 100 MB file, " << name << ": " << peak << " KiB, "
+            << Fixed(peak / input, 2) << "x the input (target at most 1.2)\n";
+        QFile::remove(scan);
+    }
+    out << "\n";
 
     // The same decisions as the Java engine, file by file.
     struct Fixture

@@ -4,9 +4,8 @@
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFWriter.hh>
 
-#include <qpdf/Buffer.hh>
-
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -14,29 +13,59 @@
 
 namespace {
 
-// 0, or the errno of the step that failed: open, write or close. Not synced here: the batch run
-// syncs the copy itself before it gives it its name, and sees a late error there.
-int WriteFile(const std::string& path, const unsigned char* data, size_t size)
+// The copy, written straight to its file: a stream at a time, never the whole file in memory.
+// Not synced here: the batch run syncs the copy itself before it gives it its name.
+class OutputFile
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return errno;
-    int error = 0;
-    while (size > 0 && error == 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            error = n < 0 ? errno : EIO;
-            break;
+public:
+    explicit OutputFile(const std::string& path) : m_path(path)
+    {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            m_error = errno;
+            return;
         }
-        data += n;
-        size -= size_t(n);
+        m_file = ::fdopen(fd, "wb");
+        if (m_file == nullptr) {
+            m_error = errno;
+            ::close(fd);
+        }
+        m_created = true;
     }
-    if (::close(fd) != 0 && error == 0 && errno != EINTR)
-        error = errno;
-    return error;
-}
+    // A copy not finished is no copy: it goes.
+    ~OutputFile()
+    {
+        if (m_file != nullptr)
+            (void)std::fclose(m_file); // it goes anyway
+        if (m_created && !m_finished)
+            (void)::unlink(m_path.c_str());
+    }
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    FILE* file() const { return m_file; }
+    int error() const { return m_error; }
+
+    // 0, or the errno of a write the buffer hid until now (a full disk shows up here, or at close).
+    int Finish()
+    {
+        const bool flushed = std::fflush(m_file) == 0 && std::ferror(m_file) == 0;
+        int error = flushed ? 0 : (errno != 0 ? errno : EIO);
+        const int closed = std::fclose(m_file);
+        m_file = nullptr;
+        if (error == 0 && closed != 0 && errno != EINTR)
+            error = errno;
+        m_finished = error == 0;
+        return error;
+    }
+
+private:
+    const std::string m_path;
+    FILE* m_file = nullptr;
+    int m_error = 0;
+    bool m_created = false;
+    bool m_finished = false;
+};
 
 } // namespace
 
@@ -100,12 +129,14 @@ Result Protect(const EngineRequest::Request& request, const std::string& owner, 
         message = "the input is encrypted already; it cannot be protected again";
         return Result::InputEncrypted;
     }
-    std::shared_ptr<Buffer> written;
+    OutputFile output(request.output);
+    if (output.file() == nullptr) {
+        message = request.output + ": " + std::strerror(output.error());
+        return Result::WriteFailed;
+    }
     try {
-        // Written to memory first and then to the file with every error looked at: a full disk must
-        // fail the run, not leave a copy cut short behind a success.
         QPDFWriter writer(pdf);
-        writer.setOutputMemory();
+        writer.setOutputFile(request.output.c_str(), output.file(), false);
         if (request.owner.given || request.user.given) {
             const Rights r = RightsFor(request.rights);
             const qpdf_r3_print_e print = r.printHigh  ? qpdf_r3p_full
@@ -121,14 +152,12 @@ Result Protect(const EngineRequest::Request& request, const std::string& owner, 
                                                          r.formFilling, r.modifyOther, print, true, true);
         }
         writer.write();
-        written = writer.getBufferSharedPointer();
     } catch (const std::exception& e) {
-        message = e.what();
+        message = e.what(); // a full disk included: the copy goes with `output`
         return Result::WriteFailed;
     }
-    if (const int error = WriteFile(request.output, written->getBuffer(), written->getSize())) {
+    if (const int error = output.Finish()) {
         message = request.output + ": " + std::strerror(error);
-        (void)::unlink(request.output.c_str()); // a copy cut short is no copy
         return Result::WriteFailed;
     }
     return Result::Written;

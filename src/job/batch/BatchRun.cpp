@@ -1,5 +1,6 @@
 #include "BatchRun.h"
 
+#include "EngineWorker.h"
 #include "FileOps.h"
 #include "Folders.h"
 #include "InputCheck.h"
@@ -104,9 +105,9 @@ class EntryProtector
 {
 public:
     EntryProtector(const BatchOptions& options, EngineSource source, EngineRunner engine,
-                   QString workingFolder, Leftovers::Journal& journal)
+                   QString workingFolder, EngineWorker* worker, Leftovers::Journal& journal)
         : m_options(options), m_source(std::move(source)), m_engine(std::move(engine)),
-          m_workingFolder(std::move(workingFolder)), m_journal(journal)
+          m_workingFolder(std::move(workingFolder)), m_worker(worker), m_journal(journal)
     {
     }
 
@@ -306,6 +307,7 @@ private:
         const qint64 mebibytes = (inputSize + (1 << 20) - 1) >> 20;
         engineOptions.timeLimit = m_options.timeLimit + m_options.timeLimitPerMiB * mebibytes;
         engineOptions.workingFolder = m_workingFolder;
+        engineOptions.worker = m_worker;
         const auto run =
             m_engine(CommandLine::BuildEngineCommand(m_source.path, input, copy, *m_settings), engineOptions);
         if (!run)
@@ -338,6 +340,7 @@ private:
     const EngineSource m_source;
     const EngineRunner m_engine;
     const QString m_workingFolder;
+    EngineWorker* const m_worker; // the job's own engine process, or none
     Leftovers::Journal& m_journal;
     const ProtectionSettings* m_settings = nullptr; // the entry's, while it is in hand
     QList<EntryNotice> m_notices;
@@ -410,8 +413,12 @@ void ProtectEach(const JobRequest& request, const BatchOptions& options, JobRepo
     });
     RemoveEngineFolders();
     const std::unique_ptr<QTemporaryDir> engineFolder = MakeEngineFolder();
+    // Made after the engine folder, so that it ends before the folder goes.
+    std::unique_ptr<EngineWorker> worker;
+    if (options.serveOwnEngine && !engine.embedded && engine.path == options.ownEngine.path)
+        worker = std::make_unique<EngineWorker>(engine.path);
     EntryProtector protector(options, engine, RunnerFor(engine, options, engineFolder->path()),
-                             engineFolder->path(), journal);
+                             engineFolder->path(), worker.get(), journal);
     const qsizetype count = request.entries.size();
     for (qsizetype i = 0; i < count; ++i) {
         const JobEntry& currentEntry = request.entries.at(i);

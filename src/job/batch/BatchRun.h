@@ -19,6 +19,9 @@ struct BatchOptions
     EngineSource ownEngine = Engine::OwnSource();
     // Starts one engine process; a Java engine's options are put around it.
     EngineRunner runEngine = EngineProcess::RunAndWait;
+    // The own engine serves a whole job from one process (started with the first entry it takes);
+    // off, it starts once for each file, as a Java engine always does.
+    bool serveOwnEngine = true;
     // How long one engine run may take, before its whole process group is killed.
     std::chrono::milliseconds timeLimit = std::chrono::seconds(BuildSettings::EngineTimeLimitSeconds);
     std::chrono::milliseconds timeLimitPerMiB =

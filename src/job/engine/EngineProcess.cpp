@@ -2,11 +2,12 @@
 
 #include "EngineLaunch.h"
 #include "EngineMessages.h"
+#include "EngineWorker.h"
 #include "Fd.h"
 #include "JobLog.h"
+#include "ProcessGroup.h"
 #include "PromptAnswers.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -24,10 +25,6 @@
 #include <vector>
 
 #include <linux/close_range.h>
-
-// Read as bytes, not through QProcessEnvironment: an entry that is not valid UTF-8 reaches the
-// engine exactly as the program got it.
-extern char** environ;
 
 namespace {
 
@@ -73,14 +70,6 @@ std::vector<char*> Pointers(std::vector<QByteArray>& strings)
         pointers.push_back(s.data());
     pointers.push_back(nullptr);
     return pointers;
-}
-
-std::vector<QByteArray> InheritedEnvironment()
-{
-    std::vector<QByteArray> entries;
-    for (char** e = environ; e && *e; ++e)
-        entries.emplace_back(*e);
-    return entries;
 }
 
 // Tells the parent why the engine could not be started, and ends this child.
@@ -208,40 +197,6 @@ void Answer(int socket, const QByteArray& typed, const PromptAnswers::Answerer& 
     }
 }
 
-// True while a process of the group is still running: killed members linger until the kernel has
-// taken them down, and zombies no one reaps do not count.
-bool GroupRuns(pid_t group)
-{
-    QDir proc(QStringLiteral("/proc"));
-    for (const QString& name : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool number = false;
-        (void)name.toInt(&number);
-        if (!number)
-            continue;
-        QFile stat(proc.filePath(name) + QStringLiteral("/stat"));
-        if (!stat.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-            continue; // gone meanwhile
-        // "pid (name) state ppid pgrp ...": the name may hold blanks and parentheses.
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 2 && fields[2].toLong() == group && fields[0] != "Z" && fields[0] != "X")
-            return true;
-    }
-    return false;
-}
-
-// The next engine starts only when the last one is wholly gone, so that two never run side by side.
-void WaitForGroupToEnd(pid_t group)
-{
-    constexpr int Tries = 2000; // 5 ms each: ten seconds
-    for (int i = 0; i < Tries; ++i) {
-        if (!GroupRuns(group))
-            return;
-        ::usleep(5000);
-    }
-    qCWarning(lcEngine, "engine process group %d still runs after being killed", int(group));
-}
-
 // The guard process, killed with its group and reaped on every way out that has not reaped it,
 // an exception included: no engine may run on unwatched, nor the guard stay a zombie.
 class GuardProcess
@@ -281,25 +236,6 @@ private:
     const pid_t m_pid;
     bool m_reaped = false;
 };
-
-// Keeps the first bytes of what the engine writes to its standard error, and reads the rest away so
-// that the engine never blocks on a full pipe.
-void ReadErrors(Fd::Owned& pipe, QByteArray& kept)
-{
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = ::read(pipe.get(), buffer, sizeof buffer);
-        if (got > 0) {
-            kept.append(buffer, qMin<qsizetype>(got, EngineMessages::KeptBytes - kept.size()));
-            continue;
-        }
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got == 0 || errno != EAGAIN)
-            pipe.reset(); // the engine closed it, or it failed: nothing more to read
-        return;
-    }
-}
 
 // Waits for the guard, answering prompts meanwhile; kills the group when the time is up.
 EngineRun Supervise(GuardProcess& guardProcess, Fd::Owned socket, Fd::Owned errors,
@@ -344,7 +280,7 @@ EngineRun Supervise(GuardProcess& guardProcess, Fd::Owned socket, Fd::Owned erro
                 socket.reset(); // the engine closed its output; the poll watches only the guard now
         }
         if (errors.valid() && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)))
-            ReadErrors(errors, errorOutput);
+            ProcessGroup::ReadErrors(errors, errorOutput);
         if (exited.valid() && (fds[2].revents & POLLIN))
             break;
         if (!exited.valid() && guardProcess.TryReap(status)) {
@@ -359,14 +295,10 @@ EngineRun Supervise(GuardProcess& guardProcess, Fd::Owned socket, Fd::Owned erro
         ::kill(-guard, SIGKILL);
     if (!reaped)
         status = guardProcess.Reap();
-    // Usually nothing is left, which the kernel tells at once; only otherwise is the group looked at.
-    if (::kill(-guard, 0) == 0 && GroupRuns(guard)) {
-        ::kill(-guard, SIGKILL);
-        WaitForGroupToEnd(guard);
-    }
+    ProcessGroup::KillAndWait(guard);
     // What it wrote before it ended; a straggler that holds the pipe open is not waited for.
     if (errors.valid())
-        ReadErrors(errors, errorOutput);
+        ProcessGroup::ReadErrors(errors, errorOutput);
     EngineRun run = StatusToRun(status);
     run.timedOut = timedOut;
     run.errorLine = EngineMessages::FirstErrorLine(errorOutput);
@@ -389,7 +321,8 @@ bool MakeChildPlan(const EngineCommand& command, const EngineOptions& options, C
     });
     plan.argumentBytes = std::move(launch.arguments);
     plan.argv = Pointers(plan.argumentBytes);
-    plan.environmentBytes = EngineLaunch::Environment(InheritedEnvironment(), options.environment);
+    plan.environmentBytes =
+        EngineLaunch::Environment(ProcessGroup::InheritedEnvironment(), options.environment);
     plan.envp = Pointers(plan.environmentBytes);
     if (!options.workingFolder.isEmpty())
         plan.workingFolder = QFile::encodeName(options.workingFolder);
@@ -433,6 +366,8 @@ std::optional<EngineRun> RunAndWait(const EngineCommand& command, const EngineOp
 {
     if (command.isEmpty())
         return std::nullopt;
+    if (options.worker != nullptr)
+        return options.worker->Run(command, options);
     try {
         ChildPlan plan;
         std::vector<PromptAnswers::Answer> answers;

@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+class EngineWorker;
+
 struct EngineRun
 {
     bool normalExit = false;
@@ -35,6 +37,9 @@ struct EngineOptions
     QString workingFolder;
     // Zero: no limit.
     std::chrono::milliseconds timeLimit{0};
+    // The engine a job keeps running for all its entries: when set, the run is a request to it
+    // instead of a process of its own.
+    EngineWorker* worker = nullptr;
 };
 
 // RunAndWait, or something put around it: a kind of engine that adds its own options, or a test.
@@ -55,6 +60,7 @@ namespace EngineProcess {
 // Not QProcess: the guard has to sit between the program and the engine, as the engine's parent,
 // which QProcess cannot start; and before Qt 6.6 QProcess lets every descriptor the program opened
 // without close-on-exec reach the engine, which must get exactly its folders at 3, 4, ...
+// With `options.worker`, the run is that worker's (see EngineWorker::Run).
 std::optional<EngineRun> RunAndWait(const EngineCommand& command, const EngineOptions& options = {});
 
 } // namespace EngineProcess

@@ -44,6 +44,7 @@ QByteArray Answerer::Respond(const QByteArray& prompt)
         }
     }
     m_done = true;
+    m_unanswered = true;
     return {};
 }
 

@@ -31,6 +31,8 @@ public:
     // True once the engine's input is to be closed: every answer typed, or a prompt left unanswered.
     // Nothing more is typed after that.
     bool inputDone() const { return m_done; }
+    // True once a prompt was printed that no answer fits.
+    bool unanswered() const { return m_unanswered; }
 
 private:
     QByteArray Respond(const QByteArray& prompt);
@@ -38,6 +40,7 @@ private:
     std::vector<Answer> m_answers;
     QByteArray m_text;
     bool m_done = false;
+    bool m_unanswered = false;
 };
 
 } // namespace PromptAnswers

@@ -1,0 +1,54 @@
+// The program's own engine kept running for a whole job, serving one entry after another: a job pays
+// for starting it once, not once per file.
+#pragma once
+
+#include "EngineProcess.h"
+#include "Fd.h"
+#include "PromptAnswers.h"
+
+#include <QString>
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+class EngineWorker
+{
+public:
+    // `engine` is started lazily, by the first run.
+    explicit EngineWorker(QString engine);
+    // Closes the engine's input, so that it ends; kills it if it does not end at once.
+    ~EngineWorker();
+    Q_DISABLE_COPY_MOVE(EngineWorker)
+
+    // One run, as EngineProcess::RunAndWait does it, served by the running engine; starts one where
+    // none runs (first run, or the last one died or was killed). Each request gets exactly its
+    // folders, as descriptors 3, 4, ... for that request only; passwords are typed at its prompts.
+    // A run past its time limit kills the engine's whole process group (`timedOut`); an engine
+    // that dies during a run is reported as killed. Nothing when no engine could be started.
+    // Must be called from one thread, the one that destroys the worker: the engine dies with it.
+    std::optional<EngineRun> Run(const EngineCommand& command, const EngineOptions& options);
+
+    // The running engine's process id (also its group's), or 0; starts none.
+    pid_t pid() const { return m_pid; }
+    // Starts the engine unless one runs; false when it cannot be started. For tests, which strike it.
+    bool EnsureRunning(const EngineOptions& options);
+
+private:
+    bool Start(const EngineOptions& options);
+    // Ends the engine: closes its input, waits briefly, then kills its group and reaps it.
+    void Stop(bool kill);
+    // Reaps the engine if it has ended; true when it still runs.
+    bool Alive();
+    // Sends one request with its folders; an errno, or 0.
+    int Send(const std::string& message, const std::vector<Fd::Owned>& folders);
+    // Answers the request's prompts and waits for its end, its time limit or the engine's death.
+    EngineRun Supervise(const std::vector<PromptAnswers::Answer>& answers, std::chrono::milliseconds limit);
+
+    const QString m_engine;
+    pid_t m_pid = 0;
+    int m_status = 0; // how the engine ended, once reaped
+    Fd::Owned m_socket;
+    Fd::Owned m_errors;
+    Fd::Owned m_exited; // its process descriptor: readable once it has ended
+};
