@@ -92,9 +92,15 @@ void WriteScanPdf(const QString& path, int mebibytes, int perPicture)
         return;
     const int pages = std::max(1, mebibytes / perPicture);
     QList<qint64> offsets;
+    // As a scan's JPEG pictures are: nothing left to compress, kept as they are by every writer.
     QByteArray picture(perPicture << 20, '\0');
-    for (qsizetype i = 0; i < picture.size(); ++i)
-        picture[i] = char((i * 2654435761u) >> 13); // no run of equal bytes to compress
+    quint64 state = 0x9E3779B97F4A7C15ull;
+    for (qsizetype i = 0; i < picture.size(); ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        picture[i] = char(state);
+    }
     const auto object = [&](const QByteArray& body) {
         offsets << file.pos();
         file.write(QByteArray::number(offsets.size()) + " 0 obj\n" + body + "\nendobj\n");
@@ -110,8 +116,8 @@ void WriteScanPdf(const QString& path, int mebibytes, int perPicture)
         const QByteArray n = QByteArray::number(3 + 3 * p);
         object("<< /Type /XObject /Subtype /Image /Width 1024 /Height " +
                QByteArray::number(perPicture * 1024 / 3) +
-               " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Length " + QByteArray::number(picture.size()) +
-               " >>\nstream\n" + picture + "\nendstream");
+               " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode /Length " +
+               QByteArray::number(picture.size()) + " >>\nstream\n" + picture + "\nendstream");
         const QByteArray contents = "q 612 0 0 792 0 0 cm /Im Do Q";
         object("<< /Length " + QByteArray::number(contents.size()) + " >>\nstream\n" + contents +
                "\nendstream");
