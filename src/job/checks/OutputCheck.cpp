@@ -3,9 +3,10 @@
 #include "JobLog.h"
 #include "SaslPrep.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 
-#include <qpdf/Pl_String.hh>
+#include <qpdf/Pl_Function.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFAcroFormDocumentHelper.hh>
 #include <qpdf/QPDFEmbeddedFileDocumentHelper.hh>
@@ -22,27 +23,51 @@
 
 namespace {
 
-// A stream's data, decoded where the reader can, else as stored; the same rule on both sides, so a
-// stream in a filter the reader lacks (or an image kept as JPEG) is still compared.
+// A stream's data as a digest, decoded where the reader can, else as stored; the same rule on both
+// sides, so a stream in a filter the reader lacks (or an image kept as JPEG) is still compared. A
+// digest taken as the data is decoded, so that a large picture is never held whole, on either side.
 struct StreamData
 {
     bool decoded = false;
-    std::string bytes;
+    qint64 size = 0;
+    QByteArray digest;
+    friend bool operator==(const StreamData&, const StreamData&) = default;
+};
+
+// Feeds what passes through it to a digest.
+class Digest
+{
+public:
+    Digest()
+        : m_sink("digest", nullptr, [this](unsigned char const* data, size_t size) {
+              m_hash.addData(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)));
+              m_size += qint64(size);
+          })
+    {
+    }
+    Pipeline* sink() { return &m_sink; }
+    void Reset()
+    {
+        m_hash.reset();
+        m_size = 0;
+    }
+    StreamData Result(bool decoded) const { return {decoded, m_size, m_hash.result()}; }
+
+private:
+    QCryptographicHash m_hash{QCryptographicHash::Sha256};
+    qint64 m_size = 0;
+    Pl_Function m_sink;
 };
 
 StreamData DataOf(QPDFObjectHandle stream)
 {
-    StreamData data;
+    Digest digest;
     bool attempted = false;
-    Pl_String sink("stream data", nullptr, data.bytes);
-    if (stream.pipeStreamData(&sink, &attempted, 0, qpdf_dl_generalized, true, true) && attempted) {
-        data.decoded = true;
-        return data;
-    }
-    data.bytes.clear();
-    const auto raw = stream.getRawStreamData();
-    data.bytes.assign(reinterpret_cast<const char*>(raw->getBuffer()), raw->getSize());
-    return data;
+    if (stream.pipeStreamData(digest.sink(), &attempted, 0, qpdf_dl_generalized, true, true) && attempted)
+        return digest.Result(true);
+    digest.Reset();
+    (void)stream.pipeStreamData(digest.sink(), 0, qpdf_dl_none, false, false);
+    return digest.Result(false);
 }
 
 // Compares what a reader of the input and a reader of the copy are shown. Objects are paired as
@@ -85,6 +110,14 @@ public:
         }
     }
 
+    // Two dictionaries' own entries, less `ignored`, by structure.
+    bool SameEntries(QPDFObjectHandle a, QPDFObjectHandle b, const std::set<std::string>& ignored)
+    {
+        if (!a.isDictionary() || !b.isDictionary())
+            return a.isDictionary() == b.isDictionary();
+        return SameKeys(a, b, ignored);
+    }
+
     // A page as a reader shows it; pages reached through a link or an annotation compare by number.
     bool SamePage(QPDFPageObjectHelper a, QPDFPageObjectHelper b)
     {
@@ -125,14 +158,14 @@ private:
     }
 
     // The page's content streams as one text: a writer may join or split them.
-    static std::string Content(QPDFPageObjectHelper& page)
+    static StreamData Content(QPDFPageObjectHelper& page)
     {
-        std::string content;
+        Digest digest;
         for (QPDFObjectHandle& stream : page.getPageContents()) {
-            content += DataOf(stream).bytes;
-            content += '\n';
+            (void)stream.pipeStreamData(digest.sink(), 0, qpdf_dl_generalized, true, true);
+            digest.sink()->write(reinterpret_cast<const unsigned char*>("\n"), 1);
         }
-        return content;
+        return digest.Result(true);
     }
 
     bool SameArray(QPDFObjectHandle a, QPDFObjectHandle b)
@@ -147,12 +180,31 @@ private:
         return true;
     }
 
-    // Keys whose value is null count as absent, as readers take them.
+    // Keys whose value is null count as absent, as readers take them; so do filter parameters
+    // that say nothing (an empty array or dictionary, or only nulls), which a writer may drop.
+    static bool SaysNothing(const std::string& key, QPDFObjectHandle value)
+    {
+        if (value.isNull())
+            return true;
+        if (key != "/DecodeParms")
+            return false;
+        if (value.isDictionary())
+            return value.getKeys().empty();
+        if (!value.isArray())
+            return false;
+        for (int i = 0; i < value.getArrayNItems(); ++i) {
+            if (!value.getArrayItem(i).isNull() &&
+                !(value.getArrayItem(i).isDictionary() && value.getArrayItem(i).getKeys().empty()))
+                return false;
+        }
+        return true;
+    }
+
     static std::set<std::string> Keys(QPDFObjectHandle dict, const std::set<std::string>& ignored)
     {
         std::set<std::string> keys;
         for (const std::string& key : dict.getKeys()) {
-            if (!ignored.count(key) && !dict.getKey(key).isNull())
+            if (!ignored.count(key) && !SaysNothing(key, dict.getKey(key)))
                 keys.insert(key);
         }
         return keys;
@@ -204,7 +256,7 @@ private:
     {
         const StreamData da = DataOf(a);
         const StreamData db = DataOf(b);
-        if (da.decoded != db.decoded || da.bytes != db.bytes)
+        if (!(da == db))
             return false;
         // Decoded, the way the data was stored does not matter; stored as it is, it does.
         static const std::set<std::string> Storage{"/Length", "/Filter", "/DecodeParms", "/DL"};
@@ -271,6 +323,26 @@ std::map<std::string, QPDFObjectHandle> FieldValues(QPDF& pdf)
 
 bool SameDocumentParts(Comparer& compare, QPDF& input, QPDF& copy)
 {
+    // The document's own parts beside its pages: bookmarks, named destinations, page labels, its
+    // metadata, structure tree, open action and the like. The page tree is compared page by page
+    // above (a writer may reshape it), and the encryption's extension level is the writer's own.
+    static const std::set<std::string> WriterOwnedInCatalog{"/Pages", "/Extensions"};
+    if (!compare.SameEntries(input.getRoot(), copy.getRoot(), WriterOwnedInCatalog)) {
+        qCInfo(lcJob) << "copy differs from its input in the document's own parts";
+        return false;
+    }
+    // The document information, less what a writer stamps on every file it writes.
+    static const std::set<std::string> WriterStamps{"/Producer", "/ModDate"};
+    QPDFObjectHandle inputInfo = input.getTrailer().getKey("/Info");
+    QPDFObjectHandle copyInfo = copy.getTrailer().getKey("/Info");
+    if (!inputInfo.isDictionary())
+        inputInfo = QPDFObjectHandle::newDictionary();
+    if (!copyInfo.isDictionary())
+        copyInfo = QPDFObjectHandle::newDictionary();
+    if (!compare.SameEntries(inputInfo, copyInfo, WriterStamps)) {
+        qCInfo(lcJob) << "copy differs from its input in the document information";
+        return false;
+    }
     const auto inputFields = FieldValues(input);
     const auto copyFields = FieldValues(copy);
     if (inputFields.size() != copyFields.size())
@@ -291,6 +363,40 @@ bool SameDocumentParts(Comparer& compare, QPDF& input, QPDF& copy)
         if (other == b.end() ||
             !compare.Same(fileSpec->getEmbeddedFileStream(), other->second->getEmbeddedFileStream()))
             return false;
+    }
+    return true;
+}
+
+// A warning by its kind: its words, without the object numbers and offsets that differ between a
+// file and its copy.
+std::string KindOf(const QPDFExc& warning)
+{
+    std::string kind;
+    bool inNumber = false;
+    for (const char c : warning.getMessageDetail()) {
+        const bool digit = c >= '0' && c <= '9';
+        if (!digit)
+            kind += c;
+        else if (!inNumber)
+            kind += '#';
+        inNumber = digit;
+    }
+    return kind;
+}
+
+// A faithful copy of a damaged input inherits its damage, and reads with the same warnings; it is
+// judged by what it holds, which the comparison has done. A warning of a kind the input never
+// gave is damage the engine made.
+bool DamageInheritedOnly(const std::vector<QPDFExc>& copyWarnings, const std::vector<QPDFExc>& inputWarnings)
+{
+    std::set<std::string> inherited;
+    for (const QPDFExc& warning : inputWarnings)
+        inherited.insert(KindOf(warning));
+    for (const QPDFExc& warning : copyWarnings) {
+        if (!inherited.count(KindOf(warning))) {
+            qCInfo(lcJob, "copy reads with a warning its input does not give: %s", warning.what());
+            return false;
+        }
     }
     return true;
 }
@@ -337,9 +443,11 @@ Verdict Check(const QString& copy, const QString& input, const ProtectionSetting
             qCInfo(lcJob) << "copy differs from its input in its form fields or embedded files";
             return {};
         }
-        if (written.anyWarnings())
+        // Read only now: reading the streams is where damage shows.
+        const std::vector<QPDFExc> inputWarnings = original.getWarnings();
+        if (!DamageInheritedOnly(written.getWarnings(), inputWarnings))
             return {};
-        return {true, original.anyWarnings()};
+        return {true, !inputWarnings.empty()};
     } catch (const std::exception& e) {
         // A file the reader cannot open is exactly what this check is for.
         qCInfo(lcJob, "copy not readable as asked: %s", e.what());
