@@ -125,6 +125,8 @@ private slots:
     void theSystemsReasonIsKept();
     void eachEntryItsOwnPasswords();
     void aCopyThatOpensWithoutItsUserPasswordFails();
+    void theCopyIsJudgedByWhatReadersSee_data();
+    void theCopyIsJudgedByWhatReadersSee();
     void documentsThatMustStayAsTheyAre_data();
     void documentsThatMustStayAsTheyAre();
 
@@ -1126,6 +1128,133 @@ void TestBatchRun::documentsThatMustStayAsTheyAre()
     QCOMPARE(st.st_mtim.tv_sec == past[1].tv_sec, keepDates);
     if (keepDates)
         QCOMPARE(st.st_atim.tv_sec, past[0].tv_sec);
+}
+
+namespace {
+
+// A two-page document with the parts a reader shows beside its pages: a bookmark to the second page,
+// page labels, an open action and its information. `change` alters the text before it is written.
+QByteArray BookmarkedPdf(const std::function<void(QList<QByteArray>&)>& change = {})
+{
+    const auto content = [](const QByteArray& text) {
+        const QByteArray c = "BT /F1 12 Tf 20 150 Td (" + text + ") Tj ET";
+        return "<< /Length " + QByteArray::number(c.size()) + " >>\nstream\n" + c + "\nendstream";
+    };
+    QList<QByteArray> objects{
+        "<< /Type /Catalog /Pages 2 0 R /Outlines 5 0 R /PageMode /UseOutlines /OpenAction [4 0 R /Fit] "
+        "/PageLabels << /Nums [0 << /S /r >>] >> >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 7 0 R /Resources << /Font << /F1 8 0 "
+        "R >> >> >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 9 0 R /Resources << /Font << /F1 8 0 "
+        "R >> >> >>",
+        "<< /Type /Outlines /First 6 0 R /Last 6 0 R /Count 1 >>",
+        "<< /Title (Chapter two) /Parent 5 0 R /Dest [4 0 R /Fit] >>",
+        content("first"),
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        content("second"),
+        "<< /Title (Quarterly report) /Author (Finance) >>"};
+    if (change)
+        change(objects);
+    QByteArray pdf = AssemblePdf(objects);
+    pdf.replace("/Root 1 0 R", "/Root 1 0 R /Info 10 0 R");
+    return pdf;
+}
+
+// A one-page form whose field structure is damaged as found in the wild: a field that is no
+// dictionary, and a field that is its own kid. Readers skip both; a faithful copy inherits them.
+QByteArray DamagedFormPdf(const QByteArray& pageText = "form")
+{
+    const QByteArray content = "BT /F1 12 Tf 20 150 Td (" + pageText + ") Tj ET";
+    return AssemblePdf(
+        {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [6 0 R 7 0 R] >> >>",
+         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
+         "/Resources << /Font << /F1 5 0 R >> >> >>",
+         "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream",
+         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>", "42",
+         "<< /T (name) /FT /Tx /V (Ann) /Kids [7 0 R] >>"});
+}
+
+} // namespace
+
+void TestBatchRun::theCopyIsJudgedByWhatReadersSee_data()
+{
+    using O = EntryOutcome;
+    // The file as listed, and what the engine is given to read instead (empty: the file itself):
+    // a faulty engine that loses or changes what a reader sees.
+    QTest::addColumn<QByteArray>("listed");
+    QTest::addColumn<QByteArray>("engineReads");
+    QTest::addColumn<bool>("backup");
+    QTest::addColumn<EntryOutcome>("outcome");
+    const QByteArray bookmarked = BookmarkedPdf();
+    for (const bool backup : {true, false}) {
+        const auto row = [backup](const char* name) {
+            return &QTest::addRow("%s%s", name, backup ? "" : ", backups off");
+        };
+        *row("bookmarks, labels, open action and information kept")
+            << bookmarked << QByteArray() << backup << O::Protected;
+        *row("bookmarks lost") << bookmarked << BookmarkedPdf([](QList<QByteArray>& o) {
+            o[0].replace("/Outlines 5 0 R ", "");
+        }) << backup << O::CheckFailed;
+        *row("a bookmark leads to another page") << bookmarked << BookmarkedPdf([](QList<QByteArray>& o) {
+            o[5].replace("/Dest [4 0 R", "/Dest [3 0 R");
+        }) << backup << O::CheckFailed;
+        *row("a bookmark's title changed") << bookmarked << BookmarkedPdf([](QList<QByteArray>& o) {
+            o[5].replace("Chapter two", "Chapter one");
+        }) << backup << O::CheckFailed;
+        *row("page labels lost") << bookmarked << BookmarkedPdf([](QList<QByteArray>& o) {
+            o[0].replace("/PageLabels << /Nums [0 << /S /r >>] >> ", "");
+        }) << backup << O::CheckFailed;
+        *row("the document's title changed")
+            << bookmarked << BookmarkedPdf([](QList<QByteArray>& o) { o[9].replace("Quarterly", "Yearly"); })
+            << backup << O::CheckFailed;
+        // Damage a faithful copy inherits: judged by what it holds, its original kept.
+        *row("a damaged form, copied faithfully")
+            << DamagedFormPdf() << QByteArray() << backup << O::ProtectedOriginalKept;
+        *row("a damaged form, the page's text changed")
+            << DamagedFormPdf() << DamagedFormPdf("another") << backup << O::CheckFailed;
+    }
+}
+
+void TestBatchRun::theCopyIsJudgedByWhatReadersSee()
+{
+    QFETCH(QByteArray, listed);
+    QFETCH(QByteArray, engineReads);
+    QFETCH(bool, backup);
+    QFETCH(EntryOutcome, outcome);
+    m_settings.BackupOriginals = backup;
+    const QString a = Path("a.pdf");
+    WriteFile(a, listed);
+    if (!engineReads.isEmpty())
+        WriteFile(Path("other.bin"), engineReads);
+    const EngineRunner runner = [&](EngineCommand command, const EngineOptions& options) {
+        if (!engineReads.isEmpty())
+            command[1].text = Path("other.bin");
+        return EngineProcess::RunAndWait(command, options);
+    };
+    RUN_JOB(report, {a}, runner);
+    QCOMPARE(OutcomesOf(report), Outcomes{outcome});
+    const QString copy = Path("a（已加密）.pdf");
+    QStringList expected{"a.pdf" + Failed};
+    if (outcome == EntryOutcome::Protected)
+        expected = backup ? QStringList{"a.pdf" + Backup, "a（已加密）.pdf"} : QStringList{"a（已加密）.pdf"};
+    if (outcome == EntryOutcome::ProtectedOriginalKept)
+        expected = {"a.pdf" + Backup, "a（已加密）.pdf"}; // kept whatever the choice
+    if (!engineReads.isEmpty())
+        expected << "other.bin";
+    expected.sort();
+    QCOMPARE(FilesIn(m_dir->path()), expected);
+    // The original itself, under whatever name it now has.
+    const QString original = JobOutcome::IsProtected(outcome)
+                                 ? (outcome == EntryOutcome::Protected && !backup ? QString() : a + Backup)
+                                 : a + Failed;
+    if (!original.isEmpty())
+        QCOMPARE(ReadAll(original), listed);
+    if (JobOutcome::IsProtected(outcome)) {
+        VerifyProtected("a（已加密）.pdf");
+        QVERIFY(DecryptedWithQpdf(copy, Owner).contains("Tj"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestBatchRun)
