@@ -59,4 +59,14 @@ std::vector<QByteArray> Environment(const std::vector<QByteArray>& inherited, co
     return env;
 }
 
+std::vector<char*> Pointers(std::vector<QByteArray>& strings)
+{
+    std::vector<char*> pointers;
+    pointers.reserve(strings.size() + 1);
+    for (QByteArray& s : strings)
+        pointers.push_back(s.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 } // namespace EngineLaunch

@@ -38,4 +38,7 @@ Plan PlanArguments(const EngineCommand& command,
 // neither open files whose names are not ASCII nor read such passwords.
 std::vector<QByteArray> Environment(const std::vector<QByteArray>& inherited, const QStringList& extra);
 
+// The strings as a null-ended array of pointers into them, as exec and spawn take them.
+std::vector<char*> Pointers(std::vector<QByteArray>& strings);
+
 } // namespace EngineLaunch

@@ -62,16 +62,6 @@ struct ChildPlan
     pid_t parent = 0;
 };
 
-std::vector<char*> Pointers(std::vector<QByteArray>& strings)
-{
-    std::vector<char*> pointers;
-    pointers.reserve(strings.size() + 1);
-    for (QByteArray& s : strings)
-        pointers.push_back(s.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
 // Tells the parent why the engine could not be started, and ends this child.
 [[noreturn]] void FailStart(const ChildPlan& plan)
 {
@@ -320,10 +310,10 @@ bool MakeChildPlan(const EngineCommand& command, const EngineOptions& options, C
         return true;
     });
     plan.argumentBytes = std::move(launch.arguments);
-    plan.argv = Pointers(plan.argumentBytes);
+    plan.argv = EngineLaunch::Pointers(plan.argumentBytes);
     plan.environmentBytes =
         EngineLaunch::Environment(ProcessGroup::InheritedEnvironment(), options.environment);
-    plan.envp = Pointers(plan.environmentBytes);
+    plan.envp = EngineLaunch::Pointers(plan.environmentBytes);
     if (!options.workingFolder.isEmpty())
         plan.workingFolder = QFile::encodeName(options.workingFolder);
     answers = std::move(launch.answers);

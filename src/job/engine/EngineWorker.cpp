@@ -28,16 +28,6 @@ using Clock = std::chrono::steady_clock;
 // How long an engine told to end (its input closed) may take before it is killed.
 constexpr int EndWaitMs = 2000;
 
-std::vector<char*> Pointers(std::vector<QByteArray>& strings)
-{
-    std::vector<char*> pointers;
-    pointers.reserve(strings.size() + 1);
-    for (QByteArray& s : strings)
-        pointers.push_back(s.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
 // A run the engine did not finish: it died, or broke off talking. Never a success, never the
 // file's fault.
 EngineRun Broken()
@@ -130,8 +120,8 @@ bool EngineWorker::Start(const EngineOptions& options)
                                       QByteArray::number(qint64(::getpid()))};
     std::vector<QByteArray> environment =
         EngineLaunch::Environment(ProcessGroup::InheritedEnvironment(), options.environment);
-    std::vector<char*> argv = Pointers(arguments);
-    std::vector<char*> envp = Pointers(environment);
+    std::vector<char*> argv = EngineLaunch::Pointers(arguments);
+    std::vector<char*> envp = EngineLaunch::Pointers(environment);
     const QByteArray folder = QFile::encodeName(options.workingFolder);
 
     // posix_spawn, not fork: the program's memory is not copied to start a process that only execs.
