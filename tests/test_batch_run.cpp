@@ -125,6 +125,8 @@ private slots:
     void theSystemsReasonIsKept();
     void eachEntryItsOwnPasswords();
     void aCopyThatOpensWithoutItsUserPasswordFails();
+    void aFoldersDefaultListOpensNoCopy_data();
+    void aFoldersDefaultListOpensNoCopy();
     void theCopyIsJudgedByWhatReadersSee_data();
     void theCopyIsJudgedByWhatReadersSee();
     void documentsThatMustStayAsTheyAre_data();
@@ -1255,6 +1257,51 @@ void TestBatchRun::theCopyIsJudgedByWhatReadersSee()
         VerifyProtected("a（已加密）.pdf");
         QVERIFY(DecryptedWithQpdf(copy, Owner).contains("Tj"));
     }
+}
+
+void TestBatchRun::aFoldersDefaultListOpensNoCopy_data()
+{
+    QTest::addColumn<bool>("backup");
+    QTest::newRow("backups on") << true;
+    QTest::newRow("backups off") << false;
+}
+
+void TestBatchRun::aFoldersDefaultListOpensNoCopy()
+{
+    QFETCH(bool, backup);
+    m_settings.BackupOriginals = backup;
+    WriteSamplePdf(Path("a.pdf"));
+    QVERIFY(QFile::setPermissions(Path("a.pdf"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    // What `setfacl -d -m u:nobody:r-x` gives the folder: every new file in it lists nobody.
+    QByteArray acl;
+    const auto add = [&acl](quint16 tag, quint16 perm, quint32 id) {
+        acl.append(reinterpret_cast<const char*>(&tag), 2).append(reinterpret_cast<const char*>(&perm), 2);
+        acl.append(reinterpret_cast<const char*>(&id), 4);
+    };
+    const quint32 version = 2;
+    acl.append(reinterpret_cast<const char*>(&version), 4);
+    add(0x01, 7, quint32(-1));
+    add(0x02, 5, 65534);
+    add(0x04, 5, quint32(-1));
+    add(0x10, 5, quint32(-1));
+    add(0x20, 0, quint32(-1));
+    const QByteArray folder = QFile::encodeName(m_dir->path());
+    if (::setxattr(folder.constData(), "system.posix_acl_default", acl.constData(), size_t(acl.size()), 0) !=
+        0)
+        QSKIP("this file system keeps no access lists");
+    RUN_JOB(outcome, {Path("a.pdf")});
+    QCOMPARE(OutcomesOf(outcome), Outcomes{EntryOutcome::Protected});
+    VerifyProtected("a（已加密）.pdf");
+    // The original has no list, so neither has its copy; its mode is the original's.
+    const QByteArray copy = QFile::encodeName(Path("a（已加密）.pdf"));
+    char listed[256];
+    QCOMPARE(::getxattr(copy.constData(), "system.posix_acl_access", listed, sizeof listed), ssize_t(-1));
+    QCOMPARE(errno, ENODATA);
+    struct stat st
+    {
+    };
+    QVERIFY(::stat(copy.constData(), &st) == 0);
+    QCOMPARE(int(st.st_mode & 0777), 0640);
 }
 
 QTEST_GUILESS_MAIN(TestBatchRun)

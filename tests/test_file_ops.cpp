@@ -221,23 +221,30 @@ void TestFileOps::permissionsFollowTheOriginalAndTheUmask_data()
 {
     QTest::addColumn<int>("original");
     QTest::addColumn<int>("umask");
+    QTest::addColumn<bool>("groupCarried");
     QTest::addColumn<int>("copy");
-    QTest::newRow("private original, open umask") << 0600 << 022 << 0600;
-    QTest::newRow("shared original, private umask") << 0644 << 077 << 0600;
-    QTest::newRow("shared original, usual umask") << 0664 << 022 << 0644;
-    QTest::newRow("execute bits never") << 0755 << 022 << 0644;
-    QTest::newRow("read-only original") << 0444 << 022 << 0444;
+    QTest::newRow("private original, open umask") << 0600 << 022 << true << 0600;
+    QTest::newRow("shared original, private umask") << 0644 << 077 << true << 0600;
+    QTest::newRow("shared original, usual umask") << 0664 << 022 << true << 0644;
+    QTest::newRow("execute bits never") << 0755 << 022 << true << 0644;
+    QTest::newRow("read-only original") << 0444 << 022 << true << 0444;
+    // The copy is of the user's own group: its group and the rest get only what both had.
+    QTest::newRow("group shut out, others may read; group not carried") << 0604 << 022 << false << 0600;
+    QTest::newRow("group may read, others not; group not carried") << 0640 << 022 << false << 0600;
+    QTest::newRow("both may read; group not carried") << 0644 << 022 << false << 0644;
+    QTest::newRow("group may write, others read; group not carried") << 0664 << 0 << false << 0644;
 }
 
 void TestFileOps::permissionsFollowTheOriginalAndTheUmask()
 {
     QFETCH(int, original);
     QFETCH(int, umask);
+    QFETCH(bool, groupCarried);
     QFETCH(int, copy);
     QTemporaryDir dir;
     const QString path = CreatePrivateOutput(dir.path()).path;
     const mode_t previous = ::umask(mode_t(umask));
-    const bool ok = SetPermissionsLike(path, mode_t(original) | S_IFREG).ok();
+    const bool ok = SetPermissionsLike(path, mode_t(original) | S_IFREG, groupCarried).ok();
     ::umask(previous);
     QVERIFY(ok);
     struct stat st

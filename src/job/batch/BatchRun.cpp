@@ -273,7 +273,10 @@ private:
         if (const FileOps::Status carried = FileOps::CarryOwnerAndAcl(copy.path(), original, inputPath);
             !carried.ok())
             return WriteProblem("give the copy the original's owner and access list", carried.error);
-        if (const FileOps::Status set = FileOps::SetPermissionsLike(copy.path(), original.mode); !set.ok())
+        const std::optional<FileOps::FileIdentity> given = FileOps::IdentityOf(copy.path());
+        const bool groupCarried = given && given->group == original.group;
+        if (const FileOps::Status set = FileOps::SetPermissionsLike(copy.path(), original.mode, groupCarried);
+            !set.ok())
             return WriteProblem("set the copy's permissions", set.error);
         if (m_settings->KeepDates) {
             if (const FileOps::Status dated = FileOps::SetTimesLike(copy.path(), original); !dated.ok())

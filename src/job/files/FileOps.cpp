@@ -310,9 +310,14 @@ void RemovePrivate(const QString& path)
         (void)Failed("removing a private file", path, errno);
 }
 
-Status SetPermissionsLike(const QString& path, mode_t originalMode)
+Status SetPermissionsLike(const QString& path, mode_t originalMode, bool groupCarried)
 {
-    if (::chmod(Native(path).constData(), originalMode & 0666 & ~CurrentUmask()) != 0)
+    mode_t mode = originalMode & 0666 & ~CurrentUmask();
+    if (!groupCarried) {
+        const mode_t both = (mode >> 3) & mode & 07;
+        mode = (mode & 0600) | (both << 3) | both;
+    }
+    if (::chmod(Native(path).constData(), mode) != 0)
         return {Failed("setting the copy's permissions", path, errno)};
     return {};
 }
@@ -340,9 +345,15 @@ Status CarryOwnerAndAcl(const QString& path, const FileIdentity& original, const
     const ssize_t size =
         ::getxattr(Native(originalPath).constData(), AccessAcl, acl.data(), size_t(acl.size()));
     if (size < 0) {
-        // No list (only the mode bits count), or a file system without them: nothing to carry.
-        if (errno == ENODATA || errno == ENOTSUP)
+        // A file system without lists: nothing to carry, nothing inherited.
+        if (errno == ENOTSUP)
             return {};
+        // No list: only the mode bits count, on the copy too.
+        if (errno == ENODATA) {
+            if (::removexattr(native.constData(), AccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP)
+                return {Failed("taking an inherited access list off the copy", path, errno)};
+            return {};
+        }
         return {Failed("reading the original's access list", originalPath, errno)};
     }
     if (::setxattr(native.constData(), AccessAcl, acl.constData(), size_t(size), 0) != 0)

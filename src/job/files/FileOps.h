@@ -100,12 +100,15 @@ void RemoveLeftovers(const QString& folder);
 void RemovePrivate(const QString& path);
 
 // Gives `path` the read and write bits of `originalMode`, less the umask: never more open than the
-// original, nor than the user asks for new files.
-Status SetPermissionsLike(const QString& path, mode_t originalMode);
+// original, nor than the user asks for new files. A copy that could not be given the original's
+// group belongs to the user's: its group and everyone else then get only what the original's group
+// and everyone else both had, since either may hold people the original shut out.
+Status SetPermissionsLike(const QString& path, mode_t originalMode, bool groupCarried);
 
 // Gives the copy the original's access control list, so that nobody the original shuts out can
 // read the copy, and its owner and group where this user may set them (the superuser, or a group
-// the user is in). Call before SetPermissionsLike.
+// the user is in). A copy of an original without a list gets none: not one a folder's default
+// list gave it on creation. Call before SetPermissionsLike.
 Status CarryOwnerAndAcl(const QString& path, const FileIdentity& original, const QString& originalPath);
 
 // Gives `path` the modification and access times of `original`.
