@@ -25,6 +25,26 @@ const QString Failed = OutputNames::FailureSuffix;
 const QString Backup = OutputNames::BackupSuffix;
 using Outcomes = QList<EntryOutcome>;
 
+// Writes a one-page document with `text` over the file at `path` in place, as long as it was, and
+// puts its times back: the same device, inode, size and times, other bytes.
+void EditInPlace(const QString& path, const QString& text)
+{
+    struct stat before
+    {
+    };
+    QVERIFY(::stat(QFile::encodeName(path).constData(), &before) == 0);
+    WriteSamplePdf(path + ".new", text);
+    const QByteArray bytes = ReadAll(path + ".new");
+    QFile::remove(path + ".new");
+    QCOMPARE(bytes.size(), qsizetype(before.st_size));
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::pwrite(fd, bytes.constData(), size_t(bytes.size()), 0), ssize_t(bytes.size()));
+    ::close(fd);
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0);
+}
+
 // The names in a folder as bytes: Qt leaves out names that are not valid UTF-8.
 QList<QByteArray> RawNamesIn(const QByteArray& folder)
 {
@@ -86,6 +106,10 @@ enum class Fault
     NewVersionSavedAsTheOriginalIsMoved,
     NewVersionSavedBeforeTheFailureName,
     MovedAwayBeforeTheFailureName,
+    EditedInPlaceBeforeTheOriginalMoves,
+    EditedInPlaceBeforeTheOriginalIsRemoved,
+    OpenForWritingWhenTheOriginalIsRemoved,
+    EditedInPlaceBeforeTheFailureName,
     EngineKilledBySignal,
     LauncherReportsItsEngineKilled,
 };
@@ -155,6 +179,7 @@ private:
     QList<std::pair<QByteArray, QString>> m_kept;
     QString m_previousFolder;
     std::function<void(const QString&)> m_beforeOriginalMoves;
+    std::function<void(const QString&)> m_beforeOriginalRemoved;
     std::function<FileOps::Status(const QString&)> m_syncCopy = FileOps::SyncFile;
 };
 
@@ -200,6 +225,7 @@ void TestBatchRun::init()
     m_settings.BackupOriginals = true;
     m_kept.clear();
     m_beforeOriginalMoves = {};
+    m_beforeOriginalRemoved = {};
     m_syncCopy = FileOps::SyncFile;
     m_previousFolder = QDir::currentPath();
 }
@@ -219,6 +245,7 @@ void TestBatchRun::Run(JobReport& report, const FileList& files, const EngineRun
     BatchOptions options;
     options.runEngine = runner;
     options.beforeOriginalMoves = m_beforeOriginalMoves;
+    options.beforeOriginalRemoved = m_beforeOriginalRemoved;
     options.syncCopy = m_syncCopy;
     report = Batch::RunBatch(
         m_settings, files,
@@ -447,6 +474,16 @@ void TestBatchRun::nothingIsLostUnderAnyFault_data()
          Fault::NewVersionSavedBeforeTheFailureName, {O::ChangedDuringRun});
     both("moved away before a refused file gets the failure name", Fault::MovedAwayBeforeTheFailureName,
          {O::ChangedDuringRun});
+    // Written in place at the same size with its times put back, as `rsync --inplace -t` does:
+    // nothing but its bytes tells it from the version the engine read.
+    both("edited in place before the original is moved", Fault::EditedInPlaceBeforeTheOriginalMoves,
+         {O::ChangedDuringRun});
+    QTest::newRow("edited in place before the original is removed")
+        << Fault::EditedInPlaceBeforeTheOriginalIsRemoved << false << Outcomes{O::ChangedDuringRun};
+    QTest::newRow("open for writing elsewhere when the original is removed")
+        << Fault::OpenForWritingWhenTheOriginalIsRemoved << false << Outcomes{O::ChangedDuringRun};
+    both("edited in place before a refused file gets the failure name",
+         Fault::EditedInPlaceBeforeTheFailureName, {O::ChangedDuringRun});
     QTest::newRow("engine killed by a signal")
         << Fault::EngineKilledBySignal << false << Outcomes{O::EngineKilled};
     QTest::newRow("launcher reports its engine killed")
@@ -465,6 +502,7 @@ void TestBatchRun::nothingIsLostUnderAnyFault()
     bool keepListed = true; // false where the case itself changes or renames a.pdf
     EngineRunner runner = EngineProcess::RunAndWait;
     std::unique_ptr<JobLock> otherJob;
+    std::unique_ptr<QFile> writer; // another program's, open on the original
     std::unique_ptr<ScopedSmallDisk> disk;
     // a.pdf on a small disk of its own.
     const auto onSmallDisk = [&](qint64 bytes) {
@@ -656,6 +694,37 @@ void TestBatchRun::nothingIsLostUnderAnyFault()
             QVERIFY(::rename(QFile::encodeName(Path("new.tmp")), QFile::encodeName(input)) == 0);
             Keep("a.pdf", "saved by another program");
         };
+        break;
+    case Fault::EditedInPlaceBeforeTheOriginalMoves:
+        keepListed = false;
+        m_beforeOriginalMoves = [&](const QString& input) {
+            EditInPlace(input, "b");
+            Keep("a.pdf", "b");
+        };
+        break;
+    case Fault::EditedInPlaceBeforeTheOriginalIsRemoved:
+        keepListed = false;
+        m_beforeOriginalRemoved = [&](const QString& backup) {
+            EditInPlace(backup, "b");
+            Keep("a.pdf" + Backup, "b");
+        };
+        break;
+    case Fault::OpenForWritingWhenTheOriginalIsRemoved:
+        // Another program holds it open for writing, as a copy in progress does.
+        m_beforeOriginalRemoved = [&](const QString& backup) {
+            writer = std::make_unique<QFile>(backup);
+            QVERIFY(writer->open(QIODevice::ReadWrite));
+        };
+        break;
+    case Fault::EditedInPlaceBeforeTheFailureName:
+        keepListed = false;
+        runner = tampered(
+            {},
+            [&](const QString&) {
+                EditInPlace(a, "b");
+                Keep("a.pdf", "b");
+            },
+            1);
         break;
     case Fault::NewVersionSavedBeforeTheFailureName:
         keepListed = false;

@@ -116,6 +116,7 @@ public:
         m_settings = &settings;
         m_notices.clear();
         m_findings = {};
+        m_readDigest.reset();
         const Result result = Attempt(inputPath);
         if (!result.cause.isEmpty())
             qCInfo(lcFiles) << "not protected:" << inputPath << "at" << result.cause.step << ":"
@@ -191,12 +192,23 @@ private:
             renamed.result != FileOps::RenameResult::Done)
             return renamed.error == ENOENT ? Result{EntryOutcome::ChangedDuringRun} : failed;
         const std::optional<FileOps::FileIdentity> moved = FileOps::IdentityOf(failureName);
-        if (!moved || !moved->sameFileAs(engineRead)) {
+        if (!moved || !moved->sameFileAs(engineRead) || !HoldsWhatTheEngineRead(failureName)) {
             // Left under the failure name if its own name was taken meanwhile: visible, and nothing lost.
             (void)FileOps::RenameNoReplace(failureName, inputPath);
             return {EntryOutcome::ChangedDuringRun};
         }
         return failed;
+    }
+
+    // True when `path` holds the very bytes the engine read (or no digest was taken yet: the engine
+    // has not read it). A read that fails counts as a change: the file then stays where it is.
+    bool HoldsWhatTheEngineRead(const QString& path) const
+    {
+        if (!m_readDigest)
+            return true;
+        int error = 0;
+        const std::optional<QByteArray> now = FileOps::DigestOf(path, error);
+        return now && *now == *m_readDigest;
     }
 
     // A verified copy is in place. The original is moved to the backup name first, never removed by
@@ -214,12 +226,14 @@ private:
             m_notices.append({EntryNotice::Kind::OriginalLeftInPlace, moved.error});
             return written;
         }
-        const std::optional<FileOps::FileIdentity> moved = FileOps::IdentityOf(backup);
-        if (!moved || !moved->sameFileAs(engineRead)) {
-            // Left under the backup name if its own name was taken meanwhile: visible, and nothing lost.
+        // Left under the backup name if its own name was taken meanwhile: visible, and nothing lost.
+        const auto putBack = [&] {
             (void)FileOps::RenameNoReplace(backup, inputPath);
-            return {EntryOutcome::ChangedDuringRun};
-        }
+            return Result{EntryOutcome::ChangedDuringRun};
+        };
+        const std::optional<FileOps::FileIdentity> moved = FileOps::IdentityOf(backup);
+        if (!moved || !moved->sameFileAs(engineRead))
+            return putBack();
         // A damaged original stays: the engine and the reader both guessed at it; the user decides. So
         // does a signed one, whose copy has lost its signature, and an archive file, whose copy is none.
         if (m_findings.signedDocument)
@@ -228,10 +242,23 @@ private:
             m_notices.append({EntryNotice::Kind::OriginalKeptPdfA, 0});
         const bool keep = written.outcome == EntryOutcome::ProtectedOriginalKept ||
                           m_findings.signedDocument || m_findings.pdfA;
-        if (!m_settings->BackupOriginals && !keep && !QFile::remove(backup)) {
-            const int error = errno;
-            qCInfo(lcFiles) << "original left under the backup name:" << backup << std::strerror(error);
-            m_notices.append({EntryNotice::Kind::OriginalNotRemoved, error});
+        if (m_settings->BackupOriginals || keep) {
+            // Kept: it must still be the version the copy holds, or it goes back to its name.
+            return HoldsWhatTheEngineRead(backup) ? written : putBack();
+        }
+        if (m_options.beforeOriginalRemoved)
+            m_options.beforeOriginalRemoved(backup);
+        const FileOps::Removal removal = FileOps::RemoveIfUnchanged(backup, engineRead, *m_readDigest);
+        switch (removal.result) {
+        case FileOps::RemovalResult::Removed:
+            break;
+        case FileOps::RemovalResult::Changed:
+            return putBack();
+        case FileOps::RemovalResult::Failed:
+            qCInfo(lcFiles) << "original left under the backup name:" << backup
+                            << std::strerror(removal.error);
+            m_notices.append({EntryNotice::Kind::OriginalNotRemoved, removal.error});
+            break;
         }
         return written;
     }
@@ -251,6 +278,12 @@ private:
         if (!linked || !linked->sameFileAs(original))
             return {EntryOutcome::ChangedDuringRun};
         original = *linked;
+        // The bytes the engine is about to read: an edit in place with its time put back changes
+        // nothing else the job can see, so the original is judged by these later.
+        int readError = 0;
+        m_readDigest = FileOps::DigestOf(input.path(), readError);
+        if (!m_readDigest)
+            return {EntryOutcome::CannotWrite, {QStringLiteral("read the original"), readError, {}}};
         const FileOps::Created privateOutput = FileOps::CreatePrivateOutput(folder);
         PrivateFile copy(privateOutput.path);
         if (privateOutput.path.isEmpty())
@@ -347,7 +380,8 @@ private:
     Leftovers::Journal& m_journal;
     const ProtectionSettings* m_settings = nullptr; // the entry's, while it is in hand
     QList<EntryNotice> m_notices;
-    InputCheck::Findings m_findings; // of the entry in hand
+    InputCheck::Findings m_findings;        // of the entry in hand
+    std::optional<QByteArray> m_readDigest; // of the bytes the engine read, for the entry in hand
     QSet<QString> m_outputsWritten;
     QSet<QString> m_listedSeen; // names of the entries begun, by folder and name
     QSet<QString> m_filesSeen;  // the files they named, by device and inode

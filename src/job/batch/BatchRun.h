@@ -38,6 +38,9 @@ struct BatchOptions
     // Called with the listed path right before a protected file's original is moved; tests are
     // another program saving a new version at that moment.
     std::function<void(const QString& inputPath)> beforeOriginalMoves;
+    // Called with the backup name right before an original is removed (backups off); tests are
+    // another program writing to it in place at that moment.
+    std::function<void(const QString& backupPath)> beforeOriginalRemoved;
 };
 
 namespace Batch {

@@ -4,22 +4,28 @@
 #include "JobLog.h"
 #include "Processes.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <mutex>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -381,6 +387,128 @@ bool HasRoomFor(const QString& folder, qint64 bytes)
         return true; // the writes themselves will tell
     }
     return qint64(fs.f_bavail) * qint64(fs.f_frsize) >= bytes;
+}
+
+namespace {
+
+// Every byte from the start of an open file; nothing, with errno in `error`, on a failed read.
+std::optional<QByteArray> DigestOfOpen(int fd, int& error)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    std::vector<char> buffer(1 << 20);
+    off_t offset = 0;
+    for (;;) {
+        const ssize_t got = ::pread(fd, buffer.data(), buffer.size(), offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            error = errno;
+            return std::nullopt;
+        }
+        if (got == 0)
+            return hash.result();
+        hash.addData(QByteArrayView(buffer.data(), got));
+        offset += got;
+    }
+}
+
+// A lease break is told with SIGIO, whose default ends the program; the lease's state is asked
+// instead. Only a disposition nobody set is changed.
+void IgnoreLeaseBreakSignal()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction current
+        {
+        };
+        if (::sigaction(SIGIO, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+            (void)::signal(SIGIO, SIG_IGN);
+    });
+}
+
+// True once the watch has seen the file written, truncated, given new times, moved or removed.
+bool WatchSawChange(int watch)
+{
+    alignas(inotify_event) char events[4096];
+    for (;;) {
+        const ssize_t got = ::read(watch, events, sizeof events);
+        if (got < 0 && errno == EINTR)
+            continue;
+        return got > 0; // EAGAIN: nothing happened
+    }
+}
+
+} // namespace
+
+std::optional<QByteArray> DigestOf(const QString& path, int& error)
+{
+    Fd::Owned fd(::open(Native(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid()) {
+        error = Failed("opening a file to read it whole", path, errno);
+        return std::nullopt;
+    }
+    auto digest = DigestOfOpen(fd.get(), error);
+    if (!digest)
+        (void)Failed("reading a file whole", path, error);
+    return digest;
+}
+
+Removal RemoveIfUnchanged(const QString& path, const FileIdentity& expected, const QByteArray& digest)
+{
+    const QByteArray native = Native(path);
+    Fd::Owned fd(::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!fd.valid())
+        return {RemovalResult::Failed, Failed("opening the original before removing it", path, errno)};
+    struct stat opened
+    {
+    };
+    if (::fstat(fd.get(), &opened) != 0)
+        return {RemovalResult::Failed, Failed("looking at the original before removing it", path, errno)};
+    if (opened.st_dev != expected.device || opened.st_ino != expected.inode)
+        return {RemovalResult::Changed, 0};
+    // Watched before its bytes are compared, so that no write after the comparison goes unseen.
+    Fd::Owned watch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    if (watch.valid() &&
+        ::inotify_add_watch(watch.get(), native.constData(),
+                            IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVE_SELF | IN_DELETE_SELF) < 0) {
+        (void)Failed("watching the original before removing it", path, errno);
+        watch.reset();
+    }
+    IgnoreLeaseBreakSignal();
+    // A read lease is refused while any program has the file open for writing: one may be
+    // writing to it this moment. Granted, it holds off any new writer until it is given back.
+    const bool leased = ::fcntl(fd.get(), F_SETLEASE, F_RDLCK) == 0;
+    if (!leased && errno == EAGAIN) {
+        qCInfo(lcFiles) << "original is open for writing elsewhere; it stays:" << path;
+        return {RemovalResult::Changed, 0};
+    }
+    const auto release = qScopeGuard([&] {
+        if (leased)
+            (void)::fcntl(fd.get(), F_SETLEASE, F_UNLCK); // closing the descriptor gives it back too
+    });
+    int error = 0;
+    const std::optional<QByteArray> now = DigestOfOpen(fd.get(), error);
+    if (!now)
+        return {RemovalResult::Failed, Failed("reading the original before removing it", path, error)};
+    if (*now != digest) {
+        qCInfo(lcFiles) << "original was written in place since the engine read it; it stays:" << path;
+        return {RemovalResult::Changed, 0};
+    }
+    if ((watch.valid() && WatchSawChange(watch.get())) ||
+        (leased && ::fcntl(fd.get(), F_GETLEASE) != F_RDLCK)) {
+        qCInfo(lcFiles) << "original is being written to; it stays:" << path;
+        return {RemovalResult::Changed, 0};
+    }
+    // Removed by name, so the name must still be this file.
+    struct stat named
+    {
+    };
+    if (::lstat(native.constData(), &named) != 0 || named.st_dev != opened.st_dev ||
+        named.st_ino != opened.st_ino)
+        return {RemovalResult::Changed, 0};
+    if (::unlink(native.constData()) != 0)
+        return {RemovalResult::Failed, Failed("removing the original", path, errno)};
+    return {RemovalResult::Removed, 0};
 }
 
 } // namespace FileOps

@@ -111,6 +111,28 @@ Status SetPermissionsLike(const QString& path, mode_t originalMode, bool groupCa
 // list gave it on creation. Call before SetPermissionsLike.
 Status CarryOwnerAndAcl(const QString& path, const FileIdentity& original, const QString& originalPath);
 
+// A digest of every byte of the file at `path` (SHA-256), read from the start; nothing, with the
+// system's reason in `error`, when it cannot be read whole.
+std::optional<QByteArray> DigestOf(const QString& path, int& error);
+
+enum class RemovalResult
+{
+    Removed,
+    Changed, // left where it is: not the bytes of `digest`, or written to meanwhile
+    Failed,
+};
+struct Removal
+{
+    RemovalResult result = RemovalResult::Failed;
+    int error = 0;
+};
+
+// Removes `path` only while it is still `expected` (device and inode) holding the bytes `digest` was
+// taken of, and nobody writes to it: no program has it open for writing, and no write, truncation
+// or new times reach it between the comparison and the removal. Watched with a read lease where
+// the system grants one (the file's owner, or the superuser), else with inotify.
+Removal RemoveIfUnchanged(const QString& path, const FileIdentity& expected, const QByteArray& digest);
+
 // Gives `path` the modification and access times of `original`.
 Status SetTimesLike(const QString& path, const FileIdentity& original);
 
