@@ -149,6 +149,8 @@ private slots:
     void theSystemsReasonIsKept();
     void eachEntryItsOwnPasswords();
     void aCopyThatOpensWithoutItsUserPasswordFails();
+    void aFolderTurnedReadOnlyIsNoFaultOfTheFile_data();
+    void aFolderTurnedReadOnlyIsNoFaultOfTheFile();
     void aFoldersDefaultListOpensNoCopy_data();
     void aFoldersDefaultListOpensNoCopy();
     void theCopyIsJudgedByWhatReadersSee_data();
@@ -863,15 +865,18 @@ void TestBatchRun::namesThatAreNotUtf8_data()
 {
     QTest::addColumn<bool>("lookAlikeToo"); // "caf\xEF\xBF\xBD.pdf", which reads the same, is beside it
     QTest::addColumn<bool>("inAFolder");    // the bad byte is in the folder's name, not the file's
-    QTest::newRow("beside its look-alike") << true << false;
-    QTest::newRow("alone") << false << false;
-    QTest::newRow("in a folder beside its look-alike") << true << true;
+    QTest::addColumn<EntryOutcome>("outcome");
+    QTest::newRow("beside its look-alike") << true << false << EntryOutcome::AmbiguousName;
+    QTest::newRow("alone") << false << false << EntryOutcome::NameNotUtf8;
+    QTest::newRow("in a folder beside its look-alike") << true << true << EntryOutcome::AmbiguousName;
+    QTest::newRow("in a folder alone") << false << true << EntryOutcome::NameNotUtf8;
 }
 
 void TestBatchRun::namesThatAreNotUtf8()
 {
     QFETCH(bool, lookAlikeToo);
     QFETCH(bool, inAFolder);
+    QFETCH(EntryOutcome, outcome);
     m_settings.BackupOriginals = false;
     // Made by bytes: Qt cannot name such a file.
     const QByteArray root = QFile::encodeName(m_dir->path()) + '/';
@@ -900,8 +905,8 @@ void TestBatchRun::namesThatAreNotUtf8()
     // What a file manager's drop or the folder scan hands over for the first file.
     const QString listed = QFile::decodeName(files.first());
     QVERIFY(listed.contains(QChar::ReplacementCharacter));
-    RUN_JOB(outcome, {listed});
-    QCOMPARE(OutcomesOf(outcome), Outcomes{EntryOutcome::AmbiguousName});
+    RUN_JOB(report, {listed});
+    QCOMPARE(OutcomesOf(report), Outcomes{outcome});
     // Nothing touched: every file as it was, no copy, no backup, no failure name.
     for (const QByteArray& file : files) {
         struct stat st
@@ -1326,6 +1331,36 @@ void TestBatchRun::theCopyIsJudgedByWhatReadersSee()
         VerifyProtected("a（已加密）.pdf");
         QVERIFY(DecryptedWithQpdf(copy, Owner).contains("Tj"));
     }
+}
+
+void TestBatchRun::aFolderTurnedReadOnlyIsNoFaultOfTheFile_data()
+{
+    QTest::addColumn<bool>("backup");
+    QTest::newRow("backups on") << true;
+    QTest::newRow("backups off") << false;
+}
+
+void TestBatchRun::aFolderTurnedReadOnlyIsNoFaultOfTheFile()
+{
+    QFETCH(bool, backup);
+    m_settings.BackupOriginals = backup;
+    ScopedSmallDisk disk(Path("disk"), 4 << 20);
+    if (!disk.mounted())
+        QSKIP("only the superuser can mount a disk here");
+    const QString a = Path("disk/a.pdf");
+    WriteSamplePdf(a, "a");
+    const QByteArray original = ReadAll(a);
+    // Remounted read-only as the engine starts: the engine cannot write its copy.
+    const EngineRunner runner = [&](const EngineCommand& command, const EngineOptions& options) {
+        if (!disk.makeReadOnly())
+            return std::optional<EngineRun>{};
+        return EngineProcess::RunAndWait(command, options);
+    };
+    RUN_JOB(report, {a}, runner);
+    QCOMPARE(OutcomesOf(report), Outcomes{EntryOutcome::ReadOnlyDisk});
+    QCOMPARE(report.entries.first().cause.error, EROFS);
+    QCOMPARE(ReadAll(a), original);
+    QVERIFY(!QFileInfo::exists(a + Failed));
 }
 
 void TestBatchRun::aFoldersDefaultListOpensNoCopy_data()

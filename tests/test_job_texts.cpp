@@ -77,6 +77,7 @@ void TestJobTexts::everyOutcomeIsReadTheSameEverywhere_data()
     row("engine timed out", O::EngineTimedOut, K::Failed, false, true);
     row("engine killed", O::EngineKilled, K::Failed, false, true);
     row("ambiguous name", O::AmbiguousName, K::Failed, false, true);
+    row("name not UTF-8", O::NameNotUtf8, K::Failed, false, true);
     row("missing", O::Missing, K::Skipped, false, true);
     row("same output", O::SameOutput, K::Skipped, false, true);
     row("no password row", O::NoPasswordRow, K::Skipped, false, true);
@@ -91,7 +92,7 @@ void TestJobTexts::everyOutcomeIsReadTheSameEverywhere_data()
     row("not processed", O::NotProcessed, K::Skipped, false, true);
     row("no job lock", O::NoJobLock, K::Skipped, false, true);
     row("interrupted", O::Interrupted, K::Skipped, false, true);
-    QCOMPARE(JobOutcome::Count, 28); // a new outcome needs its row here
+    QCOMPARE(JobOutcome::Count, 29); // a new outcome needs its row here
 }
 
 void TestJobTexts::everyOutcomeIsReadTheSameEverywhere()

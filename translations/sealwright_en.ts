@@ -426,6 +426,10 @@ Exit status: 0 every file protected; 1 some not; 2 bad usage or nothing could ru
         <source>已在之前加密</source>
         <translation>Protected by an earlier run</translation>
     </message>
+    <message>
+        <source>文件名含有无法识别的字符（不是 UTF-8），无法按名称打开；请先改名</source>
+        <translation>The name has characters that are not UTF-8, so the file cannot be opened by its name; rename it first</translation>
+    </message>
 </context>
 <context>
     <name>PasswordReveal</name>

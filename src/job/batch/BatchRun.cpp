@@ -131,8 +131,14 @@ private:
         if (!QFileInfo(m_source.path).isFile())
             return {EntryOutcome::EngineUnavailable};
         // Refused before anything else: whatever this name finds may be another file than the listed one.
-        if (FileOps::HasLookAlike(inputPath))
+        switch (FileOps::ProblemWithName(inputPath)) {
+        case FileOps::NameProblem::None:
+            break;
+        case FileOps::NameProblem::NotUtf8:
+            return {EntryOutcome::NameNotUtf8};
+        case FileOps::NameProblem::LookAlike:
             return {EntryOutcome::AmbiguousName};
+        }
         const QString outputPath = OutputPathFor(inputPath);
         const QString folder = QFileInfo(outputPath).path();
         const QString folderKey = FileOps::FolderKey(folder);
@@ -357,9 +363,12 @@ private:
         if (!run->succeeded()) {
             qCInfo(lcEngine) << "engine failed:" << (run->normalExit ? "exit status" : "signal")
                              << run->exitStatus;
-            // An engine that failed for want of room, or was killed, is no fault of the file's.
+            // An engine that failed for want of room, or was killed, is no fault of the file's; nor
+            // is one whose folder turned read-only or shut this user out as it started.
             if (!FileOps::HasRoomFor(folder, inputSize))
                 return {EntryOutcome::NoRoom, {step, ENOSPC, {}}};
+            if (const int refused = FileOps::FolderRefusesWrites(folder))
+                return WriteProblem("write the copy", refused);
             return {run->endedBySignal() ? EntryOutcome::EngineKilled : EntryOutcome::EngineRefused,
                     {step, 0, EngineWordsForUser(run->errorLine, *m_settings, shownAs)}};
         }

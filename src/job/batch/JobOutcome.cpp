@@ -47,6 +47,8 @@ constexpr std::array<OutcomeRow, JobOutcome::Count> Table{{
     {O::AmbiguousName, K::Failed, false, true,
      QT_TRANSLATE_NOOP("OutcomeTexts",
                        "文件名含有无法识别的字符（不是 UTF-8），同一目录中另有文件显示为同一名称；请先改名")},
+    {O::NameNotUtf8, K::Failed, false, true,
+     QT_TRANSLATE_NOOP("OutcomeTexts", "文件名含有无法识别的字符（不是 UTF-8），无法按名称打开；请先改名")},
     {O::Missing, K::Skipped, false, true, QT_TRANSLATE_NOOP("OutcomeTexts", "文件不存在")},
     {O::SameOutput, K::Skipped, false, true, QT_TRANSLATE_NOOP("OutcomeTexts", "与前一个文件的加密文件同名")},
     {O::NoPasswordRow, K::Skipped, false, true, QT_TRANSLATE_NOOP("OutcomeTexts", "表格中没有此文件的密码")},

@@ -171,14 +171,15 @@ std::optional<FileIdentity> IdentityOf(const QString& path)
                         qint64(st.st_atim.tv_sec) * 1000000000 + st.st_atim.tv_nsec};
 }
 
-bool HasLookAlike(const QString& path)
+NameProblem ProblemWithName(const QString& path)
 {
     // Qt reads a name that is not valid UTF-8 with U+FFFD in place of each bad byte and cannot give
     // the bytes back; only such names can be mistaken.
     if (!path.contains(QChar::ReplacementCharacter))
-        return false;
+        return NameProblem::None;
     const QStringList parts = QDir::cleanPath(QDir(path).absolutePath()).split(QLatin1Char('/'));
     QString folder = QStringLiteral("/");
+    NameProblem problem = NameProblem::None;
     for (const QString& part : parts) {
         if (part.isEmpty())
             continue;
@@ -186,20 +187,26 @@ bool HasLookAlike(const QString& path)
             const QByteArray asWritten = Native(part);
             DIR* dir = ::opendir(Native(folder).constData());
             if (!dir)
-                return false; // no such folder: the file is simply missing
-            bool lookAlike = false;
+                return problem; // no such folder: the file is simply missing
+            // The names that read as this part: the bad one itself, and any look-alike.
+            int readingTheSame = 0;
+            bool bad = false;
             while (const dirent* entry = ::readdir(dir)) {
                 const QByteArray name(entry->d_name);
-                if (name != asWritten && QFile::decodeName(name) == part)
-                    lookAlike = true;
+                if (QFile::decodeName(name) == part) {
+                    ++readingTheSame;
+                    bad = bad || name != asWritten;
+                }
             }
             ::closedir(dir);
-            if (lookAlike)
-                return true;
+            if (readingTheSame > 1)
+                return NameProblem::LookAlike;
+            if (bad)
+                problem = NameProblem::NotUtf8;
         }
         folder = folder.endsWith(QLatin1Char('/')) ? folder + part : folder + QLatin1Char('/') + part;
     }
-    return false;
+    return problem;
 }
 
 QString FolderKey(const QString& folder)
@@ -439,6 +446,18 @@ bool WatchSawChange(int watch)
 }
 
 } // namespace
+
+int FolderRefusesWrites(const QString& folder)
+{
+    struct statvfs fs
+    {
+    };
+    if (::statvfs(Native(folder).constData(), &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0)
+        return EROFS;
+    if (::access(Native(folder).constData(), W_OK | X_OK) != 0 && (errno == EACCES || errno == EROFS))
+        return errno;
+    return 0;
+}
 
 std::optional<QByteArray> DigestOf(const QString& path, int& error)
 {

@@ -46,9 +46,14 @@ struct FileIdentity
 // Not QFileInfo: it reports no device or inode, nor times to the nanosecond.
 std::optional<FileIdentity> IdentityOf(const QString& path);
 
-// True when a part of `path` is a name that is not valid UTF-8 as it stands in its folder, or that
-// another name there reads the same as: such a path cannot say which file it means.
-bool HasLookAlike(const QString& path);
+enum class NameProblem
+{
+    None,
+    NotUtf8,   // a part of the path is a name that is not valid UTF-8: it cannot be reached by name
+    LookAlike, // ... and another name in its folder reads the same: it cannot say which file it means
+};
+// What keeps `path` from naming one file for sure, if anything.
+NameProblem ProblemWithName(const QString& path);
 
 // The same folder, however it is reached ("dir/.", a linked folder): its device and inode in text.
 QString FolderKey(const QString& folder);
@@ -110,6 +115,10 @@ Status SetPermissionsLike(const QString& path, mode_t originalMode, bool groupCa
 // the user is in). A copy of an original without a list gets none: not one a folder's default
 // list gave it on creation. Call before SetPermissionsLike.
 Status CarryOwnerAndAcl(const QString& path, const FileIdentity& original, const QString& originalPath);
+
+// EROFS when `folder` is on a file system mounted read-only now, EACCES when this user may not
+// create files in it; else 0.
+int FolderRefusesWrites(const QString& folder);
 
 // A digest of every byte of the file at `path` (SHA-256), read from the start; nothing, with the
 // system's reason in `error`, when it cannot be read whole.

@@ -22,6 +22,7 @@ enum class EntryOutcome
     EngineTimedOut,        // the engine did not finish within its time limit; the file may be fine
     EngineKilled,          // the engine was ended by a signal (out of memory, killed); no fault of the file's
     AmbiguousName,         // the name is not valid UTF-8 and another file in its folder reads the same
+    NameNotUtf8,           // the name is not valid UTF-8, so the file cannot be reached by its name
     Missing,               // no file (or a folder) at the listed path
     SameOutput,            // an earlier entry's copy already has this copy's name
     NoPasswordRow,         // the password table has no row for the file
