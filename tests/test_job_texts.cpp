@@ -15,6 +15,7 @@ using Outcomes = QList<EntryOutcome>;
 Q_DECLARE_METATYPE(Outcomes)
 Q_DECLARE_METATYPE(EntryOutcome)
 Q_DECLARE_METATYPE(OutcomeKind)
+Q_DECLARE_METATYPE(EntryNotice)
 
 namespace {
 JobReport ReportOf(const Outcomes& outcomes)
@@ -34,6 +35,8 @@ private slots:
     void everyOutcomeIsReadTheSameEverywhere_data();
     void everyOutcomeIsReadTheSameEverywhere();
     void reasonsTellOutcomesApartInBothLanguages();
+    void originalsLeftInPlaceAreCounted_data();
+    void originalsLeftInPlaceAreCounted();
     void completionText_data();
     void completionText();
     void originalsKeptForAReasonAreCounted_data();
@@ -219,6 +222,37 @@ void TestJobTexts::originalsKeptForAReasonAreCounted()
     if (report.entries.first().outcome != EntryOutcome::Protected)
         report.entries.first().notices.clear();
     QCOMPARE(JobTexts::CompletionTextFor(report), text);
+}
+
+void TestJobTexts::originalsLeftInPlaceAreCounted_data()
+{
+    QTest::addColumn<bool>("backup");
+    QTest::addColumn<EntryNotice>("notice");
+    QTest::addColumn<QString>("text");
+    using N = EntryNotice::Kind;
+    QTest::newRow("backup name taken, backups off")
+        << false << EntryNotice{N::OriginalLeftInPlace, EEXIST}
+        << "加密保护完成！\n另有 1 个原文件无法改名为备份，仍以原名留在原处。";
+    // The user expects a backup beside each copy, and this original is not one.
+    QTest::newRow("backup name too long, backups on")
+        << true << EntryNotice{N::OriginalLeftInPlace, ENAMETOOLONG}
+        << "加密保护完成！\n另有 1 个原文件无法改名为备份，仍以原名留在原处。";
+    QTest::newRow("not removed, backups off") << false << EntryNotice{N::OriginalNotRemoved, EROFS}
+                                              << "加密保护完成！\n另有 1 个原文件已保留为备份。";
+    QTest::newRow("not removed, backups on")
+        << true << EntryNotice{N::OriginalNotRemoved, EROFS} << "加密保护完成！";
+}
+
+void TestJobTexts::originalsLeftInPlaceAreCounted()
+{
+    QFETCH(bool, backup);
+    QFETCH(EntryNotice, notice);
+    QFETCH(QString, text);
+    JobReport report = ReportOf({EntryOutcome::Protected, EntryOutcome::Protected});
+    report.backupOriginals = backup;
+    report.entries.last().notices = {notice};
+    QCOMPARE(JobTexts::CompletionTextFor(report), text);
+    QVERIFY(JobTexts::NeedsAttention(report.entries.last()));
 }
 
 void TestJobTexts::detailsNameEachFileNeedingAttention()

@@ -430,6 +430,10 @@ Exit status: 0 every file protected; 1 some not; 2 bad usage or nothing could ru
         <source>文件名含有无法识别的字符（不是 UTF-8），无法按名称打开；请先改名</source>
         <translation>The name has characters that are not UTF-8, so the file cannot be opened by its name; rename it first</translation>
     </message>
+    <message>
+        <source>另有 %1 个原文件无法改名为备份，仍以原名留在原处。</source>
+        <translation> %1 more originals could not be renamed to the backup name and stay under their own names.</translation>
+    </message>
 </context>
 <context>
     <name>PasswordReveal</name>

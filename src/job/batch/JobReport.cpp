@@ -25,8 +25,18 @@ int JobReport::originalsKeptForAReason() const
         return e.outcome == EntryOutcome::ProtectedOriginalKept ||
                std::any_of(e.notices.begin(), e.notices.end(), [](const EntryNotice& n) {
                    return n.kind == EntryNotice::Kind::OriginalKeptSigned ||
-                          n.kind == EntryNotice::Kind::OriginalKeptPdfA;
+                          n.kind == EntryNotice::Kind::OriginalKeptPdfA ||
+                          n.kind == EntryNotice::Kind::OriginalNotRemoved;
                });
+    }));
+}
+
+int JobReport::originalsLeftInPlace() const
+{
+    return int(std::count_if(entries.begin(), entries.end(), [](const EntryReport& e) {
+        return std::any_of(e.notices.begin(), e.notices.end(), [](const EntryNotice& n) {
+            return n.kind == EntryNotice::Kind::OriginalLeftInPlace;
+        });
     }));
 }
 

@@ -20,9 +20,16 @@ QString CompletionTextFor(const JobReport& report)
     QString text = CompletionText();
     // Without backups, an original that stays is news; with them, every original does.
     const int kept = report.backupOriginals ? 0 : report.originalsKeptForAReason();
+    // An original still under its own name is news either way: it is not protected.
+    const int left = report.originalsLeftInPlace();
     const QString keptText =
-        kept == 0 ? QString()
-                  : QCoreApplication::translate("OutcomeTexts", "另有 %1 个原文件已保留为备份。").arg(kept);
+        (kept == 0
+             ? QString()
+             : QCoreApplication::translate("OutcomeTexts", "另有 %1 个原文件已保留为备份。").arg(kept)) +
+        (left == 0 ? QString()
+                   : QCoreApplication::translate("OutcomeTexts",
+                                                 "另有 %1 个原文件无法改名为备份，仍以原名留在原处。")
+                         .arg(left));
     if (report.protectedFiles() == report.entries.size())
         return keptText.isEmpty() ? text : text + QLatin1Char('\n') + keptText;
     // A stop is what the user did; the end message says so first, and what was left.

@@ -56,6 +56,9 @@ struct JobReport
     // Originals kept under the backup name for a reason of their own (damaged, signed, PDF/A),
     // whatever the backup choice.
     int originalsKeptForAReason() const;
+    // Protected entries whose original could not be moved to the backup name: it is still under its
+    // own name, unprotected, whatever the backup choice.
+    int originalsLeftInPlace() const;
 };
 
 // Told once, on the job's thread, as the job's very last act, what became of every entry.
