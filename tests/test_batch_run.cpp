@@ -2,6 +2,7 @@
 #include "BatchRun.h"
 #include "BuildSettings.h"
 #include "JobLock.h"
+#include "JobTexts.h"
 #include "OutputNames.h"
 #include "TestSupport.h"
 
@@ -149,6 +150,8 @@ private slots:
     void theSystemsReasonIsKept();
     void eachEntryItsOwnPasswords();
     void aCopyThatOpensWithoutItsUserPasswordFails();
+    void protectedButTheOriginalCannotBeMoved_data();
+    void protectedButTheOriginalCannotBeMoved();
     void aFolderTurnedReadOnlyIsNoFaultOfTheFile_data();
     void aFolderTurnedReadOnlyIsNoFaultOfTheFile();
     void aFoldersDefaultListOpensNoCopy_data();
@@ -1331,6 +1334,48 @@ void TestBatchRun::theCopyIsJudgedByWhatReadersSee()
         VerifyProtected("a（已加密）.pdf");
         QVERIFY(DecryptedWithQpdf(copy, Owner).contains("Tj"));
     }
+}
+
+void TestBatchRun::protectedButTheOriginalCannotBeMoved_data()
+{
+    QTest::addColumn<bool>("tooLong"); // else: the folder turns read-only once the copy is in place
+    QTest::addColumn<bool>("backup");
+    QTest::addColumn<int>("error");
+    for (const bool backup : {true, false}) {
+        // 236 + 4 bytes fits a name, and so does its copy's, but not its backup's.
+        QTest::addRow("backup name too long%s", backup ? "" : ", backups off")
+            << true << backup << ENAMETOOLONG;
+        QTest::addRow("folder read-only once the copy is in place%s", backup ? "" : ", backups off")
+            << false << backup << EROFS;
+    }
+}
+
+void TestBatchRun::protectedButTheOriginalCannotBeMoved()
+{
+    QFETCH(bool, tooLong);
+    QFETCH(bool, backup);
+    QFETCH(int, error);
+    m_settings.BackupOriginals = backup;
+    std::unique_ptr<ScopedSmallDisk> disk;
+    QString a = Path(QString(236, QChar('n')) + ".pdf");
+    if (!tooLong) {
+        disk = std::make_unique<ScopedSmallDisk>(Path("disk"), 4 << 20);
+        if (!disk->mounted())
+            QSKIP("only the superuser can mount a disk here");
+        a = Path("disk/a.pdf");
+        m_beforeOriginalMoves = [&](const QString&) { QVERIFY(disk->makeReadOnly()); };
+    }
+    WriteSamplePdf(a, "a");
+    const QByteArray original = ReadAll(a);
+    RUN_JOB(report, {a});
+    QCOMPARE(OutcomesOf(report), Outcomes{EntryOutcome::Protected});
+    QCOMPARE(report.entries.first().notices,
+             (QList<EntryNotice>{{EntryNotice::Kind::OriginalLeftInPlace, error}}));
+    QCOMPARE(ReadAll(a), original);
+    VerifyProtected(QFileInfo(OutputNames::OutputPathFor(a)).fileName().prepend(tooLong ? "" : "disk/"));
+    // Said in the end message, whatever the backup choice.
+    QVERIFY2(JobTexts::CompletionTextFor(report).contains("1 个原文件无法改名为备份"),
+             qPrintable(JobTexts::CompletionTextFor(report)));
 }
 
 void TestBatchRun::aFolderTurnedReadOnlyIsNoFaultOfTheFile_data()
