@@ -16,6 +16,9 @@
 #include <QSysInfo>
 #include <QTest>
 #include <QThread>
+#include <array>
+#include <latch>
+#include <thread>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -83,6 +86,7 @@ private slots:
     void whoHoldsTheLock_data();
     void whoHoldsTheLock();
     void lookingDoesNotTakeTheLock();
+    void ofTwoJobsStartedTogetherOneRuns();
     void aWorkFolderThatCannotBeWrittenIsNoFreePass_data();
     void aWorkFolderThatCannotBeWrittenIsNoFreePass();
     void onlyLeftoversOfDeadJobsGo_data();
@@ -161,6 +165,30 @@ void TestJobLock::lookingDoesNotTakeTheLock()
     stop.storeRelaxed(1);
     looker->wait();
     QCOMPARE(refused, 0);
+}
+
+void TestJobLock::ofTwoJobsStartedTogetherOneRuns()
+{
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        std::latch start(2);
+        std::array<bool, 2> held{};
+        std::array<bool, 2> elsewhere{};
+        const auto job = [&](int i) {
+            start.arrive_and_wait();
+            const JobLock lock;
+            held[size_t(i)] = lock.held();
+            elsewhere[size_t(i)] = lock.heldElsewhere();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20)); // both tried before either lets go
+        };
+        std::thread first(job, 0);
+        std::thread second(job, 1);
+        first.join();
+        second.join();
+        // Never both, and never neither: one runs and the other is told another job runs.
+        QVERIFY2(held[0] != held[1],
+                 qPrintable(QString("attempt %1: %2 %3").arg(attempt).arg(held[0]).arg(held[1])));
+        QVERIFY(elsewhere[0] == !held[0] && elsewhere[1] == !held[1]);
+    }
 }
 
 void TestJobLock::aWorkFolderThatCannotBeWrittenIsNoFreePass_data()

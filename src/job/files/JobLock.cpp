@@ -22,6 +22,8 @@ QStringList LockPaths()
 JobLock::JobLock()
 {
     Folders::EnsureWorkFolder();
+    // Taken in one order, and no further once one is held elsewhere: of two jobs started at the same
+    // instant, the one that gets the first lock gets the second too, and the other touches no more.
     for (const QString& path : LockPaths()) {
         auto file = std::make_unique<QLockFile>(path);
         // The lock file is judged stale only when the process that holds it is gone, however long a
@@ -31,6 +33,7 @@ JobLock::JobLock()
             m_files.push_back(std::move(file));
         } else if (file->error() == QLockFile::LockFailedError) {
             m_heldElsewhere = true;
+            break;
         } else {
             qCInfo(lcJob) << "job lock cannot be made:" << path << "error" << int(file->error());
         }
