@@ -6,6 +6,7 @@
 #include "FileOps.h"
 #include "Folders.h"
 #include "JobLock.h"
+#include "Journal.h"
 #include "Leftovers.h"
 #include "TestSupport.h"
 
@@ -226,16 +227,22 @@ void TestJobLock::onlyLeftoversOfDeadJobsGo_data()
 {
     QTest::addColumn<QString>("maker"); // whose private file it is
     QTest::addColumn<bool>("removed");
-    QTest::newRow("a job that was killed") << "dead" << true;
-    QTest::newRow("a job of another window, still running") << "live" << false;
-    QTest::newRow("an earlier job of this process") << "self" << true;
-    QTest::newRow("an earlier version, which named no process") << "none" << true;
+    QTest::addColumn<bool>("workFolderWritable"); // else the journal is kept in the runtime folder
+    QTest::newRow("a job that was killed") << "dead" << true << true;
+    QTest::newRow("a job of another window, still running") << "live" << false << true;
+    QTest::newRow("an earlier job of this process") << "self" << true << true;
+    QTest::newRow("an earlier version, which named no process") << "none" << true << true;
+    QTest::newRow("a job that was killed, its work folder not writable") << "dead" << true << false;
+    QTest::newRow("a job of another window, its work folder not writable") << "live" << false << false;
 }
 
 void TestJobLock::onlyLeftoversOfDeadJobsGo()
 {
     QFETCH(QString, maker);
     QFETCH(bool, removed);
+    QFETCH(bool, workFolderWritable);
+    if (!workFolderWritable)
+        WriteFile(m_home->path() + "/sealwright", "a file where the work folder's parent should be");
     QTemporaryDir dir;
     WriteSamplePdf(dir.filePath("a.pdf"));
     const LiveInstance live;
@@ -247,8 +254,17 @@ void TestJobLock::onlyLeftoversOfDeadJobsGo()
     QVERIFY(::link(QFile::encodeName(dir.filePath("a.pdf")), QFile::encodeName(leftover)) == 0);
     QVERIFY(FileOps::IsPrivateName(QFileInfo(leftover).fileName()));
     Engine::EnsureWorkFolder();
-    const QString journal = Folders::WorkFolder() + QString("/job-%1.folders").arg(pid);
+    const QString journal = workFolderWritable
+                                ? Folders::WorkFolder() + QString("/job-%1.folders").arg(pid)
+                                : m_home->runtimePath() + QString("/sealwright-job-%1.folders").arg(pid);
     WriteFile(journal, QFile::encodeName(dir.path()).toPercentEncoding() + "\n");
+    if (!workFolderWritable) {
+        // A job of today notes its folders there too, where the next start finds them.
+        Leftovers::Journal noted;
+        noted.Add(dir.path());
+        QVERIFY(
+            QFileInfo::exists(m_home->runtimePath() + QString("/sealwright-job-%1.folders").arg(::getpid())));
+    }
 
     Leftovers::RemoveThoseOfKilledJobs(); // as the program does when it starts
 

@@ -11,24 +11,50 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QSysInfo>
 
 #include <unistd.h>
 
 namespace {
 
-QString JournalFolder()
+// Where journals are kept: the work folder, else the runtime folder where the job lock also goes,
+// so that a work folder that cannot be written still leaves a killed job's leftovers known.
+struct JournalPlace
 {
-    return Folders::WorkFolder();
+    QString folder;
+    QString prefix;
+};
+
+QList<JournalPlace> JournalPlaces()
+{
+    return {{Folders::WorkFolder(), QStringLiteral("job-")},
+            {QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation),
+             QStringLiteral("sealwright-job-")}};
+}
+
+QString JournalPath()
+{
+    const QList<JournalPlace> places = JournalPlaces();
+    for (const JournalPlace& place : places) {
+        const QFileInfo folder(place.folder);
+        if (folder.isDir() && folder.isWritable())
+            return place.folder + QLatin1Char('/') + place.prefix + QString::number(::getpid()) +
+                   QStringLiteral(".folders");
+    }
+    const JournalPlace& first = places.first();
+    return first.folder + QLatin1Char('/') + first.prefix + QString::number(::getpid()) +
+           QStringLiteral(".folders");
 }
 
 } // namespace
 
 namespace Leftovers {
 
-Journal::Journal() : m_path(JournalFolder() + QStringLiteral("/job-%1.folders").arg(::getpid())) {}
+Journal::Journal() : m_path(JournalPath()) {}
 
 Journal::~Journal()
 {
@@ -50,10 +76,12 @@ void Journal::Add(const QString& folder)
 
 namespace {
 
-// What killed jobs noted in `workFolder`: their leftovers go, then their notes.
-void RemoveNotedLeftovers(const QString& workFolder)
+// What killed jobs noted in `workFolder` under names starting with `prefix`: their leftovers go,
+// then their notes.
+void RemoveNotedLeftovers(const QString& workFolder, const QString& prefix = QStringLiteral("job-"))
 {
-    static const QRegularExpression Name(QStringLiteral(R"(^job-([0-9]{1,10})\.folders$)"));
+    const QRegularExpression Name(QLatin1Char('^') + QRegularExpression::escape(prefix) +
+                                  QStringLiteral(R"(([0-9]{1,10})\.folders$)"));
     const QDir folder(workFolder);
     for (const QString& name : folder.entryList(QDir::Files)) {
         const QRegularExpressionMatch match = Name.match(name);
@@ -112,7 +140,8 @@ void RemoveFormerWorkFolder()
 
 void RemoveWhileLocked()
 {
-    RemoveNotedLeftovers(JournalFolder());
+    for (const JournalPlace& place : JournalPlaces())
+        RemoveNotedLeftovers(place.folder, place.prefix);
     RemoveFormerWorkFolder();
 }
 
