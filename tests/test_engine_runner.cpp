@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <csignal>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -24,6 +26,8 @@ private slots:
     void firstErrorLine();
     void errorsAreReadWhateverTheirSize();
     void noDescriptorIsInherited();
+    void nothingTheEngineStartsOutlivesIt_data();
+    void nothingTheEngineStartsOutlivesIt();
     void passwordsAreTypedAtTheirPrompts_data();
     void passwordsAreTypedAtTheirPrompts();
     void pathsReachTheEngineThroughFolderDescriptors();
@@ -137,6 +141,42 @@ void TestEngineRunner::noDescriptorIsInherited()
     ::close(fd);
     QVERIFY(run.has_value());
     QVERIFY(run->succeeded());
+}
+
+void TestEngineRunner::nothingTheEngineStartsOutlivesIt_data()
+{
+    QTest::addColumn<QString>("how"); // how the engine's child leaves it behind
+    QTest::newRow("in the engine's group") << "sh -c";
+    QTest::newRow("in a session of its own") << "setsid sh -c";
+}
+
+void TestEngineRunner::nothingTheEngineStartsOutlivesIt()
+{
+    QFETCH(QString, how);
+    QTemporaryDir dir;
+    const QString marker = dir.filePath("child.pid");
+    // The engine starts a child that writes its number and waits, then ends without it.
+    const auto run = EngineProcess::RunAndWait(PlainCommand(
+        {"/bin/sh", "-c",
+         how +
+             R"( 'echo $$ > "$1.tmp" && mv "$1.tmp" "$1" && exec sleep 300' sh "$1" </dev/null >/dev/null 2>&1 &
+          while [ ! -e "$1" ]; do sleep 0.05; done)",
+         "sh", marker}));
+    QVERIFY(run.has_value());
+    QVERIFY(run->succeeded());
+    const pid_t child = pid_t(ReadAll(marker).trimmed().toLong());
+    QVERIFY(child > 0);
+    const auto running = [child] {
+        QFile stat(QString("/proc/%1/stat").arg(child));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray line = stat.readAll();
+        return line.mid(line.lastIndexOf(')') + 2, 1) != "Z";
+    };
+    const bool left = running();
+    if (left)
+        ::kill(child, SIGKILL);
+    QVERIFY2(!left, "the engine's child outlived it");
 }
 
 void TestEngineRunner::passwordsAreTypedAtTheirPrompts_data()
