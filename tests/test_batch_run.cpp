@@ -1240,6 +1240,16 @@ QByteArray BookmarkedPdf(const std::function<void(QList<QByteArray>&)>& change =
     return pdf;
 }
 
+// BookmarkedPdf with the bookmark's cross-reference entry pointing at the font object.
+QByteArray DamagedBookmarkPdf()
+{
+    QByteArray pdf = BookmarkedPdf();
+    const QByteArray bookmarkAt = QByteArray::number(pdf.indexOf("6 0 obj")).rightJustified(10, '0');
+    const QByteArray fontAt = QByteArray::number(pdf.indexOf("8 0 obj")).rightJustified(10, '0');
+    pdf.replace(bookmarkAt + " 00000 n", fontAt + " 00000 n");
+    return pdf;
+}
+
 // A one-page form whose field structure is damaged as found in the wild: a field that is no
 // dictionary, and a field that is its own kid. Readers skip both; a faithful copy inherits them.
 QByteArray DamagedFormPdf(const QByteArray& pageText = "form")
@@ -1289,6 +1299,11 @@ void TestBatchRun::theCopyIsJudgedByWhatReadersSee_data()
             << bookmarked << BookmarkedPdf([](QList<QByteArray>& o) { o[9].replace("Quarterly", "Yearly"); })
             << backup << O::CheckFailed;
         // Damage a faithful copy inherits: judged by what it holds, its original kept.
+        // The bookmark's entry in the cross-reference table points at the font: readers repair it.
+        // A copy that lost the bookmark's title or destination fails; a faithful one keeps the original.
+        *row("a bookmark whose table entry points at the font")
+            << DamagedBookmarkPdf() << QByteArray() << backup
+            << (BuildSettings::OwnEngineForAes128 ? O::ProtectedOriginalKept : O::CheckFailed);
         *row("a damaged form, copied faithfully")
             << DamagedFormPdf() << QByteArray() << backup << O::ProtectedOriginalKept;
         *row("a damaged form, the page's text changed")
