@@ -26,6 +26,14 @@ const QString Failed = OutputNames::FailureSuffix;
 const QString Backup = OutputNames::BackupSuffix;
 using Outcomes = QList<EntryOutcome>;
 
+// The rows of a test that runs with backups on and with them off.
+void BackupRows()
+{
+    QTest::addColumn<bool>("backup");
+    QTest::newRow("backups on") << true;
+    QTest::newRow("backups off") << false;
+}
+
 // Writes a one-page document with `text` over the file at `path` in place, as long as it was, and
 // puts its times back: the same device, inode, size and times, other bytes.
 void EditInPlace(const QString& path, const QString& text)
@@ -1395,9 +1403,7 @@ void TestBatchRun::protectedButTheOriginalCannotBeMoved()
 
 void TestBatchRun::aFolderTurnedReadOnlyIsNoFaultOfTheFile_data()
 {
-    QTest::addColumn<bool>("backup");
-    QTest::newRow("backups on") << true;
-    QTest::newRow("backups off") << false;
+    BackupRows();
 }
 
 void TestBatchRun::aFolderTurnedReadOnlyIsNoFaultOfTheFile()
@@ -1425,9 +1431,7 @@ void TestBatchRun::aFolderTurnedReadOnlyIsNoFaultOfTheFile()
 
 void TestBatchRun::aFoldersDefaultListOpensNoCopy_data()
 {
-    QTest::addColumn<bool>("backup");
-    QTest::newRow("backups on") << true;
-    QTest::newRow("backups off") << false;
+    BackupRows();
 }
 
 void TestBatchRun::aFoldersDefaultListOpensNoCopy()
