@@ -28,6 +28,48 @@ int RunOwnEngine(const QStringList& words, const QByteArray& typed = {})
         return -1;
     return engine.exitCode();
 }
+// Bytes no writer compresses, different for each `seed`.
+QByteArray Noise(qsizetype size, quint64 seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    quint64 state = 0x9E3779B97F4A7C15ull ^ seed;
+    for (qsizetype i = 0; i < size; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        bytes[i] = char(state);
+    }
+    return bytes;
+}
+
+// A page showing `pictures`, each stored as it is (no filter), and one small picture besides.
+QByteArray PicturesPdf(const QList<QByteArray>& pictures)
+{
+    QList<QByteArray> objects{
+        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", {}, {}};
+    QByteArray resources;
+    QByteArray content = "BT /F1 12 Tf 20 150 Td (pictures) Tj ET";
+    QList<QByteArray> all = pictures;
+    all << Noise(300, 99);
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const qsizetype number = objects.size() + 1;
+        const qsizetype width = all[i].size() / 3;
+        objects << "<< /Type /XObject /Subtype /Image /Width " + QByteArray::number(width) +
+                       " /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Length " +
+                       QByteArray::number(all[i].size()) + " >>\nstream\n" + all[i] + "\nendstream";
+        resources += "/Im" + QByteArray::number(i) + " " + QByteArray::number(number) + " 0 R ";
+        content += " q 100 0 0 10 10 " + QByteArray::number(10 + 12 * i) + " cm /Im" + QByteArray::number(i) +
+                   " Do Q";
+    }
+    objects[2] =
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Resources << /Font << /F1 "
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> /XObject << " +
+        resources + ">> >> >>";
+    objects[3] =
+        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream";
+    return AssemblePdf(objects);
+}
+
 } // namespace
 
 class TestOwnEngine : public QObject
@@ -44,6 +86,9 @@ private slots:
     void refusesWithoutWriting();
     void aes256PasswordsArePreparedAsPdf20Says();
     void batchWithAes256();
+    void largeStreamsReachTheCopyWhole_data();
+    void largeStreamsReachTheCopyWhole();
+    void aDiskThatFillsWhileALargeStreamIsWrittenLeavesNoCopy();
 };
 
 void TestOwnEngine::commandLine_data()
@@ -280,6 +325,58 @@ void TestOwnEngine::batchWithAes256()
         QVERIFY(PdfinfoOpens(dir.filePath(copy), "读者", false));
     }
     QVERIFY(DecryptedWithQpdf(dir.filePath("b（已加密）.pdf"), "").isEmpty()); // not without a password
+}
+
+void TestOwnEngine::largeStreamsReachTheCopyWhole_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QList<int>>("mebibytes"); // of each large picture
+    for (const char* method : {"encrypt_aes256", "encrypt_aes128"}) {
+        QTest::addRow("one picture of 9 MiB, %s", method) << method << QList<int>{9};
+        QTest::addRow("two large pictures and small ones, %s", method) << method << QList<int>{9, 10};
+    }
+}
+
+void TestOwnEngine::largeStreamsReachTheCopyWhole()
+{
+    QFETCH(QString, method);
+    QFETCH(QList<int>, mebibytes);
+    QTemporaryDir dir;
+    QList<QByteArray> pictures;
+    for (qsizetype i = 0; i < mebibytes.size(); ++i)
+        pictures << Noise((qsizetype(mebibytes[i]) << 20) / 3 * 3, quint64(i + 1));
+    const QString in = dir.filePath("in.pdf");
+    const QString out = dir.filePath("out.pdf");
+    WriteFile(in, PicturesPdf(pictures));
+    QCOMPARE(RunOwnEngine({in, "output", out, "owner_pw", "PROMPT", "user_pw", "PROMPT", method},
+                          "owner\nreader\n"),
+             0);
+    // Read by two readers: each picture's bytes whole in the copy, opened only with a password.
+    QVERIFY(PdfinfoOpens(out, "reader", false));
+    QVERIFY(DecryptedWithQpdf(out, "").isEmpty());
+    const QpdfReport report = InspectWithQpdf(out, "owner");
+    QVERIFY(report.ownerPasswordMatched);
+    QCOMPARE(report.bits, method == "encrypt_aes256" ? 256 : 128);
+    const QByteArray decrypted = DecryptedWithQpdf(out, "owner");
+    for (const QByteArray& picture : pictures)
+        QVERIFY(decrypted.contains(picture));
+    QVERIFY(decrypted.contains("(pictures) Tj"));
+    ProtectionSettings settings = Settings("owner", "reader");
+    settings.Encryption = method == "encrypt_aes256" ? EncryptionMethod::Aes256 : EncryptionMethod::Aes128;
+    QVERIFY(OutputCheck::IsProtectedCopyOf(out, in, settings));
+}
+
+void TestOwnEngine::aDiskThatFillsWhileALargeStreamIsWrittenLeavesNoCopy()
+{
+    QTemporaryDir dir;
+    const QString in = dir.filePath("in.pdf");
+    WriteFile(in, PicturesPdf({Noise(9 << 20, 1)}));
+    ScopedSmallDisk disk(dir.filePath("disk"), 4 << 20);
+    if (!disk.mounted())
+        QSKIP("only the superuser can mount a disk here");
+    const QString out = dir.filePath("disk/out.pdf");
+    QCOMPARE(RunOwnEngine({in, "output", out, "owner_pw", "PROMPT", "encrypt_aes256"}, "owner\n"), 2);
+    QVERIFY(!QFileInfo::exists(out));
 }
 
 QTEST_GUILESS_MAIN(TestOwnEngine)

@@ -1,5 +1,8 @@
 #include "Encryption.h"
 
+#include "LargeStreams.h"
+
+#include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -129,6 +132,10 @@ Result Protect(const EngineRequest::Request& request, const std::string& owner, 
         message = "the input is encrypted already; it cannot be protected again";
         return Result::InputEncrypted;
     }
+    const bool encrypting = request.owner.given || request.user.given;
+    // Held whole by the writer otherwise: a scan's one large picture would need three times its size.
+    const std::vector<QPDFObjGen> large =
+        encrypting ? LargeStreams::ReplaceWithStandIns(pdf) : std::vector<QPDFObjGen>{};
     OutputFile output(request.output);
     if (output.file() == nullptr) {
         message = request.output + ": " + std::strerror(output.error());
@@ -136,7 +143,12 @@ Result Protect(const EngineRequest::Request& request, const std::string& owner, 
     }
     try {
         QPDFWriter writer(pdf);
-        writer.setOutputFile(request.output.c_str(), output.file(), false);
+        if (large.empty()) {
+            writer.setOutputFile(request.output.c_str(), output.file(), false);
+        } else {
+            writer.setOutputMemory();
+            LargeStreams::PrepareWriter(writer);
+        }
         if (request.owner.given || request.user.given) {
             const Rights r = RightsFor(request.rights);
             const qpdf_r3_print_e print = r.printHigh  ? qpdf_r3p_full
@@ -152,6 +164,20 @@ Result Protect(const EngineRequest::Request& request, const std::string& owner, 
                                                          r.formFilling, r.modifyOther, print, true, true);
         }
         writer.write();
+        if (!large.empty()) {
+            // The input read again, for the large streams' own bytes.
+            QPDF source;
+            source.setSuppressWarnings(true);
+            source.processFile(request.input.c_str());
+            const std::shared_ptr<Buffer> written = writer.getBufferSharedPointer();
+            const std::string joined = LargeStreams::Join(
+                std::string_view(reinterpret_cast<const char*>(written->getBuffer()), written->getSize()),
+                writer, large, source, owner.empty() ? user : owner, output.file());
+            if (!joined.empty()) {
+                message = joined;
+                return Result::WriteFailed;
+            }
+        }
     } catch (const std::exception& e) {
         message = e.what(); // a full disk included: the copy goes with `output`
         return Result::WriteFailed;
