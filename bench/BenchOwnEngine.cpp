@@ -255,6 +255,28 @@ int main(int argc, char* argv[])
             << Fixed(peak / input, 2) << "x the input (target at most 1.2)\n";
         QFile::remove(scan);
     }
+    // A whole job on a 60 MB scan of one picture, engine included: the command-line program's peak
+    // and its children's, as /usr/bin/time reads them.
+    {
+        const QString scan = folder.filePath(QStringLiteral("job/scan.pdf"));
+        QDir(folder.path()).mkdir(QStringLiteral("job"));
+        WriteScanPdf(scan, 60, 60);
+        const double input = QFileInfo(scan).size() / 1024.0;
+        const QString passwordFile = folder.filePath(QStringLiteral("password"));
+        WriteFile(passwordFile, "owner\n");
+        QProcess time;
+        time.start(QStringLiteral("/usr/bin/time"),
+                   {QStringLiteral("-f"), QStringLiteral("%M"),
+                    QString::fromUtf8(BuildSettings::BuildFolder) + QStringLiteral("/sealwright-cli"),
+                    QStringLiteral("protect"), QStringLiteral("--owner-password-file"), passwordFile,
+                    QStringLiteral("--encryption"), QStringLiteral("aes256"), scan});
+        time.waitForFinished(600000);
+        const long peak = time.readAllStandardError().trimmed().split('\n').last().toLong();
+        const bool protectedScan = time.readAllStandardOutput().startsWith("protected");
+        out << "a job on a 60 MB scan of one picture: peak " << peak << " KiB, " << Fixed(peak / input, 2)
+            << "x the file (target at most 1.3)" << (protectedScan ? "" : ", NOT PROTECTED") << "\n";
+        ok = ok && protectedScan;
+    }
     out << "\n";
 
     // The same decisions as the Java engine, file by file.
