@@ -331,9 +331,12 @@ void TestOwnEngine::largeStreamsReachTheCopyWhole_data()
 {
     QTest::addColumn<QString>("method");
     QTest::addColumn<QList<int>>("mebibytes"); // of each large picture
+    QTest::addColumn<bool>("leftBehind");      // a large stream nothing reaches, left by an earlier edit
     for (const char* method : {"encrypt_aes256", "encrypt_aes128"}) {
-        QTest::addRow("one picture of 9 MiB, %s", method) << method << QList<int>{9};
-        QTest::addRow("two large pictures and small ones, %s", method) << method << QList<int>{9, 10};
+        QTest::addRow("one picture of 9 MiB, %s", method) << method << QList<int>{9} << false;
+        QTest::addRow("two large pictures and small ones, %s", method)
+            << method << QList<int>{9, 10} << false;
+        QTest::addRow("a large stream nothing reaches, %s", method) << method << QList<int>{9} << true;
     }
 }
 
@@ -341,13 +344,28 @@ void TestOwnEngine::largeStreamsReachTheCopyWhole()
 {
     QFETCH(QString, method);
     QFETCH(QList<int>, mebibytes);
+    QFETCH(bool, leftBehind);
     QTemporaryDir dir;
     QList<QByteArray> pictures;
     for (qsizetype i = 0; i < mebibytes.size(); ++i)
         pictures << Noise((qsizetype(mebibytes[i]) << 20) / 3 * 3, quint64(i + 1));
     const QString in = dir.filePath("in.pdf");
     const QString out = dir.filePath("out.pdf");
-    WriteFile(in, PicturesPdf(pictures));
+    QByteArray pdf = PicturesPdf(pictures);
+    if (leftBehind) {
+        // Appended as an update that adds an object nothing uses.
+        const QByteArray orphan = Noise(9 << 20, 7);
+        const qsizetype table = pdf.lastIndexOf("startxref");
+        const QByteArray previous = pdf.mid(table + 10, pdf.indexOf('\n', table + 10) - table - 10);
+        const qsizetype at = pdf.size();
+        pdf += "99 0 obj\n<< /Length " + QByteArray::number(orphan.size()) + " >>\nstream\n" + orphan +
+               "\nendstream\nendobj\n";
+        const qsizetype xref = pdf.size();
+        pdf += "xref\n99 1\n" + QByteArray::number(at).rightJustified(10, '0') +
+               " 00000 n \ntrailer\n<< /Size 100 /Root 1 0 R /Prev " + previous + " >>\nstartxref\n" +
+               QByteArray::number(xref) + "\n%%EOF\n";
+    }
+    WriteFile(in, pdf);
     QCOMPARE(RunOwnEngine({in, "output", out, "owner_pw", "PROMPT", "user_pw", "PROMPT", method},
                           "owner\nreader\n"),
              0);

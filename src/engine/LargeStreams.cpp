@@ -172,8 +172,10 @@ std::string Join(std::string_view written, QPDFWriter& writer, const std::vector
             place.original = original;
             place.written = writer.getRenumberedObjGen(original);
             const auto number = size_t(place.written.getObj());
-            if (number == 0 || number >= count)
-                return "a large stream is missing from the written copy";
+            if (number == 0)
+                continue; // nothing reaches it: the writer left it out, as it does any such object
+            if (number >= count)
+                return "a large stream is beyond the written copy's table";
             place.object = size_t(offsets[number]);
             const size_t stream = written.find(">>\nstream\n", place.object);
             const size_t length = written.rfind("/Length ", stream);
