@@ -26,6 +26,27 @@ const QString Failed = OutputNames::FailureSuffix;
 const QString Backup = OutputNames::BackupSuffix;
 using Outcomes = QList<EntryOutcome>;
 
+// An access list as the system stores it: tag, permission bits and user or group (Nobody where
+// the tag names none).
+constexpr quint32 Nobody = quint32(-1);
+struct AclEntry
+{
+    quint16 tag;
+    quint16 perm;
+    quint32 id;
+};
+QByteArray AccessList(std::initializer_list<AclEntry> entries)
+{
+    const quint32 version = 2;
+    QByteArray acl(reinterpret_cast<const char*>(&version), 4);
+    for (const AclEntry& e : entries) {
+        acl.append(reinterpret_cast<const char*>(&e.tag), 2)
+            .append(reinterpret_cast<const char*>(&e.perm), 2);
+        acl.append(reinterpret_cast<const char*>(&e.id), 4);
+    }
+    return acl;
+}
+
 // The rows of a test that runs with backups on and with them off.
 void BackupRows()
 {
@@ -935,18 +956,8 @@ void TestBatchRun::copyKeepsTheOriginalsAccessListAndOwner()
 {
     // user::rw- user:<someone>:--- group::r-- mask::r-- other::r--: readable by all but one user.
     constexpr quint32 Someone = 4242;
-    QByteArray acl;
-    const auto add = [&acl](quint16 tag, quint16 perm, quint32 id) {
-        acl.append(reinterpret_cast<const char*>(&tag), 2).append(reinterpret_cast<const char*>(&perm), 2);
-        acl.append(reinterpret_cast<const char*>(&id), 4);
-    };
-    const quint32 version = 2;
-    acl.append(reinterpret_cast<const char*>(&version), 4);
-    add(0x01, 6, quint32(-1));
-    add(0x02, 0, Someone);
-    add(0x04, 4, quint32(-1));
-    add(0x10, 4, quint32(-1));
-    add(0x20, 4, quint32(-1));
+    const QByteArray acl = AccessList(
+        {{0x01, 6, Nobody}, {0x02, 0, Someone}, {0x04, 4, Nobody}, {0x10, 4, Nobody}, {0x20, 4, Nobody}});
     WriteSamplePdf(Path("a.pdf"));
     const QByteArray original = QFile::encodeName(Path("a.pdf"));
     if (::setxattr(original.constData(), "system.posix_acl_access", acl.constData(), size_t(acl.size()), 0) !=
@@ -1441,18 +1452,8 @@ void TestBatchRun::aFoldersDefaultListOpensNoCopy()
     WriteSamplePdf(Path("a.pdf"));
     QVERIFY(QFile::setPermissions(Path("a.pdf"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     // What `setfacl -d -m u:nobody:r-x` gives the folder: every new file in it lists nobody.
-    QByteArray acl;
-    const auto add = [&acl](quint16 tag, quint16 perm, quint32 id) {
-        acl.append(reinterpret_cast<const char*>(&tag), 2).append(reinterpret_cast<const char*>(&perm), 2);
-        acl.append(reinterpret_cast<const char*>(&id), 4);
-    };
-    const quint32 version = 2;
-    acl.append(reinterpret_cast<const char*>(&version), 4);
-    add(0x01, 7, quint32(-1));
-    add(0x02, 5, 65534);
-    add(0x04, 5, quint32(-1));
-    add(0x10, 5, quint32(-1));
-    add(0x20, 0, quint32(-1));
+    const QByteArray acl = AccessList(
+        {{0x01, 7, Nobody}, {0x02, 5, 65534}, {0x04, 5, Nobody}, {0x10, 5, Nobody}, {0x20, 0, Nobody}});
     const QByteArray folder = QFile::encodeName(m_dir->path());
     if (::setxattr(folder.constData(), "system.posix_acl_default", acl.constData(), size_t(acl.size()), 0) !=
         0)
