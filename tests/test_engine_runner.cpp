@@ -166,14 +166,7 @@ void TestEngineRunner::nothingTheEngineStartsOutlivesIt()
     QVERIFY(run->succeeded());
     const pid_t child = pid_t(ReadAll(marker).trimmed().toLong());
     QVERIFY(child > 0);
-    const auto running = [child] {
-        QFile stat(QString("/proc/%1/stat").arg(child));
-        if (!stat.open(QIODevice::ReadOnly))
-            return false;
-        const QByteArray line = stat.readAll();
-        return line.mid(line.lastIndexOf(')') + 2, 1) != "Z";
-    };
-    const bool left = running();
+    const bool left = ProcessRuns(child);
     if (left)
         ::kill(child, SIGKILL);
     QVERIFY2(!left, "the engine's child outlived it");

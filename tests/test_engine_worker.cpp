@@ -25,17 +25,6 @@ const QString OwnEngine =
 const char ChildJobVariable[] = "SEALWRIGHT_TEST_CHILD_WORKER_JOB";
 const QString Owner = QStringLiteral("owner");
 
-// True while `pid` is a process that has not ended (a zombie has ended).
-bool Running(pid_t pid)
-{
-    QFile stat(QString("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    const QByteArray state = line.mid(line.lastIndexOf(')') + 2, 1);
-    return state != "Z" && state != "X";
-}
-
 BatchOptions OwnEngineOptions()
 {
     BatchOptions options;
@@ -230,7 +219,7 @@ void TestEngineWorker::oneEngineServesTheJob()
             case Strike::EndsBetweenEntries:
                 ::kill(pid, SIGKILL);
                 // Ended, not yet reaped: the job finds out by itself.
-                for (int i = 0; i < 1000 && Running(pid); ++i)
+                for (int i = 0; i < 1000 && ProcessRuns(pid); ++i)
                     ::usleep(5000);
                 break;
             case Strike::KilledMidEntry:
@@ -285,7 +274,7 @@ void TestEngineWorker::oneEngineServesTheJob()
     }
     // Once the job is over, no engine it started runs.
     for (const pid_t pid : distinct)
-        QVERIFY2(!Running(pid) && !ProcessGroup::Runs(pid), qPrintable(QString::number(pid)));
+        QVERIFY2(!ProcessRuns(pid) && !ProcessGroup::Runs(pid), qPrintable(QString::number(pid)));
 }
 
 void TestEngineWorker::noEngineOutlivesAKilledProgram()
@@ -302,10 +291,10 @@ void TestEngineWorker::noEngineOutlivesAKilledProgram()
     QTRY_VERIFY(!ReadAll(Path("worker.pid")).isEmpty());
     const pid_t engine = pid_t(ReadAll(Path("worker.pid")).toLong());
     QVERIFY(engine > 0);
-    QVERIFY(Running(engine));
+    QVERIFY(ProcessRuns(engine));
     program.kill();
     QVERIFY(program.waitForFinished());
-    QTRY_VERIFY_WITH_TIMEOUT(!Running(engine), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!ProcessRuns(engine), 10000);
     QCOMPARE(ReadAll(Path("a.pdf")), original);
 }
 

@@ -42,6 +42,8 @@ enum class Damage
 };
 void WritePicturePdf(const QString& path, Damage damage = Damage::None);
 QByteArray ReadAll(const QString& path);
+// True while process `pid` has not ended (a zombie has ended).
+bool ProcessRuns(qint64 pid);
 // A workbook of one sheet: `sheetData` is the worksheet's <sheetData> content, `sharedStrings` the
 // <si> items of its shared strings.
 void WriteXlsx(const QString& path, const QString& sheetData, const QStringList& sharedStrings = {});

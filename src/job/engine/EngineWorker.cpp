@@ -88,7 +88,6 @@ bool EngineWorker::Alive()
         return true;
     if (reaped == m_pid) {
         qCInfo(lcEngine, "the job's engine ended between entries (status %d)", status);
-        m_status = status;
         const pid_t group = std::exchange(m_pid, 0);
         ProcessGroup::KillAndWait(group);
     }
@@ -184,7 +183,7 @@ void EngineWorker::Stop(bool kill)
         // Killed with its group whether it ended or not: a zombie takes no signal, and nothing of
         // the group may outlive the job.
         ::kill(-m_pid, SIGKILL);
-        while (::waitpid(m_pid, &m_status, 0) < 0 && errno == EINTR) {
+        while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
         }
         const pid_t group = std::exchange(m_pid, 0);
         ProcessGroup::KillAndWait(group);

@@ -47,7 +47,6 @@ private:
 
     const QString m_engine;
     pid_t m_pid = 0;
-    int m_status = 0; // how the engine ended, once reaped
     Fd::Owned m_socket;
     Fd::Owned m_errors;
     Fd::Owned m_exited; // its process descriptor: readable once it has ended
