@@ -327,7 +327,8 @@ int main(int argc, char* argv[])
             return std::nullopt;
         QElapsedTimer timer;
         timer.start();
-        const OutputCheck::Verdict verdict = OutputCheck::Check(copy, original, settings);
+        const OutputCheck::Verdict verdict = OutputCheck::Check(
+            copy, original, OutputCheck::ExpectationFor(settings, engine != InstalledEngine()));
         counts.checkMs += timer.nsecsElapsed() / 1e6;
         return verdict;
     };

@@ -329,7 +329,8 @@ int main(int argc, char* argv[])
     WritePicturePdf(damaged, Damage::ImageEntryAtFont);
     const QString copy = folder.filePath(QStringLiteral("damaged-copy.pdf"));
     const bool written = RunsClean(CommandLine::BuildEngineCommand(OwnEngine, damaged, copy, settings));
-    const OutputCheck::Verdict verdict = OutputCheck::Check(copy, damaged, settings);
+    const OutputCheck::Verdict verdict =
+        OutputCheck::Check(copy, damaged, OutputCheck::ExpectationFor(settings, true));
     out << "\ndamaged table, picture entry at the font: own engine's copy "
         << (written && verdict.sound ? "shows the pages as qpdf repairs them" : "DIFFERS from qpdf's repair")
         << (verdict.inputRepaired ? " (the input needed repair)" : "") << "\n";

@@ -3,6 +3,7 @@
 #include "BuildSettings.h"
 #include "JobLock.h"
 #include "JobTexts.h"
+#include "Operation.h"
 #include "OutputNames.h"
 #include "TestSupport.h"
 
@@ -146,6 +147,7 @@ enum class Fault
 } // namespace
 
 Q_DECLARE_METATYPE(Fault)
+Q_DECLARE_METATYPE(Operation)
 Q_DECLARE_METATYPE(Outcomes)
 Q_DECLARE_METATYPE(EntryOutcome)
 
@@ -179,6 +181,8 @@ private slots:
     void theSystemsReasonIsKept();
     void eachEntryItsOwnPasswords();
     void aCopyThatOpensWithoutItsUserPasswordFails();
+    void changeAndUnprotectManyFiles_data();
+    void changeAndUnprotectManyFiles();
     void protectedButTheOriginalCannotBeMoved_data();
     void protectedButTheOriginalCannotBeMoved();
     void aFolderTurnedReadOnlyIsNoFaultOfTheFile_data();
@@ -1097,6 +1101,117 @@ void TestBatchRun::aCopyThatOpensWithoutItsUserPasswordFails()
     RUN_JOB(report, {Path("a.pdf")}, dropsUserPassword);
     QCOMPARE(OutcomesOf(report), Outcomes{EntryOutcome::CheckFailed});
     QCOMPARE(FilesIn(m_dir->path()), QStringList{"a.pdf" + Failed});
+}
+
+namespace {
+// Encrypts with qpdf: `method` "256", "128" (AES) or "rc4" (128-bit RC4, as old files have it).
+void EncryptWith(const QString& method, const QString& in, const QString& out, const QString& user,
+                 const QString& owner)
+{
+    QStringList args;
+    if (method == "rc4")
+        args << "--allow-weak-crypto";
+    args << "--encrypt" << user << owner << (method == "256" ? "256" : "128");
+    if (method != "256")
+        args << (method == "rc4" ? "--use-aes=n" : "--use-aes=y");
+    args << "--" << in << out;
+    QCOMPARE(QProcess::execute("qpdf", args), 0);
+}
+} // namespace
+
+void TestBatchRun::changeAndUnprotectManyFiles_data()
+{
+    QTest::addColumn<Operation>("operation");
+    QTest::addColumn<bool>("backup");
+    for (const Operation operation : {Operation::Change, Operation::Unprotect}) {
+        QTest::addRow("%s, backups on", qPrintable(Operations::Verb(operation))) << operation << true;
+        QTest::addRow("%s, backups off", qPrintable(Operations::Verb(operation))) << operation << false;
+    }
+}
+
+void TestBatchRun::changeAndUnprotectManyFiles()
+{
+    QFETCH(Operation, operation);
+    QFETCH(bool, backup);
+    // name, method, user password, owner password; the candidates are "old-1" then "old-2".
+    const QList<QStringList> files{
+        {"a256", "256", "", "old-1"},           {"b128", "128", "reader-b", "old-2"},
+        {"c-rc4", "rc4", "reader-c", "old-1"},  {"d-unknown", "256", "", "nobody-knows"},
+        {"e-reader", "128", "old-2", "secret"}, {"f-plain", "", "", ""}};
+    QHash<QString, QByteArray> originals;
+    for (const QStringList& f : files) {
+        const QString plain = Path(f[0] + ".plain");
+        WriteSamplePdf(plain, f[0]);
+        if (f[1].isEmpty())
+            QVERIFY(QFile::rename(plain, Path(f[0] + ".pdf")));
+        else
+            EncryptWith(f[1], plain, Path(f[0] + ".pdf"), f[2], f[3]);
+        QFile::remove(plain);
+        originals.insert(f[0], ReadAll(Path(f[0] + ".pdf")));
+    }
+    JobRequest request;
+    request.operation = operation;
+    request.currentPasswords = {"old-1", "old-2"};
+    request.settings = Settings("new-owner", "new-user", Permission::Printing);
+    request.settings.Encryption = EncryptionMethod::Aes256;
+    request.settings.BackupOriginals = backup;
+    for (const QStringList& f : files)
+        request.entries.append({Path(f[0] + ".pdf")});
+    const JobReport report = Batch::RunBatch(request, {}, BatchOptions{});
+
+    using O = EntryOutcome;
+    QCOMPARE(OutcomesOf(report), (Outcomes{O::Protected, O::Protected, O::Protected, O::NoPasswordOpens,
+                                           O::OpensOnlyAsUser, O::NotEncrypted}));
+    // Which password opened each file, and as whom; never the password.
+    QCOMPARE(report.entries.at(0).openedWith, (OpenedWith{1, 0, true}));
+    QCOMPARE(report.entries.at(1).openedWith, (OpenedWith{2, 0, true}));
+    QCOMPARE(report.entries.at(2).openedWith, (OpenedWith{1, 0, true}));
+    QCOMPARE(report.entries.at(4).openedWith, (OpenedWith{2, 0, false}));
+    for (const EntryReport& entry : report.entries)
+        QVERIFY(!JobTexts::ReasonFor(entry).contains("old-"));
+    for (int i = 0; i < files.size(); ++i) {
+        const QString name = files[i][0];
+        const QString original = Path(name + ".pdf");
+        const QString copy = OutputNames::OutputPathFor(original, operation);
+        QVERIFY(!QFileInfo::exists(original + Operations::FailureSuffix(operation)));
+        if (i >= 3) {
+            // Skipped: untouched, under its own name.
+            QCOMPARE(ReadAll(original), originals.value(name));
+            QVERIFY(!QFileInfo::exists(copy));
+            continue;
+        }
+        const QString backupName = original + Operations::BackupSuffix(operation);
+        QVERIFY(!QFileInfo::exists(original));
+        QCOMPARE(QFileInfo::exists(backupName), backup);
+        if (backup)
+            QCOMPARE(ReadAll(backupName), originals.value(name));
+        const QByteArray shown = "(" + name.toLatin1() + ") Tj";
+        if (operation == Operation::Unprotect) {
+            const QpdfReport plain = InspectWithQpdf(copy, "");
+            QVERIFY2(plain.readable && !plain.encrypted, qPrintable(name));
+            // Two more readers, with no password at all: poppler and mupdf.
+            QProcess pdfinfo;
+            pdfinfo.start("pdfinfo", {copy});
+            QVERIFY(pdfinfo.waitForFinished(60000) && pdfinfo.exitCode() == 0);
+            QVERIFY(pdfinfo.readAllStandardOutput().contains("Encrypted:       no"));
+            QProcess mutool;
+            mutool.start("mutool", {"draw", "-F", "txt", "-o", "-", copy});
+            QVERIFY(mutool.waitForFinished(60000) && mutool.exitCode() == 0);
+            QVERIFY(mutool.readAllStandardOutput().contains(name.toLatin1()));
+            QVERIFY(DecryptedWithQpdf(copy, "").contains(shown));
+            continue;
+        }
+        const QpdfReport owner = InspectWithQpdfUtf8(copy, "new-owner");
+        QVERIFY2(owner.ownerPasswordMatched && owner.bits == 256, qPrintable(name));
+        // A reader keeps printing, and screen readers as AES-256 always has it; nothing else.
+        QCOMPARE(InspectWithQpdfUtf8(copy, "new-user").capabilities,
+                 (QStringList{"accessibility", "printhigh", "printlow"}));
+        QVERIFY(PdfinfoOpens(copy, "new-owner", true));
+        QVERIFY(PdfinfoOpens(copy, "new-user", false));
+        for (const QString old : {"old-1", "old-2", "reader-b", "reader-c", ""})
+            QVERIFY2(!InspectWithQpdfUtf8(copy, old).readable, qPrintable(name + " opens with " + old));
+        QVERIFY(DecryptedWithQpdf(copy, "new-owner").contains(shown));
+    }
 }
 
 namespace {

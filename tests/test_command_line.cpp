@@ -18,9 +18,6 @@ private slots:
     void engineCommand();
     void eachArgumentSaysWhatItIs();
     void permissionClauseIgnoresBoxesWithoutPasswords();
-    void joinCommandLine_data();
-    void joinCommandLine();
-    void joinFollowsKindsNotPositions();
 };
 
 void TestCommandLine::engineCommand_data()
@@ -88,79 +85,6 @@ void TestCommandLine::permissionClauseIgnoresBoxesWithoutPasswords()
     QVERIFY(CommandLine::BuildPermissionClause(Settings("o", "")).isEmpty());
     QCOMPARE(CommandLine::BuildPermissionClause(Settings("o", "", Permission::DegradedPrinting)),
              (QStringList{"allow", "degradedprinting"}));
-}
-
-void TestCommandLine::joinCommandLine_data()
-{
-    QTest::addColumn<QString>("engine");
-    QTest::addColumn<QString>("owner");
-    QTest::addColumn<QString>("user");
-    QTest::addColumn<QString>("expected");
-
-    const QString files = R"("D:\docs\a.pdf" output "D:\docs\a（已加密）.pdf")";
-    QTest::newRow("plain") << R"(C:\vornelith\pdfcn.exe)"
-                           << "abc"
-                           << ""
-                           << R"(C:\vornelith\pdfcn.exe )" + files + " owner_pw abc dont_ask";
-    QTest::newRow("engine path with a blank")
-        << R"(C:\my tools\pdfcn.exe)"
-        << "abc"
-        << ""
-        << R"("C:\my tools\pdfcn.exe" )" + files + " owner_pw abc dont_ask";
-    QTest::newRow("blank") << "e"
-                           << "a b"
-                           << ""
-                           << "e " + files + R"( owner_pw "a b" dont_ask)";
-    QTest::newRow("tab") << "e"
-                         << "a\tb"
-                         << ""
-                         << "e " + files + " owner_pw \"a\tb\" dont_ask";
-    QTest::newRow("embedded quote") << "e"
-                                    << R"(a"b)"
-                                    << ""
-                                    << "e " + files + R"( owner_pw "a\"b" dont_ask)";
-    QTest::newRow("backslashes before a quote") << "e"
-                                                << R"(a\\"b)"
-                                                << ""
-                                                << "e " + files + R"( owner_pw "a\\\\\"b" dont_ask)";
-    QTest::newRow("backslash before the closing quote") << "e"
-                                                        << R"(a b\)"
-                                                        << ""
-                                                        << "e " + files + R"( owner_pw "a b\\" dont_ask)";
-    QTest::newRow("backslashes without a quote stay bare") << "e"
-                                                           << R"(a\b\)"
-                                                           << ""
-                                                           << "e " + files + R"( owner_pw a\b\ dont_ask)";
-    QTest::newRow("empty user password is not written") << "e"
-                                                        << "o"
-                                                        << ""
-                                                        << "e " + files + " owner_pw o dont_ask";
-    QTest::newRow("user password") << "e"
-                                   << "o"
-                                   << "u v"
-                                   << "e " + files + R"( owner_pw o user_pw "u v" dont_ask)";
-}
-
-void TestCommandLine::joinCommandLine()
-{
-    QFETCH(QString, engine);
-    QFETCH(QString, owner);
-    QFETCH(QString, user);
-    QFETCH(QString, expected);
-    const EngineCommand command = CommandLine::BuildEngineCommand(
-        engine, R"(D:\docs\a.pdf)", R"(D:\docs\a（已加密）.pdf)", Settings(owner, user));
-    QCOMPARE(CommandLine::Join(command), expected);
-}
-
-void TestCommandLine::joinFollowsKindsNotPositions()
-{
-    using Kind = EngineArgument::Kind;
-    const EngineCommand command{{Kind::Program, "e"},
-                                {Kind::UserPassword, "a b"},
-                                {Kind::Word, "x y"},
-                                {Kind::Path, "p"},
-                                {Kind::OwnerPassword, "q"}};
-    QCOMPARE(CommandLine::Join(command), QString(R"(e "a b" x y "p" q)"));
 }
 
 QTEST_APPLESS_MAIN(TestCommandLine)

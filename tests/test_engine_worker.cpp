@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <functional>
 #include <thread>
 #include <unistd.h>
 
@@ -91,34 +92,73 @@ void TestEngineWorker::cleanup()
     m_home.reset();
 }
 
+namespace {
+// A request with every field set, and the same with a change made to it.
+EngineRequest::Request SampleRequest(const std::function<void(EngineRequest::Request&)>& change = {})
+{
+    EngineRequest::Request r;
+    r.operation = EngineRequest::Operation::Change;
+    r.input = "/proc/self/fd/3/a\nb c.pdf";
+    r.output = "/proc/self/fd/4/合同\r.pdf";
+    r.permissions = 0x904;
+    r.owner = {true, false, "new owner"};
+    r.user = {true, false, ""};
+    r.current = {true, false, "旧密码"};
+    r.strength = EngineRequest::Strength::Aes256;
+    if (change)
+        change(r);
+    return r;
+}
+
+QString Summary(const EngineRequest::Request& r)
+{
+    const auto pw = [](const EngineRequest::Password& p) {
+        return p.given ? "[" + QString::fromStdString(p.text) + "]" : QString("-");
+    };
+    return QStringList{QString::number(int(r.operation)),
+                       QString::fromStdString(r.input),
+                       QString::fromStdString(r.output),
+                       QString::number(r.permissions),
+                       pw(r.owner),
+                       pw(r.user),
+                       pw(r.current),
+                       QString::number(int(r.strength))}
+        .join('|');
+}
+} // namespace
+Q_DECLARE_METATYPE(EngineRequest::Request)
+
 void TestEngineWorker::requestsAndReplies_data()
 {
-    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<EngineRequest::Request>("request");
     QTest::addColumn<int>("folders");
     QTest::addColumn<bool>("sent");
-    QTest::newRow("a job's request")
-        << QStringList{"/proc/self/fd/3/.in", "output", "/proc/self/fd/3/.out", "owner_pw", "PROMPT",
-                       "encrypt_aes256"}
-        << 1 << true;
-    QTest::newRow("names with line ends and blanks")
-        << QStringList{"/proc/self/fd/3/a\nb c.pdf", "output", "/proc/self/fd/4/合同\r.pdf"} << 2 << true;
-    QTest::newRow("no words") << QStringList{} << 0 << true;
-    QTest::newRow("a zero byte in a word") << QStringList{QString("a") + QChar(0) + "b"} << 1 << false;
+    QTest::newRow("a change, every field set") << SampleRequest() << 2 << true;
+    QTest::newRow("protect, no user password") << SampleRequest([](auto& r) {
+        r.operation = EngineRequest::Operation::Protect;
+        r.user = {};
+        r.current = {};
+    }) << 1 << true;
+    QTest::newRow("unprotect, only the current password") << SampleRequest([](auto& r) {
+        r.operation = EngineRequest::Operation::Unprotect;
+        r.owner = r.user = {};
+        r.permissions = 0;
+    }) << 1 << true;
+    QTest::newRow("a zero byte in a password")
+        << SampleRequest([](auto& r) { r.owner.text = std::string("a\0b", 3); }) << 1 << false;
     QTest::newRow("more folders than an engine takes")
-        << QStringList{"x"} << int(ServeProtocol::MaxFolders + 1) << false;
+        << SampleRequest() << int(ServeProtocol::MaxFolders + 1) << false;
     QTest::newRow("longer than a request may be")
-        << QStringList{QString(ServeProtocol::MaxPayload, 'x')} << 0 << false;
+        << SampleRequest([](auto& r) { r.input = std::string(ServeProtocol::MaxPayload, 'x'); }) << 0
+        << false;
 }
 
 void TestEngineWorker::requestsAndReplies()
 {
-    QFETCH(QStringList, words);
+    QFETCH(EngineRequest::Request, request);
     QFETCH(int, folders);
     QFETCH(bool, sent);
-    std::vector<std::string> bytes;
-    for (const QString& word : words)
-        bytes.push_back(word.toStdString());
-    const auto message = ServeProtocol::EncodeRequest(bytes, uint32_t(folders));
+    const auto message = ServeProtocol::EncodeRequest(request, uint32_t(folders));
     QCOMPARE(message.has_value(), sent);
     if (!sent)
         return;
@@ -127,36 +167,39 @@ void TestEngineWorker::requestsAndReplies()
     QVERIFY(header);
     QCOMPARE(int(header->folders), folders);
     QCOMPARE(size_t(header->payloadBytes), message->size() - ServeProtocol::HeaderBytes);
-    const auto decoded =
-        ServeProtocol::DecodeWords(std::string_view(*message).substr(ServeProtocol::HeaderBytes));
+    const std::string_view payload = std::string_view(*message).substr(ServeProtocol::HeaderBytes);
+    const auto decoded = ServeProtocol::DecodeRequest(payload);
     QVERIFY(decoded);
-    QCOMPARE(*decoded, bytes);
-    // A payload cut short is no request.
-    if (header->payloadBytes > 0)
-        QVERIFY(!ServeProtocol::DecodeWords(std::string_view(*message).substr(0, message->size() - 1)));
+    QCOMPARE(Summary(*decoded), Summary(request));
+    // A payload cut short, a field twice or one the engine does not know is no request.
+    QVERIFY(!ServeProtocol::DecodeRequest(payload.substr(0, payload.size() - 1)));
+    QVERIFY(!ServeProtocol::DecodeRequest(std::string(payload) + std::string("input\0x\0", 8)));
+    QVERIFY(!ServeProtocol::DecodeRequest(std::string(payload) + std::string("shell\0x\0", 8)));
+    QVERIFY(!ServeProtocol::DecodeRequest(std::string("input\0a\0output\0b\0", 18)));
 }
 
 void TestEngineWorker::statusLines_data()
 {
     QTest::addColumn<QByteArray>("line");
-    QTest::addColumn<int>("status"); // -1: not an end of a request
-    QTest::newRow("done") << QByteArray(ServeProtocol::DoneLine(0).c_str()).trimmed() << 0;
-    QTest::newRow("refused") << QByteArray("Done: 1") << 1;
-    QTest::newRow("failed") << QByteArray("Done: 2") << 2;
+    QTest::addColumn<int>("result"); // -1: not an end of a request
+    using R = ServeProtocol::Result;
+    QTest::newRow("written") << QByteArray(ServeProtocol::DoneLine(R::Written).c_str()).trimmed()
+                             << int(R::Written);
+    QTest::newRow("refused") << QByteArray("Done: refused") << int(R::Refused);
+    QTest::newRow("failed") << QByteArray("Done: failed") << int(R::Failed);
     QTest::newRow("a prompt") << QByteArray("Please enter the owner password to use on the output PDF.")
                               << -1;
-    QTest::newRow("no number") << QByteArray("Done: ") << -1;
-    QTest::newRow("more after it") << QByteArray("Done: 0 and more") << -1;
-    QTest::newRow("no exit status") << QByteArray("Done: 300") << -1;
-    QTest::newRow("negative") << QByteArray("Done: -1") << -1;
+    QTest::newRow("nothing after it") << QByteArray("Done: ") << -1;
+    QTest::newRow("more after it") << QByteArray("Done: written and more") << -1;
+    QTest::newRow("an exit status") << QByteArray("Done: 0") << -1;
 }
 
 void TestEngineWorker::statusLines()
 {
     QFETCH(QByteArray, line);
-    QFETCH(int, status);
-    const auto parsed = ServeProtocol::StatusOf(std::string_view(line.constData(), size_t(line.size())));
-    QCOMPARE(parsed.value_or(-1), status);
+    QFETCH(int, result);
+    const auto parsed = ServeProtocol::ResultOf(std::string_view(line.constData(), size_t(line.size())));
+    QCOMPARE(parsed ? int(*parsed) : -1, result);
 }
 
 enum class Strike

@@ -34,6 +34,7 @@ private slots:
     void initTestCase();
     void everyOutcomeIsReadTheSameEverywhere_data();
     void everyOutcomeIsReadTheSameEverywhere();
+    void everyOutcomeSaysSomethingOfItsOwn();
     void reasonsTellOutcomesApartInBothLanguages();
     void originalsLeftInPlaceAreCounted_data();
     void originalsLeftInPlaceAreCounted();
@@ -94,8 +95,29 @@ void TestJobTexts::everyOutcomeIsReadTheSameEverywhere_data()
     row("another job running", O::AnotherJobRunning, K::Skipped, false, true);
     row("not processed", O::NotProcessed, K::Skipped, false, true);
     row("no job lock", O::NoJobLock, K::Skipped, false, true);
+    row("the engine failed", O::EngineFailed, K::Failed, false, true);
+    row("no password to change or take off", O::NotEncrypted, K::Skipped, false, true);
+    row("no password given opens it", O::NoPasswordOpens, K::Skipped, false, true);
+    row("opens only as a reader", O::OpensOnlyAsUser, K::Skipped, false, true);
+    row("certificates or another security handler", O::UnsupportedSecurity, K::Skipped, false, true);
     row("interrupted", O::Interrupted, K::Skipped, false, true);
-    QCOMPARE(JobOutcome::Count, 29); // a new outcome needs its row here
+}
+
+void TestJobTexts::everyOutcomeSaysSomethingOfItsOwn()
+{
+    // A reader tells every outcome apart by its words, in both languages.
+    QSet<QString> chinese;
+    QSet<QString> english;
+    for (int i = 0; i < JobOutcome::Count; ++i) {
+        const EntryOutcome outcome = EntryOutcome(i);
+        chinese.insert(JobOutcome::ReasonText(outcome));
+        QCoreApplication::installTranslator(&m_english);
+        english.insert(JobOutcome::ReasonText(outcome));
+        QCoreApplication::removeTranslator(&m_english);
+    }
+    QCOMPARE(chinese.size(), JobOutcome::Count);
+    QCOMPARE(english.size(), JobOutcome::Count);
+    QVERIFY(!chinese.intersects(english));
 }
 
 void TestJobTexts::everyOutcomeIsReadTheSameEverywhere()

@@ -95,7 +95,8 @@ void TestOwnEngine::commandLine_data()
 {
     QTest::addColumn<QStringList>("words");
     QTest::addColumn<bool>("valid");
-    QTest::addColumn<QString>("summary"); // rights|owner|user|strength, or the start of the error
+    // operation|permission bits|owner|user|current|strength, or the start of the error
+    QTest::addColumn<QString>("summary");
 
     QTest::newRow("what the job builds for AES-256") << QStringList{"/proc/self/fd/3/in.pdf",
                                                                     "output",
@@ -109,14 +110,23 @@ void TestOwnEngine::commandLine_data()
                                                                     "PROMPT",
                                                                     "encrypt_aes256",
                                                                     "dont_ask"}
-                                                     << true << "printing,fillin|PROMPT|PROMPT|256";
+                                                     << true << "protect|0x904|PROMPT|PROMPT||256";
     QTest::newRow("literal passwords, AES-128 by default")
-        << QStringList{"in.pdf", "output", "out.pdf", "owner_pw", "o w", "dont_ask"} << true << "|o w||128";
+        << QStringList{"in.pdf", "output", "out.pdf", "owner_pw", "o w", "dont_ask"} << true
+        << "protect|0|o w|||128";
     QTest::newRow("a password that reads like a keyword")
-        << QStringList{"in.pdf", "output", "out.pdf", "owner_pw", "allow"} << true << "|allow||128";
+        << QStringList{"in.pdf", "output", "out.pdf", "owner_pw", "allow"} << true << "protect|0|allow|||128";
     QTest::newRow("keywords in any case")
         << QStringList{"in.pdf", "OUTPUT", "out.pdf", "ALLOW", "Printing", "ENCRYPT_AES128"} << true
-        << "printing|||128";
+        << "protect|0x804||||128";
+    QTest::newRow("the input's password and new ones: a change")
+        << QStringList{"in.pdf", "output", "out.pdf", "input_pw", "PROMPT", "owner_pw", "n", "encrypt_aes256"}
+        << true << "change|0|n||PROMPT|256";
+    QTest::newRow("the input's password alone: protection taken off")
+        << QStringList{"in.pdf", "output", "out.pdf", "input_pw", "old"} << true << "unprotect|0|||old|128";
+    QTest::newRow("the input's password twice")
+        << QStringList{"in.pdf", "output", "out.pdf", "input_pw", "a", "input_pw", "b"} << false
+        << "input_pw is given twice";
     QTest::newRow("no output word") << QStringList{"in.pdf", "out.pdf"} << false << "usage";
     QTest::newRow("an unknown word") << QStringList{"in.pdf", "output", "out.pdf", "cat"} << false
                                      << "unknown";
@@ -145,13 +155,13 @@ void TestOwnEngine::commandLine()
         QVERIFY2(QString::fromStdString(error).startsWith(summary), error.c_str());
         return;
     }
-    QStringList rights;
-    for (const std::string& r : request->rights)
-        rights << QString::fromStdString(r);
     const auto password = [](const EngineRequest::Password& p) {
         return p.prompt ? QString("PROMPT") : QString::fromStdString(p.text);
     };
-    QCOMPARE(rights.join(',') + '|' + password(request->owner) + '|' + password(request->user) + '|' +
+    const char* operations[] = {"protect", "change", "unprotect"};
+    const QString bits = request->permissions ? "0x" + QString::number(request->permissions, 16) : "0";
+    QCOMPARE(QString(operations[int(request->operation)]) + '|' + bits + '|' + password(request->owner) +
+                 '|' + password(request->user) + '|' + password(request->current) + '|' +
                  (request->strength == EngineRequest::Strength::Aes256 ? "256" : "128"),
              summary);
 }
@@ -381,7 +391,7 @@ void TestOwnEngine::largeStreamsReachTheCopyWhole()
     QVERIFY(decrypted.contains("(pictures) Tj"));
     ProtectionSettings settings = Settings("owner", "reader");
     settings.Encryption = method == "encrypt_aes256" ? EncryptionMethod::Aes256 : EncryptionMethod::Aes128;
-    QVERIFY(OutputCheck::IsProtectedCopyOf(out, in, settings));
+    QVERIFY(OutputCheck::Check(out, in, OutputCheck::ExpectationFor(settings, true)).sound);
 }
 
 void TestOwnEngine::aDiskThatFillsWhileALargeStreamIsWrittenLeavesNoCopy()

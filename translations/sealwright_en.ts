@@ -8,10 +8,6 @@
         <translation>%1 needs a value</translation>
     </message>
     <message>
-        <source>未知的命令：%1（只有 protect）</source>
-        <translation>unknown command: %1 (there is only protect)</translation>
-    </message>
-    <message>
         <source>密码不能写在命令行上：本机的其他用户能从进程列表中读到它。请用 --owner-password-file 和 --user-password-file 给出密码</source>
         <translation>passwords are never taken on the command line: other users of this machine can read them from the process list. Give them with --owner-password-file and --user-password-file</translation>
     </message>
@@ -22,18 +18,6 @@
     <message>
         <source>未知的选项：%1</source>
         <translation>unknown option: %1</translation>
-    </message>
-    <message>
-        <source>缺少命令：sealwright-cli protect [选项] 文件或文件夹...</source>
-        <translation>missing command: sealwright-cli protect [options] FILE|FOLDER...</translation>
-    </message>
-    <message>
-        <source>没有给出要加密的文件或文件夹</source>
-        <translation>no files or folders to protect were given</translation>
-    </message>
-    <message>
-        <source>--allow 只能是：printing, degraded-printing, modify, assembly, copy, screen-readers, annotate, fill-in</source>
-        <translation>--allow takes: printing, degraded-printing, modify, assembly, copy, screen-readers, annotate, fill-in</translation>
     </message>
     <message>
         <source>无法读取密码文件：%1（%2）</source>
@@ -104,70 +88,129 @@
         <translation>the table has no column %1 (it has: %2)</translation>
     </message>
     <message>
+        <source>未知的命令：%1（只有 protect、change、unprotect）</source>
+        <translation>unknown command: %1 (there are protect, change and unprotect)</translation>
+    </message>
+    <message>
+        <source>缺少命令：sealwright-cli protect|change|unprotect [选项] 文件或文件夹...</source>
+        <translation>no command: sealwright-cli protect|change|unprotect [options] FILE|FOLDER...</translation>
+    </message>
+    <message>
+        <source>没有给出要处理的文件或文件夹</source>
+        <translation>no files or folders given</translation>
+    </message>
+    <message>
+        <source>unprotect 不设置新密码或权限：只需 --current-password-file</source>
+        <translation>unprotect sets no new passwords or rights: give only --current-password-file</translation>
+    </message>
+    <message>
+        <source>当前密码只用于 change 和 unprotect：protect 的文件还没有密码</source>
+        <translation>current passwords are for change and unprotect only: the files protect takes have none yet</translation>
+    </message>
+    <message>
+        <source>--passwords 需要 --key-column 和 --current-password-column</source>
+        <translation>--passwords needs --key-column and --current-password-column</translation>
+    </message>
+    <message>
+        <source>--allow 只能是：%1</source>
+        <translation>--allow takes only: %1</translation>
+    </message>
+    <message>
         <source>用法：sealwright-cli protect [选项] 文件或文件夹...
+      sealwright-cli change --current-password-file 文件 [选项] 文件或文件夹...
+      sealwright-cli unprotect --current-password-file 文件 [选项] 文件或文件夹...
 
-给 PDF 文件加上密码保护。每个文件旁边写出“&lt;文件名&gt;（已加密）.pdf”；
-原文件保留为备份（*.bak），或在 --no-backup 时删除。
-文件夹中的 PDF 文件（包括子文件夹）都会加密，已加密的副本除外。
+protect   给 PDF 文件加上密码保护，每个文件旁边写出“&lt;文件名&gt;（已加密）.pdf”。
+change    用管理员密码打开已加密的文件，换上新的密码、权限和加密方式，
+          写出“&lt;文件名&gt;（已改密码）.pdf”。
+unprotect 用管理员密码打开已加密的文件，写出不带任何密码的“&lt;文件名&gt;（已解除密码）.pdf”。
+副本通过检查后，原文件保留为备份（*.bak），或在 --no-backup 时删除；没有副本会覆盖已有的文件。
+文件夹中的 PDF 文件（包括子文件夹）都会处理，本程序写出的副本除外。
 
 选项：
-  --owner-password-file 文件   从文件的第一行读取管理员密码（- 表示标准输入）
-  --user-password-file 文件    从文件的第一行读取用户密码（- 表示标准输入）
-  --allow 权限[,权限...]       读者保留的权限：printing, degraded-printing, modify,
-                               assembly, copy, screen-readers, annotate, fill-in
+  --owner-password-file 文件   从文件的第一行读取（新的）管理员密码（- 表示标准输入）
+  --user-password-file 文件    从文件的第一行读取（新的）用户密码（- 表示标准输入）
+  --current-password-file 文件 change 和 unprotect：文件现在的密码，每行一个，依次尝试
+                               （- 表示标准输入的其余各行）；需要管理员密码
+  --allow 权限[,权限...]       读者保留的权限：%1
   --encryption aes128|aes256   加密方式（默认 aes128）
-  --no-backup                  加密成功后删除原文件，不保留备份
-  --also-signed                带数字签名的文件也加密（签名将失效；原文件总是保留）
-  --keep-dates                 加密后的文件使用原文件的修改时间和访问时间
+  --no-backup                  成功后删除原文件，不保留备份
+  --also-signed                带数字签名的文件也处理（签名将失效；原文件总是保留）
+  --keep-dates                 副本使用原文件的修改时间和访问时间
   --report 文件.csv            把结果写成 CSV 文件（- 表示标准输出）
   --passwords 表格             每个文件使用表格中自己的密码（CSV、XLSX 或 ODS）
   --key-column 列              表格中对应文件名的列（列名，或从 1 开始的列号）
-  --user-password-column 列    表格中用户密码所在的列
-  --owner-password-column 列   表格中管理员密码所在的列（不给出时都使用上面的管理员密码）
+  --user-password-column 列    表格中（新的）用户密码所在的列
+  --owner-password-column 列   表格中（新的）管理员密码所在的列（不给出时都使用上面的管理员密码）
+  --current-password-column 列 表格中文件现在的密码所在的列（change 和 unprotect）
   --others-use-typed-password  表格中没有的文件使用上面给出的密码
   -h, --help                   显示本帮助
   --version                    显示版本
 
 密码从不写在命令行或环境变量中：本机的其他用户能从进程列表中读到它们。
-两个密码文件都没有给出、而标准输入是终端时，会提示输入密码（不回显），每个输入两次。
+没有给出密码文件、而标准输入是终端时，会提示输入密码（不回显）；新密码输入两次。
 
-标准输出：每个文件一行：protected、failed 或 skipped，文件路径，原因（以制表符分隔）。
+标准输出：每个文件一行：protected（或 changed、unprotected）、failed 或 skipped，文件路径，
+原因（以制表符分隔）；用哪个当前密码打开了文件只写它的序号或表格行号，从不写密码本身。
 按 Ctrl+C 或发送 SIGTERM 会在当前文件完成后停止；其余文件不处理。
 
-退出状态：0 全部加密；1 有文件未加密；2 用法错误或无法运行；3 另一个加密任务正在进行。</source>
+退出状态：0 全部完成；1 有文件未完成；2 用法错误或无法运行；3 另一个任务正在进行。</source>
         <translation>Usage: sealwright-cli protect [options] FILE|FOLDER...
+       sealwright-cli change --current-password-file FILE [options] FILE|FOLDER...
+       sealwright-cli unprotect --current-password-file FILE [options] FILE|FOLDER...
 
-Puts password protection on PDF files. Beside each file it writes &quot;&lt;name&gt;（已加密）.pdf&quot;;
-the original is kept as a backup (*.bak), or removed with --no-backup.
-A folder&apos;s PDF files (subfolders included) are protected, less the protected copies.
+protect   puts password protection on PDF files; beside each file it writes &quot;&lt;name&gt;（已加密）.pdf&quot;.
+change    opens protected files with their owner password and gives them new passwords, rights
+          and method; it writes &quot;&lt;name&gt;（已改密码）.pdf&quot;.
+unprotect opens protected files with their owner password and writes &quot;&lt;name&gt;（已解除密码）.pdf&quot;
+          without any password.
+Once a copy has passed its check, the original is kept as a backup (*.bak), or removed with
+--no-backup; no copy ever replaces a file. A folder&apos;s PDF files (subfolders included) are taken,
+less the copies this program wrote.
 
 Options:
-  --owner-password-file FILE   the owner password: the file&apos;s first line (- for standard input)
-  --user-password-file FILE    the user password: the file&apos;s first line (- for standard input)
-  --allow RIGHT[,RIGHT...]     the rights a reader keeps: printing, degraded-printing, modify,
-                               assembly, copy, screen-readers, annotate, fill-in
+  --owner-password-file FILE   the (new) owner password: the file&apos;s first line (- for standard input)
+  --user-password-file FILE    the (new) user password: the file&apos;s first line (- for standard input)
+  --current-password-file FILE change and unprotect: the files&apos; current passwords, one a line, tried
+                               in turn (- for the rest of standard input); the owner password is needed
+  --allow RIGHT[,RIGHT...]     the rights a reader keeps: %1
   --encryption aes128|aes256   the encryption method (default aes128)
-  --no-backup                  remove each original once its copy is protected
-  --also-signed                protect signed files too (their signature is lost; originals kept)
+  --no-backup                  remove each original once its copy has passed its check
+  --also-signed                take signed files too (their signature is lost; originals kept)
   --keep-dates                 the copies get the originals&apos; modification and access times
   --report FILE.csv            write the results as CSV (- for standard output)
   --passwords TABLE            each file its own passwords from a table (CSV, XLSX or ODS)
   --key-column COLUMN          the table&apos;s column that names the files (a name, or a number from 1)
-  --user-password-column COLUMN   the column of the user passwords
-  --owner-password-column COLUMN  the column of the owner passwords (else the owner password given)
+  --user-password-column COLUMN   the column of the (new) user passwords
+  --owner-password-column COLUMN  the column of the (new) owner passwords (else the one given)
+  --current-password-column COLUMN  the column of the files&apos; current passwords (change, unprotect)
   --others-use-typed-password  files the table has no row for get the passwords given
   -h, --help                   show this help
   --version                    show the version
 
 Passwords are never taken on the command line or from the environment: other users of this
-machine can read those from the process list. When neither password file is given and standard
-input is a terminal, the passwords are asked for without echo, each twice.
+machine can read those from the process list. When no password file is given and standard input
+is a terminal, the passwords are asked for without echo; new ones twice.
 
-Standard output: one line per file: protected, failed or skipped, the path and the reason,
-separated by tabs. Ctrl+C or SIGTERM stops once the file in hand is done; the rest are left.
+Standard output: one line per file: protected (or changed, unprotected), failed or skipped, the
+path and the reason, separated by tabs; which current password opened a file is told by its
+number or the table&apos;s row, never the password itself. Ctrl+C or SIGTERM stops once the file in
+hand is done; the rest are left.
 
-Exit status: 0 every file protected; 1 some not; 2 bad usage or nothing could run;
-3 another protection job is running.</translation>
+Exit status: 0 every file done; 1 some not; 2 bad usage or nothing could run;
+3 another job is running.</translation>
+    </message>
+    <message>
+        <source>密码文件中没有密码：%1</source>
+        <translation>the password file holds no password: %1</translation>
+    </message>
+    <message>
+        <source>没有文件现在的密码：请用 --current-password-file 给出</source>
+        <translation>no current password for the files: give it with --current-password-file</translation>
+    </message>
+    <message>
+        <source>文件现在的管理员密码：</source>
+        <translation>The files&apos; current owner password: </translation>
     </message>
 </context>
 <context>
@@ -230,6 +273,33 @@ Exit status: 0 every file protected; 1 some not; 2 bad usage or nothing could ru
     <message>
         <source>密码含有 PDF 2.0 不允许的字符（未分配的字符、专用字符或左右方向混排的文字）</source>
         <translation>A password has characters PDF 2.0 does not allow (unassigned or private-use characters, or right-to-left and left-to-right letters mixed)</translation>
+    </message>
+</context>
+<context>
+    <name>OperationTexts</name>
+    <message>
+        <source>加密</source>
+        <translation>Protect</translation>
+    </message>
+    <message>
+        <source>已加密</source>
+        <translation>Protected</translation>
+    </message>
+    <message>
+        <source>更改密码</source>
+        <translation>Change passwords</translation>
+    </message>
+    <message>
+        <source>已更改密码</source>
+        <translation>Passwords changed</translation>
+    </message>
+    <message>
+        <source>解除密码</source>
+        <translation>Remove passwords</translation>
+    </message>
+    <message>
+        <source>已解除密码</source>
+        <translation>Passwords removed</translation>
     </message>
 </context>
 <context>
@@ -434,6 +504,42 @@ Exit status: 0 every file protected; 1 some not; 2 bad usage or nothing could ru
         <source>另有 %1 个原文件无法改名为备份，仍以原名留在原处。</source>
         <translation> %1 more originals could not be renamed to the backup name and stay under their own names.</translation>
     </message>
+    <message>
+        <source>加密程序自身出错（例如内存不足），文件未改动</source>
+        <translation>The engine itself failed (out of memory, for example); the file is unchanged</translation>
+    </message>
+    <message>
+        <source>文件没有密码，未改动</source>
+        <translation>The file has no password; it is unchanged</translation>
+    </message>
+    <message>
+        <source>给出的密码都打不开此文件，文件未改动</source>
+        <translation>None of the passwords given opens the file; it is unchanged</translation>
+    </message>
+    <message>
+        <source>给出的密码只是此文件的打开密码，更改或解除密码需要它的管理员密码；文件未改动</source>
+        <translation>The password given only opens the file for reading; changing or removing its passwords needs its owner password. The file is unchanged</translation>
+    </message>
+    <message>
+        <source>文件用证书或本程序不支持的方式加密，无法打开；文件未改动</source>
+        <translation>The file is encrypted for certificates or by a method this program cannot open; it is unchanged</translation>
+    </message>
+    <message>
+        <source>管理员密码</source>
+        <translation>owner password</translation>
+    </message>
+    <message>
+        <source>打开密码</source>
+        <translation>user password</translation>
+    </message>
+    <message>
+        <source>表格第 %1 行的密码是它的%2</source>
+        <translation>the password in row %1 of the table is its %2</translation>
+    </message>
+    <message>
+        <source>第 %1 个密码是它的%2</source>
+        <translation>password %1 of those given is its %2</translation>
+    </message>
 </context>
 <context>
     <name>PasswordReveal</name>
@@ -471,6 +577,10 @@ Exit status: 0 every file protected; 1 some not; 2 bad usage or nothing could ru
     <message>
         <source>文件不是可以读取的表格</source>
         <translation>the file is not a table that can be read</translation>
+    </message>
+    <message>
+        <source>没有当前密码</source>
+        <translation>no current password</translation>
     </message>
 </context>
 <context>

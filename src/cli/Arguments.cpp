@@ -1,5 +1,7 @@
 #include "Arguments.h"
 
+#include "Rights.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -9,17 +11,6 @@
 namespace Cli {
 
 namespace {
-
-constexpr std::array<std::pair<const char*, Permission>, 8> RightWords{{
-    {"printing", Permission::Printing},
-    {"degraded-printing", Permission::DegradedPrinting},
-    {"modify", Permission::ModifyContents},
-    {"assembly", Permission::Assembly},
-    {"copy", Permission::CopyContents},
-    {"screen-readers", Permission::ScreenReaders},
-    {"annotate", Permission::ModifyAnnotations},
-    {"fill-in", Permission::FillIn},
-}};
 
 // "--name=value" or "--name value": the value, taken from the next word where needed.
 std::optional<QString> ValueOf(const QString& word, const QString& name, const QStringList& words,
@@ -53,14 +44,20 @@ std::optional<PermissionSet> RightsFor(const QStringList& words)
 {
     PermissionSet rights;
     for (const QString& word : words) {
-        const auto* found = std::find_if(RightWords.begin(), RightWords.end(), [&word](const auto& right) {
-            return word == QLatin1String(right.first);
-        });
-        if (found == RightWords.end())
+        const std::optional<size_t> found = Rights::IndexOfCliName(word.toStdString());
+        if (!found)
             return std::nullopt;
-        rights |= found->second;
+        rights |= Permission(1u << *found);
     }
     return rights;
+}
+
+QString RightNames()
+{
+    QStringList names;
+    for (const Rights::Right& right : Rights::Table)
+        names << QString::fromLatin1(right.cliName);
+    return names.join(QStringLiteral(", "));
 }
 
 Parsed Parse(const QStringList& words)
@@ -74,9 +71,12 @@ Parsed Parse(const QStringList& words)
         const QString& word = words.at(i);
         if (optionsEnded || !word.startsWith(QLatin1Char('-')) || word == QLatin1String("-")) {
             if (!commandSeen) {
-                if (word != QLatin1String("protect"))
-                    return {std::nullopt,
-                            QCoreApplication::translate("Cli", "未知的命令：%1（只有 protect）").arg(word)};
+                const std::optional<Operation> operation = Operations::FromVerb(word);
+                if (!operation)
+                    return {std::nullopt, QCoreApplication::translate(
+                                              "Cli", "未知的命令：%1（只有 protect、change、unprotect）")
+                                              .arg(word)};
+                arguments.operation = *operation;
                 commandSeen = true;
             } else {
                 arguments.paths << word;
@@ -106,6 +106,9 @@ Parsed Parse(const QStringList& words)
             arguments.ownerPasswordFile = *owner;
         } else if (const auto user = ValueOf(word, QStringLiteral("--user-password-file"), words, i, error)) {
             arguments.userPasswordFile = *user;
+        } else if (const auto current =
+                       ValueOf(word, QStringLiteral("--current-password-file"), words, i, error)) {
+            arguments.currentPasswordFile = *current;
         } else if (const auto allow = ValueOf(word, QStringLiteral("--allow"), words, i, error)) {
             rightWords << allow->split(QLatin1Char(','), Qt::SkipEmptyParts);
         } else if (const auto method = ValueOf(word, QStringLiteral("--encryption"), words, i, error)) {
@@ -127,6 +130,9 @@ Parsed Parse(const QStringList& words)
         } else if (const auto owner =
                        ValueOf(word, QStringLiteral("--owner-password-column"), words, i, error)) {
             arguments.ownerPasswordColumn = *owner;
+        } else if (const auto current =
+                       ValueOf(word, QStringLiteral("--current-password-column"), words, i, error)) {
+            arguments.currentPasswordColumn = *current;
         } else if (word == QLatin1String("--others-use-typed-password")) {
             arguments.othersUseGiven = true;
         } else {
@@ -136,24 +142,39 @@ Parsed Parse(const QStringList& words)
     if (!error.isEmpty())
         return {std::nullopt, error};
     if (!commandSeen)
-        return {std::nullopt, QCoreApplication::translate(
-                                  "Cli", "缺少命令：sealwright-cli protect [选项] 文件或文件夹...")};
-    if (arguments.paths.isEmpty())
-        return {std::nullopt, QCoreApplication::translate("Cli", "没有给出要加密的文件或文件夹")};
-    const bool tableOptions = !arguments.keyColumn.isEmpty() || !arguments.userPasswordColumn.isEmpty() ||
-                              !arguments.ownerPasswordColumn.isEmpty() || arguments.othersUseGiven;
-    if (arguments.passwordTable.isEmpty() && tableOptions)
-        return {std::nullopt, QCoreApplication::translate("Cli", "表格的列只能和 --passwords 一起给出")};
-    if (!arguments.passwordTable.isEmpty() &&
-        (arguments.keyColumn.isEmpty() || arguments.userPasswordColumn.isEmpty()))
-        return {std::nullopt, QCoreApplication::translate(
-                                  "Cli", "--passwords 需要 --key-column 和 --user-password-column")};
-    const std::optional<PermissionSet> rights = RightsFor(rightWords);
-    if (!rights)
         return {std::nullopt,
                 QCoreApplication::translate(
-                    "Cli", "--allow 只能是：printing, degraded-printing, modify, assembly, copy, "
-                           "screen-readers, annotate, fill-in")};
+                    "Cli", "缺少命令：sealwright-cli protect|change|unprotect [选项] 文件或文件夹...")};
+    if (arguments.paths.isEmpty())
+        return {std::nullopt, QCoreApplication::translate("Cli", "没有给出要处理的文件或文件夹")};
+    const bool tableOptions = !arguments.keyColumn.isEmpty() || !arguments.userPasswordColumn.isEmpty() ||
+                              !arguments.ownerPasswordColumn.isEmpty() ||
+                              !arguments.currentPasswordColumn.isEmpty() || arguments.othersUseGiven;
+    if (arguments.passwordTable.isEmpty() && tableOptions)
+        return {std::nullopt, QCoreApplication::translate("Cli", "表格的列只能和 --passwords 一起给出")};
+    const Operation operation = arguments.operation;
+    const bool newPasswords =
+        !arguments.ownerPasswordFile.isEmpty() || !arguments.userPasswordFile.isEmpty() ||
+        !arguments.userPasswordColumn.isEmpty() || !arguments.ownerPasswordColumn.isEmpty();
+    if (operation == Operation::Unprotect && (newPasswords || !rightWords.isEmpty()))
+        return {std::nullopt, QCoreApplication::translate(
+                                  "Cli", "unprotect 不设置新密码或权限：只需 --current-password-file")};
+    if (operation == Operation::Protect &&
+        (!arguments.currentPasswordFile.isEmpty() || !arguments.currentPasswordColumn.isEmpty()))
+        return {std::nullopt, QCoreApplication::translate(
+                                  "Cli", "当前密码只用于 change 和 unprotect：protect 的文件还没有密码")};
+    // A table gives each file its new user password, or for unprotect its current one.
+    const bool tableGives = operation == Operation::Unprotect ? !arguments.currentPasswordColumn.isEmpty()
+                                                              : !arguments.userPasswordColumn.isEmpty();
+    if (!arguments.passwordTable.isEmpty() && (arguments.keyColumn.isEmpty() || !tableGives))
+        return {std::nullopt, operation == Operation::Unprotect
+                                  ? QCoreApplication::translate(
+                                        "Cli", "--passwords 需要 --key-column 和 --current-password-column")
+                                  : QCoreApplication::translate(
+                                        "Cli", "--passwords 需要 --key-column 和 --user-password-column")};
+    const std::optional<PermissionSet> rights = RightsFor(rightWords);
+    if (!rights)
+        return {std::nullopt, QCoreApplication::translate("Cli", "--allow 只能是：%1").arg(RightNames())};
     arguments.rights = *rights;
     if (arguments.encryption == EncryptionMethod::Aes256)
         arguments.rights |= Permission::ScreenReaders;
@@ -163,36 +184,45 @@ Parsed Parse(const QStringList& words)
 QString HelpText()
 {
     return QCoreApplication::translate("Cli", R"(用法：sealwright-cli protect [选项] 文件或文件夹...
+      sealwright-cli change --current-password-file 文件 [选项] 文件或文件夹...
+      sealwright-cli unprotect --current-password-file 文件 [选项] 文件或文件夹...
 
-给 PDF 文件加上密码保护。每个文件旁边写出“<文件名>（已加密）.pdf”；
-原文件保留为备份（*.bak），或在 --no-backup 时删除。
-文件夹中的 PDF 文件（包括子文件夹）都会加密，已加密的副本除外。
+protect   给 PDF 文件加上密码保护，每个文件旁边写出“<文件名>（已加密）.pdf”。
+change    用管理员密码打开已加密的文件，换上新的密码、权限和加密方式，
+          写出“<文件名>（已改密码）.pdf”。
+unprotect 用管理员密码打开已加密的文件，写出不带任何密码的“<文件名>（已解除密码）.pdf”。
+副本通过检查后，原文件保留为备份（*.bak），或在 --no-backup 时删除；没有副本会覆盖已有的文件。
+文件夹中的 PDF 文件（包括子文件夹）都会处理，本程序写出的副本除外。
 
 选项：
-  --owner-password-file 文件   从文件的第一行读取管理员密码（- 表示标准输入）
-  --user-password-file 文件    从文件的第一行读取用户密码（- 表示标准输入）
-  --allow 权限[,权限...]       读者保留的权限：printing, degraded-printing, modify,
-                               assembly, copy, screen-readers, annotate, fill-in
+  --owner-password-file 文件   从文件的第一行读取（新的）管理员密码（- 表示标准输入）
+  --user-password-file 文件    从文件的第一行读取（新的）用户密码（- 表示标准输入）
+  --current-password-file 文件 change 和 unprotect：文件现在的密码，每行一个，依次尝试
+                               （- 表示标准输入的其余各行）；需要管理员密码
+  --allow 权限[,权限...]       读者保留的权限：%1
   --encryption aes128|aes256   加密方式（默认 aes128）
-  --no-backup                  加密成功后删除原文件，不保留备份
-  --also-signed                带数字签名的文件也加密（签名将失效；原文件总是保留）
-  --keep-dates                 加密后的文件使用原文件的修改时间和访问时间
+  --no-backup                  成功后删除原文件，不保留备份
+  --also-signed                带数字签名的文件也处理（签名将失效；原文件总是保留）
+  --keep-dates                 副本使用原文件的修改时间和访问时间
   --report 文件.csv            把结果写成 CSV 文件（- 表示标准输出）
   --passwords 表格             每个文件使用表格中自己的密码（CSV、XLSX 或 ODS）
   --key-column 列              表格中对应文件名的列（列名，或从 1 开始的列号）
-  --user-password-column 列    表格中用户密码所在的列
-  --owner-password-column 列   表格中管理员密码所在的列（不给出时都使用上面的管理员密码）
+  --user-password-column 列    表格中（新的）用户密码所在的列
+  --owner-password-column 列   表格中（新的）管理员密码所在的列（不给出时都使用上面的管理员密码）
+  --current-password-column 列 表格中文件现在的密码所在的列（change 和 unprotect）
   --others-use-typed-password  表格中没有的文件使用上面给出的密码
   -h, --help                   显示本帮助
   --version                    显示版本
 
 密码从不写在命令行或环境变量中：本机的其他用户能从进程列表中读到它们。
-两个密码文件都没有给出、而标准输入是终端时，会提示输入密码（不回显），每个输入两次。
+没有给出密码文件、而标准输入是终端时，会提示输入密码（不回显）；新密码输入两次。
 
-标准输出：每个文件一行：protected、failed 或 skipped，文件路径，原因（以制表符分隔）。
+标准输出：每个文件一行：protected（或 changed、unprotected）、failed 或 skipped，文件路径，
+原因（以制表符分隔）；用哪个当前密码打开了文件只写它的序号或表格行号，从不写密码本身。
 按 Ctrl+C 或发送 SIGTERM 会在当前文件完成后停止；其余文件不处理。
 
-退出状态：0 全部加密；1 有文件未加密；2 用法错误或无法运行；3 另一个加密任务正在进行。)");
+退出状态：0 全部完成；1 有文件未完成；2 用法错误或无法运行；3 另一个任务正在进行。)")
+        .arg(RightNames());
 }
 
 } // namespace Cli

@@ -1,6 +1,7 @@
 // The command line of sealwright-cli, read into what a job needs; no files are touched here.
 #pragma once
 
+#include "Operation.h"
 #include "ProtectionSettings.h"
 
 #include <QString>
@@ -23,14 +24,17 @@ struct Arguments
 {
     enum class Command
     {
-        Protect,
+        Run, // the operation below
         Help,
         Version,
     };
-    Command command = Command::Protect;
+    Command command = Command::Run;
+    Operation operation = Operation::Protect;
     QStringList paths;         // files and folders, as given
     QString ownerPasswordFile; // empty: not given; "-": standard input
     QString userPasswordFile;
+    // Change and unprotect: the file's current passwords to try, one per line.
+    QString currentPasswordFile;
     PermissionSet rights;
     EncryptionMethod encryption = EncryptionMethod::Aes128;
     bool backupOriginals = true;
@@ -41,8 +45,9 @@ struct Arguments
     QString passwordTable;
     QString keyColumn;
     QString userPasswordColumn;
-    QString ownerPasswordColumn; // empty: every file gets the owner password given
-    bool othersUseGiven = false; // files the table has no row for get the passwords given
+    QString ownerPasswordColumn;   // empty: every file gets the owner password given
+    QString currentPasswordColumn; // change, unprotect: each file's current password
+    bool othersUseGiven = false;   // files the table has no row for get the passwords given
 };
 
 // Either the arguments, or why they cannot be used.

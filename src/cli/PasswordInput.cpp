@@ -59,18 +59,6 @@ bool OpenStandardInput(QFile& in)
     return in.open(stdin, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle);
 }
 
-std::optional<QString> AskOnce(const QString& prompt)
-{
-    // Echo goes off before the prompt shows, so that nothing typed after it is echoed or lost.
-    const NoEcho quiet;
-    std::fputs(prompt.toLocal8Bit().constData(), stderr);
-    std::fflush(stderr);
-    QFile in;
-    if (!OpenStandardInput(in))
-        return std::nullopt;
-    return ReadFirstLine(in);
-}
-
 } // namespace
 
 std::optional<QString> ReadFirstLine(QIODevice& device)
@@ -102,6 +90,33 @@ std::optional<QString> PasswordSource::Read(const QString& file, QString& error)
     return password;
 }
 
+std::optional<QStringList> PasswordSource::ReadAll(const QString& file, QString& error)
+{
+    QFile source;
+    if (file == QLatin1String("-") ? !OpenStandardInput(source)
+                                   : (source.setFileName(file), !source.open(QIODevice::ReadOnly))) {
+        error =
+            QCoreApplication::translate("Cli", "无法读取密码文件：%1（%2）").arg(file, source.errorString());
+        return std::nullopt;
+    }
+    QStringList passwords;
+    while (!source.atEnd()) {
+        const std::optional<QString> line = ReadFirstLine(source);
+        if (!line) {
+            error = QCoreApplication::translate("Cli", "无法读取密码文件：%1（%2）")
+                        .arg(file, source.errorString());
+            return std::nullopt;
+        }
+        if (!line->isEmpty())
+            passwords << *line;
+    }
+    if (passwords.isEmpty()) {
+        error = QCoreApplication::translate("Cli", "密码文件中没有密码：%1").arg(file);
+        return std::nullopt;
+    }
+    return passwords;
+}
+
 std::optional<QString> PasswordSource::ReadStandardInput(QString& error)
 {
     QFile in;
@@ -111,6 +126,18 @@ std::optional<QString> PasswordSource::ReadStandardInput(QString& error)
     if (!password)
         error = QCoreApplication::translate("Cli", "无法从标准输入读取密码");
     return password;
+}
+
+std::optional<QString> AskOnce(const QString& prompt)
+{
+    // Echo goes off before the prompt shows, so that nothing typed after it is echoed or lost.
+    const NoEcho quiet;
+    std::fputs(prompt.toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+    QFile in;
+    if (!OpenStandardInput(in))
+        return std::nullopt;
+    return ReadFirstLine(in);
 }
 
 bool CanAskAtTerminal()

@@ -4,6 +4,7 @@
 
 #include <QIODevice>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -20,12 +21,19 @@ public:
     // The password in `file`, or nothing with `error` set.
     std::optional<QString> Read(const QString& file, QString& error);
 
+    // Every non-empty line of `file`, each a password to try in turn; for "-" the rest of standard
+    // input. Nothing, with `error` set, when it cannot be read or holds no password.
+    std::optional<QStringList> ReadAll(const QString& file, QString& error);
+
 private:
     std::optional<QString> ReadStandardInput(QString& error);
 };
 
 // True when standard input is a terminal someone can type at.
 bool CanAskAtTerminal();
+
+// Asks for a password on the terminal once, without echo; nothing when the input ends.
+std::optional<QString> AskOnce(const QString& prompt);
 
 // Asks for a password on the terminal twice, without echo; nothing when the two differ or the input
 // ends. `prompt` and `again` go to standard error.

@@ -11,8 +11,8 @@ QString EntryLine(const EntryReport& entry)
     const auto field = [](const QString& text) {
         return JobTexts::OneLine(text).replace(QLatin1Char('\t'), QChar(0x21E5));
     };
-    return JobOutcome::Keyword(entry.outcome) + QLatin1Char('\t') + field(entry.path) + QLatin1Char('\t') +
-           field(JobTexts::ReasonFor(entry));
+    return JobOutcome::Keyword(entry.outcome, entry.operation) + QLatin1Char('\t') + field(entry.path) +
+           QLatin1Char('\t') + field(JobTexts::ReasonFor(entry));
 }
 
 ExitStatus ExitStatusFor(const JobReport& report)

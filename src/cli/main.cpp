@@ -75,12 +75,12 @@ FileList FilesFrom(const QStringList& paths)
     return files;
 }
 
-// The passwords from the files the options name, else typed at the terminal. With a table, the
+// The new passwords from the files the options name, else typed at the terminal. With a table, the
 // user password is the table's, and the owner password too when it has a column for it.
-bool ReadPasswords(const Cli::Arguments& arguments, ProtectionSettings& settings, QString& error)
+bool ReadNewPasswords(const Cli::Arguments& arguments, Cli::PasswordSource& source,
+                      ProtectionSettings& settings, QString& error)
 {
     const bool fromTable = !arguments.passwordTable.isEmpty();
-    Cli::PasswordSource source;
     const auto readInto = [&](const QString& file, QString& password) {
         if (file.isEmpty())
             return true;
@@ -115,6 +115,32 @@ bool ReadPasswords(const Cli::Arguments& arguments, ProtectionSettings& settings
     return true;
 }
 
+// Change and unprotect: the files' current passwords to try, from a file (after the new ones, when
+// both come from standard input), else typed at the terminal; none where a table gives each its own.
+bool ReadCurrentPasswords(const Cli::Arguments& arguments, Cli::PasswordSource& source,
+                          QStringList& passwords, QString& error)
+{
+    if (!arguments.currentPasswordFile.isEmpty()) {
+        const std::optional<QStringList> read = source.ReadAll(arguments.currentPasswordFile, error);
+        passwords = read.value_or(QStringList());
+        return read.has_value();
+    }
+    if (!arguments.currentPasswordColumn.isEmpty() && !arguments.othersUseGiven)
+        return true;
+    if (!Cli::CanAskAtTerminal()) {
+        error = QCoreApplication::translate("Cli", "没有文件现在的密码：请用 --current-password-file 给出");
+        return false;
+    }
+    const std::optional<QString> current =
+        Cli::AskOnce(QCoreApplication::translate("Cli", "文件现在的管理员密码："));
+    if (!current || current->isEmpty()) {
+        error = QCoreApplication::translate("Cli", "没有输入密码");
+        return false;
+    }
+    passwords = {*current};
+    return true;
+}
+
 // The job's entries from the table, or why there are none.
 bool ApplyTable(const Cli::Arguments& arguments, const FileList& files, JobRequest& request, QString& error)
 {
@@ -133,9 +159,16 @@ bool ApplyTable(const Cli::Arguments& arguments, const FileList& files, JobReque
         into = found.value_or(-1);
         return found.has_value();
     };
+    columns.newPasswords = Operations::SetsPasswords(arguments.operation);
     if (!column(arguments.keyColumn, columns.key) ||
-        !column(arguments.userPasswordColumn, columns.userPassword))
+        (columns.newPasswords && !column(arguments.userPasswordColumn, columns.userPassword)))
         return false;
+    if (!arguments.currentPasswordColumn.isEmpty()) {
+        int current = -1;
+        if (!column(arguments.currentPasswordColumn, current))
+            return false;
+        columns.currentPassword = current;
+    }
     if (!arguments.ownerPasswordColumn.isEmpty()) {
         int owner = -1;
         if (!column(arguments.ownerPasswordColumn, owner))
@@ -181,11 +214,12 @@ int Run(const QStringList& words)
     case Cli::Arguments::Command::Version:
         Print(stdout, QStringLiteral("sealwright-cli ") + QLatin1String(BuildSettings::Version));
         return Cli::AllProtected;
-    case Cli::Arguments::Command::Protect:
+    case Cli::Arguments::Command::Run:
         break;
     }
 
     JobRequest request;
+    request.operation = arguments.operation;
     request.settings.Permissions = arguments.rights;
     request.settings.Encryption = arguments.encryption;
     request.settings.BackupOriginals = arguments.backupOriginals;
@@ -195,18 +229,23 @@ int Run(const QStringList& words)
     if (files.isEmpty())
         return Refuse(QCoreApplication::translate("Cli", "没有找到 PDF 文档"), Cli::UsageOrNothingRan);
     for (const QString& file : files)
-        request.entries.append({file, std::nullopt, std::nullopt});
+        request.entries.append({file});
     if (JobLock::AnotherJobIsRunning())
         return Refuse(JobTexts::AnotherJobRefusal(), Cli::AnotherJob);
     QString error;
-    if (!ReadPasswords(arguments, request.settings, error))
+    Cli::PasswordSource source;
+    const bool setsPasswords = Operations::SetsPasswords(arguments.operation);
+    if (setsPasswords && !ReadNewPasswords(arguments, source, request.settings, error))
+        return Refuse(error, Cli::UsageOrNothingRan);
+    if (Operations::OpensWithPassword(arguments.operation) &&
+        !ReadCurrentPasswords(arguments, source, request.currentPasswords, error))
         return Refuse(error, Cli::UsageOrNothingRan);
     // The passwords given serve every file, or with a table those it has no column or no row for;
     // the table's rows are judged one by one.
     const bool givenServe = arguments.passwordTable.isEmpty() || arguments.ownerPasswordColumn.isEmpty() ||
                             arguments.othersUseGiven;
     if (const PasswordProblem problem = PasswordRules::Check(request.settings);
-        givenServe && problem != PasswordProblem::None)
+        setsPasswords && givenServe && problem != PasswordProblem::None)
         return Refuse(JobTexts::RefusalFor(problem), Cli::UsageOrNothingRan);
     if (!arguments.passwordTable.isEmpty() && !ApplyTable(arguments, files, request, error))
         return Refuse(error, Cli::UsageOrNothingRan);

@@ -1,6 +1,8 @@
 #include "Encryption.h"
 
 #include "LargeStreams.h"
+#include "PasswordBytes.h"
+#include "Rights.h"
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
@@ -74,68 +76,118 @@ private:
 
 namespace Encryption {
 
-Rights RightsFor(const std::vector<std::string>& keywords)
-{
-    Rights r;
-    for (const std::string& k : keywords) {
-        if (k == "printing")
-            r.printHigh = r.printLow = true;
-        else if (k == "degradedprinting")
-            r.printLow = true;
-        else if (k == "modifycontents")
-            r.modifyOther = r.assemble = true;
-        else if (k == "assembly")
-            r.assemble = true;
-        else if (k == "copycontents")
-            r.extract = r.accessibility = true;
-        else if (k == "screenreaders")
-            r.accessibility = true;
-        else if (k == "modifyannotations")
-            r.annotateAndForm = r.formFilling = true;
-        else if (k == "fillin")
-            r.formFilling = true;
-    }
-    return r;
-}
+namespace {
 
-std::optional<std::string> Latin1FromUtf8(const std::string& utf8)
+// Overwrites a password's bytes before their memory is given back.
+struct Wiped
 {
-    std::string latin1;
-    for (size_t i = 0; i < utf8.size(); ++i) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        if (c < 0x80) {
-            latin1 += char(c);
-        } else if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size() &&
-                   (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
-            latin1 += char(((c & 0x03) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F));
-        } else {
-            return std::nullopt;
-        }
+    std::string text;
+    ~Wiped()
+    {
+        volatile char* p = text.data();
+        for (size_t i = 0; i < text.size(); ++i)
+            p[i] = 0;
     }
-    return latin1;
-}
+};
 
-Result Protect(const EngineRequest::Request& request, const std::string& owner, const std::string& user,
-               std::string& message)
+// The input opened as the operation needs it, or why it cannot be.
+Result Open(std::unique_ptr<QPDF>& pdf, const EngineRequest::Request& request, std::string& message)
 {
-    QPDF pdf;
+    using EngineRequest::Operation;
     try {
-        pdf.processFile(request.input.c_str());
+        if (request.operation == Operation::Protect) {
+            pdf = std::make_unique<QPDF>();
+            pdf->processFile(request.input.c_str());
+            if (pdf->isEncrypted()) {
+                message = "the input is encrypted already; it cannot be protected again";
+                return Result::InputEncrypted;
+            }
+            return Result::Written;
+        }
+        // The forms a typed password may take in the file, tried in turn on fresh readers.
+        for (const std::string& form : PasswordBytes::Candidates(request.current.text)) {
+            pdf = std::make_unique<QPDF>();
+            try {
+                pdf->processFile(request.input.c_str(), form.c_str());
+            } catch (const QPDFExc& e) {
+                if (e.getErrorCode() == qpdf_e_password)
+                    continue;
+                throw;
+            }
+            if (!pdf->isEncrypted()) {
+                message = "the input has no password";
+                return Result::NotEncrypted;
+            }
+            if (!pdf->ownerPasswordMatched()) {
+                message = "the password given opens the input only as a reader, not as its owner";
+                return Result::OpensOnlyAsUser;
+            }
+            return Result::Written;
+        }
+        message = "the password given does not open the input";
+        return Result::WrongPassword;
     } catch (const QPDFExc& e) {
-        message = e.getErrorCode() == qpdf_e_password ? "OWNER OR USER PASSWORD REQUIRED" : e.what();
-        return e.getErrorCode() == qpdf_e_password ? Result::InputEncrypted : Result::InputUnreadable;
+        message = e.what();
+        if (e.getErrorCode() == qpdf_e_password) {
+            message = "OWNER OR USER PASSWORD REQUIRED";
+            return request.operation == Operation::Protect ? Result::InputEncrypted : Result::WrongPassword;
+        }
+        return e.getErrorCode() == qpdf_e_unsupported ? Result::UnsupportedSecurity : Result::InputUnreadable;
+    } catch (const std::bad_alloc&) {
+        throw; // the engine's failure, not the file's
     } catch (const std::exception& e) {
         message = e.what();
         return Result::InputUnreadable;
     }
-    if (pdf.isEncrypted()) {
-        message = "the input is encrypted already; it cannot be protected again";
-        return Result::InputEncrypted;
+}
+
+// The new passwords' bytes for the method asked; false with `message` when it cannot hold them.
+bool NewPasswords(const EngineRequest::Request& request, Wiped& owner, Wiped& user, std::string& message)
+{
+    const bool aes256 = request.strength == EngineRequest::Strength::Aes256;
+    const int revision = aes256 ? 6 : 4;
+    auto ownerBytes = PasswordBytes::ForRevision(request.owner.text, revision);
+    auto userBytes = PasswordBytes::ForRevision(request.user.text, revision);
+    if (!ownerBytes || !userBytes) {
+        message = aes256 ? "a password has characters PDF 2.0 does not allow (SASLprep)"
+                         : "a password has invalid characters for AES-128";
+        return false;
     }
-    const bool encrypting = request.owner.given || request.user.given;
+    owner.text = std::move(*ownerBytes);
+    user.text = std::move(*userBytes);
+    // Whoever may open the file would hold every right.
+    if (!owner.text.empty() && owner.text == user.text) {
+        message = "the owner password and the user password are the same";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool IsRefusal(Result result)
+{
+    return result != Result::Written && result != Result::WriteFailed;
+}
+
+Result Write(const EngineRequest::Request& request, std::string& message)
+{
+    using EngineRequest::Operation;
+    const bool encrypting =
+        request.operation != Operation::Unprotect && (request.owner.given || request.user.given);
+    Wiped owner;
+    Wiped user;
+    if (encrypting && !NewPasswords(request, owner, user, message))
+        return Result::PasswordRefused;
+    std::unique_ptr<QPDF> input;
+    if (const Result opened = Open(input, request, message); opened != Result::Written)
+        return opened;
+    QPDF& pdf = *input;
     // Held whole by the writer otherwise: a scan's one large picture would need three times its size.
-    const std::vector<QPDFObjGen> large =
-        encrypting ? LargeStreams::ReplaceWithStandIns(pdf) : std::vector<QPDFObjGen>{};
+    // Only an input read as it is stored can be joined from its stored bytes.
+    const std::vector<QPDFObjGen> large = encrypting && request.operation == Operation::Protect
+                                              ? LargeStreams::ReplaceWithStandIns(pdf)
+                                              : std::vector<QPDFObjGen>{};
     OutputFile output(request.output);
     if (output.file() == nullptr) {
         message = request.output + ": " + std::strerror(output.error());
@@ -149,19 +201,26 @@ Result Protect(const EngineRequest::Request& request, const std::string& owner, 
             writer.setOutputMemory();
             LargeStreams::PrepareWriter(writer);
         }
-        if (request.owner.given || request.user.given) {
-            const Rights r = RightsFor(request.rights);
-            const qpdf_r3_print_e print = r.printHigh  ? qpdf_r3p_full
-                                          : r.printLow ? qpdf_r3p_low
-                                                       : qpdf_r3p_none;
+        // Without new parameters the writer keeps the input's encryption.
+        writer.setPreserveEncryption(false);
+        if (encrypting) {
+            const unsigned p = request.permissions;
+            const qpdf_r3_print_e print = (p & Rights::PrintHighBit) ? qpdf_r3p_full
+                                          : (p & Rights::PrintBit)   ? qpdf_r3p_low
+                                                                     : qpdf_r3p_none;
+            const bool accessibility = p & Rights::AccessibilityBit;
+            const bool extract = p & Rights::ExtractBit;
+            const bool assemble = p & Rights::AssembleBit;
+            const bool annotate = p & Rights::AnnotateBit;
+            const bool fillIn = p & Rights::FillInBit;
+            const bool modify = p & Rights::ModifyBit;
             if (request.strength == EngineRequest::Strength::Aes256)
-                writer.setR6EncryptionParameters(user.c_str(), owner.c_str(), r.accessibility, r.extract,
-                                                 r.assemble, r.annotateAndForm, r.formFilling, r.modifyOther,
-                                                 print, true);
+                writer.setR6EncryptionParameters(user.text.c_str(), owner.text.c_str(), accessibility,
+                                                 extract, assemble, annotate, fillIn, modify, print, true);
             else
-                writer.setR4EncryptionParametersInsecure(user.c_str(), owner.c_str(), r.accessibility,
-                                                         r.extract, r.assemble, r.annotateAndForm,
-                                                         r.formFilling, r.modifyOther, print, true, true);
+                writer.setR4EncryptionParametersInsecure(user.text.c_str(), owner.text.c_str(), accessibility,
+                                                         extract, assemble, annotate, fillIn, modify, print,
+                                                         true, true);
         }
         writer.write();
         if (!large.empty()) {
@@ -172,12 +231,14 @@ Result Protect(const EngineRequest::Request& request, const std::string& owner, 
             const std::shared_ptr<Buffer> written = writer.getBufferSharedPointer();
             const std::string joined = LargeStreams::Join(
                 std::string_view(reinterpret_cast<const char*>(written->getBuffer()), written->getSize()),
-                writer, large, source, owner.empty() ? user : owner, output.file());
+                writer, large, source, owner.text.empty() ? user.text : owner.text, output.file());
             if (!joined.empty()) {
                 message = joined;
                 return Result::WriteFailed;
             }
         }
+    } catch (const std::bad_alloc&) {
+        throw; // the engine's failure: its caller says so
     } catch (const std::exception& e) {
         message = e.what(); // a full disk included: the copy goes with `output`
         return Result::WriteFailed;

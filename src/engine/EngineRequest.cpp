@@ -1,13 +1,11 @@
 #include "EngineRequest.h"
 
+#include "Rights.h"
+
 #include <algorithm>
-#include <array>
 #include <cctype>
 
 namespace {
-
-const std::array<const char*, 8> Rights{"printing",     "degradedprinting", "modifycontents",    "assembly",
-                                        "copycontents", "screenreaders",    "modifyannotations", "fillin"};
 
 std::string Lower(std::string word)
 {
@@ -20,17 +18,11 @@ std::string Lower(std::string word)
 
 namespace EngineRequest {
 
-bool IsRight(const std::string& keyword)
-{
-    return std::find_if(Rights.begin(), Rights.end(), [&](const char* r) { return keyword == r; }) !=
-           Rights.end();
-}
-
 std::optional<Request> Parse(const std::vector<std::string>& words, std::string& error)
 {
     if (words.size() < 3 || Lower(words[1]) != "output") {
-        error = "usage: sealwright-engine <input> output <output> [allow <rights>] [owner_pw <pw>|PROMPT] "
-                "[user_pw <pw>|PROMPT] [encrypt_aes128|encrypt_aes256] [dont_ask]";
+        error = "usage: sealwright-engine <input> output <output> [input_pw <pw>|PROMPT] [allow <rights>] "
+                "[owner_pw <pw>|PROMPT] [user_pw <pw>|PROMPT] [encrypt_aes128|encrypt_aes256] [dont_ask]";
         return std::nullopt;
     }
     Request request;
@@ -44,10 +36,17 @@ std::optional<Request> Parse(const std::vector<std::string>& words, std::string&
     for (size_t i = 3; i < words.size(); ++i) {
         const std::string word = Lower(words[i]);
         if (word == "allow") {
-            while (i + 1 < words.size() && IsRight(Lower(words[i + 1])))
-                request.rights.push_back(Lower(words[++i]));
-        } else if (word == "owner_pw" || word == "user_pw") {
-            Password& password = word == "owner_pw" ? request.owner : request.user;
+            while (i + 1 < words.size()) {
+                const auto right = Rights::IndexOfEngineWord(Lower(words[i + 1]));
+                if (!right)
+                    break;
+                request.permissions |= Rights::Table[*right].bits;
+                ++i;
+            }
+        } else if (word == "owner_pw" || word == "user_pw" || word == "input_pw") {
+            Password& password = word == "owner_pw"  ? request.owner
+                                 : word == "user_pw" ? request.user
+                                                     : request.current;
             if (i + 1 >= words.size() || password.given) {
                 error = word + (password.given ? " is given twice" : " needs a password or PROMPT");
                 return std::nullopt;
@@ -70,6 +69,9 @@ std::optional<Request> Parse(const std::vector<std::string>& words, std::string&
             return std::nullopt;
         }
     }
+    if (request.current.given)
+        request.operation =
+            request.owner.given || request.user.given ? Operation::Change : Operation::Unprotect;
     return request;
 }
 

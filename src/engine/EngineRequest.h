@@ -1,6 +1,8 @@
-// The engine's command line, as the batch run builds it for either engine:
-//   <input> output <output> [allow <right>...] [owner_pw <password>|PROMPT] [user_pw <password>|PROMPT]
-//   [encrypt_aes128|encrypt_aes256] [dont_ask]
+// What the own engine is asked to do, as typed data: the operation, the files, the passwords, the
+// rights and the method. A job sends it over the served socket as it is (ServeProtocol); the
+// engine's own command line, which takes the Java engine's words, is parsed into it here:
+//   <input> output <output> [input_pw <password>|PROMPT] [allow <right>...]
+//   [owner_pw <password>|PROMPT] [user_pw <password>|PROMPT] [encrypt_aes128|encrypt_aes256] [dont_ask]
 // Pure: words in, a request or the reason it is not one out.
 #pragma once
 
@@ -9,6 +11,13 @@
 #include <vector>
 
 namespace EngineRequest {
+
+enum class Operation
+{
+    Protect,   // an input without a password gets one
+    Change,    // an encrypted input, opened with its owner password, gets new passwords, rights, method
+    Unprotect, // an encrypted input, opened with its owner password, is written without any
+};
 
 enum class Strength
 {
@@ -20,23 +29,23 @@ struct Password
 {
     bool given = false;
     bool prompt = false; // PROMPT: read from standard input after the engine's prompt
-    std::string text;
+    std::string text;    // UTF-8, as typed
 };
 
 struct Request
 {
+    Operation operation = Operation::Protect;
     std::string input;
     std::string output;
-    std::vector<std::string> rights; // the "allow" keywords, lower case, as given
+    unsigned permissions = 0; // the permission bits granted (Rights::BitsFor of the rights asked)
     Password owner;
     Password user;
+    Password current; // the input's owner password, for Change and Unprotect
     Strength strength = Strength::Aes128;
 };
 
-// The request, or nothing with `error` saying what is wrong.
+// The request, or nothing with `error` saying what is wrong. With input_pw the request changes the
+// input's protection (new passwords given) or takes it off (none given).
 std::optional<Request> Parse(const std::vector<std::string>& words, std::string& error);
-
-// The eight rights a reader may keep, by the keywords the command line names them with.
-bool IsRight(const std::string& keyword);
 
 } // namespace EngineRequest

@@ -1,18 +1,21 @@
 // How a job talks to the engine it keeps running for all its entries, over the engine's standard
-// input and output (one socket). Pure: bytes in, words or a status out.
+// input and output (one socket). Pure: bytes in, a typed request or result out.
 //
 // A request is a header of two 32-bit numbers in the machine's order, the payload's length and how
-// many folder descriptors come with the header, then the payload: the words of one engine command
-// line (without the program), each ended by a zero byte. The folders become descriptors 3, 4, ...
-// for that request only. Passwords are typed at the prompts as in a run of its own; the engine ends
-// the request with the line "Done: <exit status>" on its standard output, after its error lines.
+// many folder descriptors come with the header, then the payload: the request's fields as names
+// and values, each ended by a zero byte ("operation", "input", "output", "permissions", "method",
+// and "owner", "user", "current" for the passwords given). Passwords travel as data on the socket,
+// never as words or at prompts. The folders become descriptors 3, 4, ... for that request only.
+// The engine ends the request with the line "Done: written|refused|failed" on its standard output,
+// after its error lines: refused is the file's fault, failed the engine's own.
 #pragma once
+
+#include "EngineRequest.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace ServeProtocol {
 
@@ -30,15 +33,23 @@ struct Header
     std::uint32_t folders = 0;
 };
 
-// The header and payload of a request; nothing when a word holds a zero byte or it is too long.
-std::optional<std::string> EncodeRequest(const std::vector<std::string>& words, std::uint32_t folders);
+// How a request ended.
+enum class Result
+{
+    Written, // the output is written
+    Refused, // the input cannot be done as asked (not a PDF, a wrong password, ...): nothing written
+    Failed,  // the engine itself failed (out of memory, the disk): nothing written, no fault of the file
+};
+
+// The header and payload of a request; nothing when a field holds a zero byte or it is too long.
+std::optional<std::string> EncodeRequest(const EngineRequest::Request& request, std::uint32_t folders);
 // The header, or nothing when it asks for more than a request may hold.
 std::optional<Header> DecodeHeader(std::string_view bytes);
-// The words of a payload; nothing when it does not end with a word's end.
-std::optional<std::vector<std::string>> DecodeWords(std::string_view payload);
+// The request a payload holds; nothing when it is not one (a field unknown, missing or twice).
+std::optional<EngineRequest::Request> DecodeRequest(std::string_view payload);
 
-std::string DoneLine(int status);
-// The status of a line the engine printed (without its line end), or nothing for any other line.
-std::optional<int> StatusOf(std::string_view line);
+std::string DoneLine(Result result);
+// The result a line the engine printed says (without its line end), or nothing for any other line.
+std::optional<Result> ResultOf(std::string_view line);
 
 } // namespace ServeProtocol

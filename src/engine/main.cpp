@@ -1,9 +1,9 @@
-// sealwright-engine: writes a password-protected copy of a PDF, with the command line, prompts and
-// exit statuses of the Java engine the batch run also drives. No Qt, so that it starts at once.
-// With "--serve <pid>" it serves one job's requests one after another instead (see ServeProtocol).
+// sealwright-engine: writes a copy of a PDF protected, with its protection changed, or without it.
+// Run on its own it takes the Java engine's command line, prompts and exit statuses; with
+// "--serve <pid>" it serves one job's typed requests one after another (see ServeProtocol). No Qt,
+// so that it starts at once.
 #include "Encryption.h"
 #include "EngineRequest.h"
-#include "SaslPrep.h"
 #include "ServeProtocol.h"
 
 #include <cerrno>
@@ -55,6 +55,13 @@ bool ReadAtPrompt(const char* who, std::string& password)
     return ReadLine(password);
 }
 
+// The input's own password, asked for in words the batch run tells from the two above.
+bool ReadInputPassword(std::string& password)
+{
+    std::cout << "Please enter the password that opens the input PDF:" << std::endl;
+    return ReadLine(password);
+}
+
 int Fail(int status, const std::string& message)
 {
     std::cerr << "Error: " << message << std::endl;
@@ -70,74 +77,60 @@ void Wipe(std::string& secret)
     secret.clear();
 }
 
-int Protect(const std::vector<std::string>& words)
+// How a request ended, and the exit status a run of its own ends with for it: 1 for a file or a
+// request that cannot be done, 2 for the engine's own failure, as the Java engine has it.
+ServeProtocol::Result Execute(EngineRequest::Request& request)
 {
-    std::string error;
-    const auto request = EngineRequest::Parse(words, error);
-    if (!request)
-        return Fail(InputOrUsageError, error);
-    std::string owner = request->owner.text;
-    std::string user = request->user.text;
     struct Wiped
     {
-        std::string& a;
-        std::string& b;
+        EngineRequest::Request& r;
         ~Wiped()
         {
-            Wipe(a);
-            Wipe(b);
+            Wipe(r.owner.text);
+            Wipe(r.user.text);
+            Wipe(r.current.text);
         }
-    } wiped{owner, user};
-    if ((request->owner.prompt && !ReadAtPrompt("owner", owner)) ||
-        (request->user.prompt && !ReadAtPrompt("user", user)))
-        return Fail(InputOrUsageError, "no password was typed");
-    if (request->strength == EngineRequest::Strength::Aes256) {
-        // PDF 2.0 readers prepare what is typed with SASLprep; the file must hold the same.
-        for (std::string* password : {&owner, &user}) {
-            SaslPrep::Prepared prepared = SaslPrep::Prepare(*password);
-            if (prepared.problem != SaslPrep::Problem::None)
-                return Fail(InputOrUsageError, "a password has characters PDF 2.0 does not allow (SASLprep)");
-            Wipe(*password);
-            *password = prepared.text;
-            Wipe(prepared.text);
-        }
+    } wiped{request};
+    try {
+        std::string message;
+        const Encryption::Result result = Encryption::Write(request, message);
+        if (result == Encryption::Result::Written)
+            return ServeProtocol::Result::Written;
+        Fail(0, message);
+        return Encryption::IsRefusal(result) ? ServeProtocol::Result::Refused : ServeProtocol::Result::Failed;
+    } catch (const std::bad_alloc&) {
+        Fail(0, "the engine ran out of memory");
+    } catch (const std::exception& e) {
+        Fail(0, e.what());
     }
-    // Whoever may open the file would hold every right.
-    if (!owner.empty() && owner == user)
-        return Fail(InputOrUsageError, "the owner password and the user password are the same");
-    if (request->strength == EngineRequest::Strength::Aes128) {
-        // AES-128 files hold Latin-1 passwords; AES-256 ones hold UTF-8, as PDF 2.0 says.
-        auto ownerBytes = Encryption::Latin1FromUtf8(owner);
-        auto userBytes = Encryption::Latin1FromUtf8(user);
-        if (!ownerBytes || !userBytes)
-            return Fail(InputOrUsageError, "a password has invalid characters for AES-128");
-        Wipe(owner);
-        Wipe(user);
-        owner = *ownerBytes;
-        user = *userBytes;
-        Wipe(*ownerBytes);
-        Wipe(*userBytes);
-    }
-    std::string message;
-    switch (Encryption::Protect(*request, owner, user, message)) {
-    case Encryption::Result::Written:
+    return ServeProtocol::Result::Failed;
+}
+
+int StatusFor(ServeProtocol::Result result)
+{
+    switch (result) {
+    case ServeProtocol::Result::Written:
         return Success;
-    case Encryption::Result::InputUnreadable:
-    case Encryption::Result::InputEncrypted:
-        return Fail(InputOrUsageError, message);
-    case Encryption::Result::WriteFailed:
-        return Fail(Unexpected, message);
+    case ServeProtocol::Result::Refused:
+        return InputOrUsageError;
+    case ServeProtocol::Result::Failed:
+        break;
     }
     return Unexpected;
 }
 
-int ProtectCaught(const std::vector<std::string>& words)
+// A run of its own: the Java engine's command line, passwords typed at its prompts.
+int RunAlone(const std::vector<std::string>& words)
 {
-    try {
-        return Protect(words);
-    } catch (const std::exception& e) {
-        return Fail(Unexpected, e.what());
-    }
+    std::string error;
+    auto request = EngineRequest::Parse(words, error);
+    if (!request)
+        return Fail(InputOrUsageError, error);
+    if ((request->current.prompt && !ReadInputPassword(request->current.text)) ||
+        (request->owner.prompt && !ReadAtPrompt("owner", request->owner.text)) ||
+        (request->user.prompt && !ReadAtPrompt("user", request->user.text)))
+        return Fail(InputOrUsageError, "no password was typed");
+    return StatusFor(Execute(*request));
 }
 
 // Reads exactly `size` bytes from standard input; false at its end or on an error.
@@ -155,9 +148,9 @@ bool ReadExactly(char* data, size_t size)
     return true;
 }
 
-// The next request's words, its folders put at 3, 4, ...; nothing once the job has closed the input
-// or sent what is no request.
-std::optional<std::vector<std::string>> NextRequest()
+// The next request, its folders put at 3, 4, ...; nothing once the job has closed the input or sent
+// what is no request.
+std::optional<EngineRequest::Request> NextRequest()
 {
     char header[ServeProtocol::HeaderBytes];
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * ServeProtocol::MaxFolders)];
@@ -205,7 +198,7 @@ std::optional<std::vector<std::string>> NextRequest()
         ::close(fd);
     if (!placed)
         return std::nullopt;
-    return ServeProtocol::DecodeWords(payload);
+    return ServeProtocol::DecodeRequest(payload);
 }
 
 // Serves requests until the job closes the input. The engine dies with the process that started
@@ -218,14 +211,14 @@ int Serve(const char* parentText)
     if (*parentText == '\0' || *end != '\0' || ::getppid() != pid_t(parent))
         return Fail(Unexpected, "the process that started the engine is gone");
     for (;;) {
-        const auto words = NextRequest();
-        if (!words) {
+        auto request = NextRequest();
+        if (!request) {
             (void)::close_range(3, ~0U, 0); // a request that is no request leaves no folder open
             return Success;
         }
-        const int status = ProtectCaught(*words);
+        const ServeProtocol::Result result = Execute(*request);
         (void)::close_range(3, ~0U, 0);
-        std::cout << ServeProtocol::DoneLine(status) << std::flush;
+        std::cout << ServeProtocol::DoneLine(result) << std::flush;
         if (!std::cout)
             return Unexpected;
     }
@@ -237,5 +230,5 @@ int main(int argc, char* argv[])
 {
     if (argc == 3 && std::string(argv[1]) == ServeProtocol::ServeWord)
         return Serve(argv[2]);
-    return ProtectCaught(std::vector<std::string>(argv + 1, argv + argc));
+    return RunAlone(std::vector<std::string>(argv + 1, argv + argc));
 }

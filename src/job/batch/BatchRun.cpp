@@ -1,6 +1,7 @@
 #include "BatchRun.h"
 
 #include "EngineWorker.h"
+#include "EntryOperation.h"
 #include "FileOps.h"
 #include "Folders.h"
 #include "InputCheck.h"
@@ -65,7 +66,7 @@ Result WriteProblem(const char* step, int error)
 // The engine's words go to the user as words about the user's own files: the private names it was
 // given, reached through its folder descriptors, mean nothing to anyone. A password it might
 // repeat never goes.
-QString EngineWordsForUser(QString line, const ProtectionSettings& settings,
+QString EngineWordsForUser(QString line, const QStringList& secrets,
                            const QList<std::pair<QString, QString>>& privateToShown)
 {
     for (const auto& [privateName, shown] : privateToShown) {
@@ -73,7 +74,7 @@ QString EngineWordsForUser(QString line, const ProtectionSettings& settings,
                                       QRegularExpression::escape(QFileInfo(privateName).fileName()));
         line.replace(path, QFileInfo(shown).fileName());
     }
-    for (const QString& password : {settings.OwnerPassword, settings.UserPassword}) {
+    for (const QString& password : secrets) {
         if (!password.isEmpty())
             line.replace(password, QStringLiteral("***"));
     }
@@ -100,29 +101,34 @@ private:
     QString m_path;
 };
 
-// The steps on one entry's files. The engine is whatever runner the job picked for its kind.
-class EntryProtector
+// The steps on one entry's files, the same for every operation: a private input, the engine's
+// room, the checks that the original is still the file that was read, its backup or removal, and
+// every way each can fail. The operation says what the engine does and how its copy is checked;
+// the engine is whatever runner the job picked for its kind.
+class FileTransaction
 {
 public:
-    EntryProtector(const BatchOptions& options, EngineSource source, EngineRunner engine,
-                   QString workingFolder, EngineWorker* worker, Leftovers::Journal& journal)
+    FileTransaction(const BatchOptions& options, EngineSource source, EngineRunner engine,
+                    QString workingFolder, EngineWorker* worker, Leftovers::Journal& journal)
         : m_options(options), m_source(std::move(source)), m_engine(std::move(engine)),
           m_workingFolder(std::move(workingFolder)), m_worker(worker), m_journal(journal)
     {
     }
 
-    EntryReport Protect(const QString& inputPath, const ProtectionSettings& settings)
+    EntryReport Run(const QString& inputPath, EntryOperation& operation)
     {
-        m_settings = &settings;
+        m_operation = &operation;
+        m_settings = &operation.settings();
         m_notices.clear();
         m_findings = {};
         m_readDigest.reset();
         const Result result = Attempt(inputPath);
         if (!result.cause.isEmpty())
-            qCInfo(lcFiles) << "not protected:" << inputPath << "at" << result.cause.step << ":"
+            qCInfo(lcFiles) << "not done:" << inputPath << "at" << result.cause.step << ":"
                             << (result.cause.error ? QString::fromLocal8Bit(std::strerror(result.cause.error))
                                                    : result.cause.detail);
-        return {inputPath, result.outcome, result.cause, m_notices};
+        return {inputPath, result.outcome,        result.cause,
+                m_notices, operation.operation(), operation.openedWith()};
     }
 
 private:
@@ -139,7 +145,7 @@ private:
         case FileOps::NameProblem::LookAlike:
             return {EntryOutcome::AmbiguousName};
         }
-        const QString outputPath = OutputPathFor(inputPath);
+        const QString outputPath = m_operation->CopyPath(inputPath);
         const QString folder = QFileInfo(outputPath).path();
         const QString folderKey = FileOps::FolderKey(folder);
         // The same name however it is reached; and the same file whatever its name.
@@ -148,7 +154,7 @@ private:
         if (!original) {
             if (m_listedSeen.contains(listedKey))
                 return {EntryOutcome::SameFileDone};
-            if (QFileInfo(outputPath).isFile() && QFileInfo(inputPath + BackupSuffix).isFile())
+            if (QFileInfo(outputPath).isFile() && QFileInfo(m_operation->BackupPath(inputPath)).isFile())
                 return {EntryOutcome::ProtectedEarlier};
             return {EntryOutcome::Missing};
         }
@@ -171,7 +177,7 @@ private:
             return {EntryOutcome::OutputTaken};
         // The engine refuses equal passwords on its command line but takes them at its prompts;
         // such an entry is refused here, as the engine always did.
-        if (PasswordRules::OwnerSameAsUser(*m_settings))
+        if (m_operation->PasswordsClash())
             return MarkFailed(inputPath, *original, {EntryOutcome::EngineRefused});
         if (!FileOps::HasRoomFor(folder, original->size + SpareRoom))
             return {EntryOutcome::NoRoom, {QStringLiteral("check the room on the disk"), ENOSPC, {}}};
@@ -191,7 +197,7 @@ private:
     // backup; a version saved meanwhile goes back to its name.
     Result MarkFailed(const QString& inputPath, const FileOps::FileIdentity& engineRead, Result failed)
     {
-        const QString failureName = inputPath + FailureSuffix;
+        const QString failureName = m_operation->FailurePath(inputPath);
         // Left under its own name if the failure name is taken; the entry stays failed all the same.
         // A file moved away meanwhile is no longer the file that failed.
         if (const FileOps::Renamed renamed = FileOps::RenameNoReplace(inputPath, failureName);
@@ -226,7 +232,7 @@ private:
     {
         if (m_options.beforeOriginalMoves)
             m_options.beforeOriginalMoves(inputPath);
-        const QString backup = inputPath + BackupSuffix;
+        const QString backup = m_operation->BackupPath(inputPath);
         if (const FileOps::Renamed moved = FileOps::RenameNoReplace(inputPath, backup);
             moved.result != FileOps::RenameResult::Done) {
             m_notices.append({EntryNotice::Kind::OriginalLeftInPlace, moved.error});
@@ -295,9 +301,9 @@ private:
         if (privateOutput.path.isEmpty())
             return WriteProblem("create the copy", privateOutput.error);
         // One parse says all the job must respect about the input.
-        m_findings = InputCheck::Look(input.path());
-        if (m_findings.encrypted)
-            return {EntryOutcome::AlreadyEncrypted};
+        m_findings = InputCheck::Look(input.path(), m_operation->PasswordsToTry());
+        if (const std::optional<EntryOutcome> refused = m_operation->Refusal(m_findings))
+            return {*refused};
         if (m_findings.signedDocument && !m_settings->AlsoSigned)
             return {EntryOutcome::Signed};
 
@@ -340,6 +346,13 @@ private:
         return engine;
     }
 
+    // What the engine's words must never show.
+    QStringList Secrets() const
+    {
+        return QStringList{m_settings->OwnerPassword, m_settings->UserPassword} +
+               m_operation->PasswordsToTry();
+    }
+
     // One engine run and the check of its copy: Protected when the copy holds the input's pages as asked.
     // `shownAs` pairs the private names with the names the user knows.
     Result RunEngine(const QString& input, const QString& copy, qint64 inputSize, const QString& folder,
@@ -350,8 +363,7 @@ private:
         engineOptions.timeLimit = m_options.timeLimit + m_options.timeLimitPerMiB * mebibytes;
         engineOptions.workingFolder = m_workingFolder;
         engineOptions.worker = m_worker;
-        const auto run =
-            m_engine(CommandLine::BuildEngineCommand(m_source.path, input, copy, *m_settings), engineOptions);
+        const auto run = m_engine(m_operation->Command(m_source.path, input, copy), engineOptions);
         if (!run)
             return {EntryOutcome::EngineUnavailable};
         if (run->timedOut) {
@@ -369,10 +381,13 @@ private:
                 return {EntryOutcome::NoRoom, {step, ENOSPC, {}}};
             if (const int refused = FileOps::FolderRefusesWrites(folder))
                 return WriteProblem("write the copy", refused);
-            return {run->endedBySignal() ? EntryOutcome::EngineKilled : EntryOutcome::EngineRefused,
-                    {step, 0, EngineWordsForUser(run->errorLine, *m_settings, shownAs)}};
+            const EntryOutcome outcome = run->endedBySignal()  ? EntryOutcome::EngineKilled
+                                         : run->engineFailed() ? EntryOutcome::EngineFailed
+                                                               : EntryOutcome::EngineRefused;
+            return {outcome, {step, 0, EngineWordsForUser(run->errorLine, Secrets(), shownAs)}};
         }
-        const OutputCheck::Verdict verdict = OutputCheck::Check(copy, input, *m_settings);
+        const OutputCheck::Verdict verdict = OutputCheck::Check(
+            copy, input, m_operation->Expectation(m_source.path == m_options.ownEngine.path));
         // A copy cut short by a full disk is no fault of the file's either.
         if (!verdict.sound)
             return FileOps::HasRoomFor(folder, inputSize)
@@ -387,7 +402,8 @@ private:
     const QString m_workingFolder;
     EngineWorker* const m_worker; // the job's own engine process, or none
     Leftovers::Journal& m_journal;
-    const ProtectionSettings* m_settings = nullptr; // the entry's, while it is in hand
+    EntryOperation* m_operation = nullptr;          // the entry's, while it is in hand
+    const ProtectionSettings* m_settings = nullptr; // its settings
     QList<EntryNotice> m_notices;
     InputCheck::Findings m_findings;        // of the entry in hand
     std::optional<QByteArray> m_readDigest; // of the bytes the engine read, for the entry in hand
@@ -420,10 +436,13 @@ void RemoveEngineFolders()
     }
 }
 
-// AES-256 only the program's own engine writes; AES-128 the installed one, unless the build says.
-const EngineSource& EngineFor(const ProtectionSettings& settings, const BatchOptions& options)
+// AES-256 only the program's own engine writes, and only it changes or takes off protection;
+// AES-128 the installed one, unless the build says.
+const EngineSource& EngineFor(const JobRequest& request, const BatchOptions& options)
 {
-    const bool own = settings.Encryption == EncryptionMethod::Aes256 || BuildSettings::OwnEngineForAes128;
+    const bool own = request.operation != Operation::Protect ||
+                     request.settings.Encryption == EncryptionMethod::Aes256 ||
+                     BuildSettings::OwnEngineForAes128;
     return own ? options.ownEngine : options.engine;
 }
 
@@ -449,7 +468,7 @@ void ProtectEach(const JobRequest& request, const BatchOptions& options, JobRepo
     }
     Leftovers::RemoveWhileLocked();
     Leftovers::Journal journal;
-    const EngineSource& engine = EngineFor(request.settings, options);
+    const EngineSource& engine = EngineFor(request, options);
     // A failed write shows up below as a missing engine, entry by entry.
     if (engine.embedded)
         (void)Engine::ExtractEngine(engine.path);
@@ -463,8 +482,8 @@ void ProtectEach(const JobRequest& request, const BatchOptions& options, JobRepo
     std::unique_ptr<EngineWorker> worker;
     if (options.serveOwnEngine && !engine.embedded && engine.path == options.ownEngine.path)
         worker = std::make_unique<EngineWorker>(engine.path);
-    EntryProtector protector(options, engine, RunnerFor(engine, options, engineFolder->path()),
-                             engineFolder->path(), worker.get(), journal);
+    FileTransaction transaction(options, engine, RunnerFor(engine, options, engineFolder->path()),
+                                engineFolder->path(), worker.get(), journal);
     const qsizetype count = request.entries.size();
     for (qsizetype i = 0; i < count; ++i) {
         const JobEntry& currentEntry = request.entries.at(i);
@@ -482,8 +501,8 @@ void ProtectEach(const JobRequest& request, const BatchOptions& options, JobRepo
                  {QStringLiteral("match the password table"), 0, currentEntry.refusalDetail}});
             continue;
         }
-        const ProtectionSettings settings = request.SettingsFor(currentEntry);
-        report.entries.append(protector.Protect(currentEntry.path, settings));
+        EntryOperation operation(request, currentEntry);
+        report.entries.append(transaction.Run(currentEntry.path, operation));
     }
 }
 

@@ -72,6 +72,16 @@ constexpr std::array<OutcomeRow, JobOutcome::Count> Table{{
     {O::NoJobLock, K::Skipped, false, true,
      QT_TRANSLATE_NOOP("OutcomeTexts", "工作目录和临时目录都不可写，无法确认没有其他加密任务在进行"),
      QT_TRANSLATE_NOOP("OutcomeTexts", "无法确认没有其他加密任务在进行。"), 4},
+    {O::EngineFailed, K::Failed, false, true,
+     QT_TRANSLATE_NOOP("OutcomeTexts", "加密程序自身出错（例如内存不足），文件未改动")},
+    {O::NotEncrypted, K::Skipped, false, true, QT_TRANSLATE_NOOP("OutcomeTexts", "文件没有密码，未改动")},
+    {O::NoPasswordOpens, K::Skipped, false, true,
+     QT_TRANSLATE_NOOP("OutcomeTexts", "给出的密码都打不开此文件，文件未改动")},
+    {O::OpensOnlyAsUser, K::Skipped, false, true,
+     QT_TRANSLATE_NOOP("OutcomeTexts",
+                       "给出的密码只是此文件的打开密码，更改或解除密码需要它的管理员密码；文件未改动")},
+    {O::UnsupportedSecurity, K::Skipped, false, true,
+     QT_TRANSLATE_NOOP("OutcomeTexts", "文件用证书或本程序不支持的方式加密，无法打开；文件未改动")},
     {O::Interrupted, K::Skipped, false, true, QT_TRANSLATE_NOOP("OutcomeTexts", "加密过程意外中断"),
      QT_TRANSLATE_NOOP("OutcomeTexts", "加密过程意外中断。"), 1},
 }};
@@ -120,11 +130,11 @@ bool NeedsAttention(EntryOutcome outcome)
     return Row(outcome).attention;
 }
 
-QString ResultWord(EntryOutcome outcome)
+QString ResultWord(EntryOutcome outcome, Operation operation)
 {
     switch (KindOf(outcome)) {
     case OutcomeKind::Protected:
-        return QCoreApplication::translate("OutcomeTexts", "已加密");
+        return Operations::DoneWord(operation);
     case OutcomeKind::Failed:
         return QCoreApplication::translate("OutcomeTexts", "失败");
     case OutcomeKind::Skipped:
@@ -133,11 +143,11 @@ QString ResultWord(EntryOutcome outcome)
     return QCoreApplication::translate("OutcomeTexts", "跳过");
 }
 
-QString Keyword(EntryOutcome outcome)
+QString Keyword(EntryOutcome outcome, Operation operation)
 {
     switch (KindOf(outcome)) {
     case OutcomeKind::Protected:
-        return QStringLiteral("protected");
+        return Operations::DoneKeyword(operation);
     case OutcomeKind::Failed:
         return QStringLiteral("failed");
     case OutcomeKind::Skipped:

@@ -2,7 +2,8 @@
 
 JobRequest JobRequest::From(const ProtectionSettings& settings, const FileList& fileList)
 {
-    JobRequest request{settings, {}};
+    JobRequest request;
+    request.settings = settings;
     request.entries.reserve(fileList.size());
     for (const QString& path : fileList)
         request.entries.append({path, std::nullopt, std::nullopt});

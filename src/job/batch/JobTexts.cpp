@@ -109,9 +109,24 @@ QString NoticeText(const EntryNotice& notice)
     return {};
 }
 
+QString OpenedWithText(const OpenedWith& opened)
+{
+    const QString who = opened.asOwner ? QCoreApplication::translate("OutcomeTexts", "管理员密码")
+                                       : QCoreApplication::translate("OutcomeTexts", "打开密码");
+    if (opened.tableRow > 0)
+        return QCoreApplication::translate("OutcomeTexts", "表格第 %1 行的密码是它的%2")
+            .arg(opened.tableRow)
+            .arg(who);
+    return QCoreApplication::translate("OutcomeTexts", "第 %1 个密码是它的%2").arg(opened.candidate).arg(who);
+}
+
 QString ReasonFor(const EntryReport& entry)
 {
-    QString reason = JobOutcome::ReasonText(entry.outcome) + InBrackets(CauseText(entry.cause));
+    QString reason = (entry.outcome == EntryOutcome::Protected ? Operations::DoneWord(entry.operation)
+                                                               : JobOutcome::ReasonText(entry.outcome)) +
+                     InBrackets(CauseText(entry.cause));
+    if (entry.openedWith)
+        reason += QCoreApplication::translate("OutcomeTexts", "；") + OpenedWithText(*entry.openedWith);
     for (const EntryNotice& notice : entry.notices)
         reason += QCoreApplication::translate("OutcomeTexts", "；") + NoticeText(notice);
     return reason;
@@ -143,7 +158,7 @@ QStringList ResultFields(const EntryReport& entry)
 {
     const QFileInfo file(entry.path);
     return {OneLine(file.fileName()), OneLine(QDir::toNativeSeparators(file.path())),
-            JobOutcome::ResultWord(entry.outcome), ReasonFor(entry)};
+            JobOutcome::ResultWord(entry.outcome, entry.operation), ReasonFor(entry)};
 }
 
 namespace {

@@ -13,12 +13,12 @@ QString FileNameWithoutExt(const QString& path)
     return QFileInfo(path).completeBaseName();
 }
 
-QString OutputPathFor(const QString& inputPath)
+QString OutputPathFor(const QString& inputPath, Operation operation)
 {
     QString folder = inputPath.left(inputPath.lastIndexOf(Separator) + 1);
     if (folder.endsWith(Separator))
         folder.chop(1);
-    const QString name = FileNameWithoutExt(inputPath) + EncryptedSuffix + OutputExtension;
+    const QString name = FileNameWithoutExt(inputPath) + Operations::CopySuffix(operation) + OutputExtension;
     // A bare file name has no folder part; its copy goes beside it, not to the root folder.
     if (folder.isEmpty() && !inputPath.startsWith(Separator))
         return name;
@@ -27,8 +27,14 @@ QString OutputPathFor(const QString& inputPath)
 
 bool IsJobsOwnName(const QString& fileName)
 {
-    return fileName.endsWith(EncryptedSuffix + OutputExtension, Qt::CaseInsensitive) ||
-           fileName.endsWith(BackupSuffix) || fileName.endsWith(FailureSuffix);
+    for (int i = 0; i < Operations::Count; ++i) {
+        const Operation operation = Operation(i);
+        if (fileName.endsWith(Operations::CopySuffix(operation) + OutputExtension, Qt::CaseInsensitive) ||
+            fileName.endsWith(Operations::BackupSuffix(operation)) ||
+            fileName.endsWith(Operations::FailureSuffix(operation)))
+            return true;
+    }
+    return false;
 }
 
 } // namespace OutputNames

@@ -1,6 +1,7 @@
 #include "InputCheck.h"
 
 #include "JobLog.h"
+#include "PasswordBytes.h"
 
 #include <QFile>
 
@@ -40,9 +41,35 @@ bool DeclaresPdfA(QPDF& pdf)
     return xmp.find("pdfaid:part") != std::string::npos;
 }
 
+// What a reader finds in a file it has opened.
+void LookInside(QPDF& pdf, Findings& findings)
+{
+    findings.signedDocument = HasSignature(pdf);
+    findings.pdfA = DeclaresPdfA(pdf);
+}
+
+// How a file opens with one typed password, in any form it may be held: 0 not, 1 as a user, 2 as owner.
+int OpensWith(const QString& path, const QString& password, Findings* inside)
+{
+    for (const std::string& form : PasswordBytes::Candidates(password.toUtf8().toStdString())) {
+        try {
+            QPDF pdf;
+            pdf.setSuppressWarnings(true);
+            pdf.processFile(QFile::encodeName(path).constData(), form.c_str());
+            if (inside)
+                LookInside(pdf, *inside);
+            return pdf.ownerPasswordMatched() ? 2 : 1;
+        } catch (const QPDFExc& e) {
+            if (e.getErrorCode() != qpdf_e_password)
+                return 0;
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
-Findings Look(const QString& path)
+Findings Look(const QString& path, const QStringList& passwords)
 {
     Findings findings;
     try {
@@ -50,16 +77,29 @@ Findings Look(const QString& path)
         pdf.setSuppressWarnings(true);
         pdf.processFile(QFile::encodeName(path).constData());
         findings.encrypted = pdf.isEncrypted();
-        if (findings.encrypted)
-            return findings;
-        findings.signedDocument = HasSignature(pdf);
-        findings.pdfA = DeclaresPdfA(pdf);
+        if (!findings.encrypted)
+            LookInside(pdf, findings);
     } catch (const QPDFExc& e) {
         findings.encrypted = e.getErrorCode() == qpdf_e_password; // a user password keeps the reader out
+        // An encryption filter other than the standard one: certificates, or a plug-in's.
+        findings.unsupportedSecurity = e.getErrorCode() == qpdf_e_unsupported;
+        findings.encrypted = findings.encrypted || findings.unsupportedSecurity;
         if (!findings.encrypted)
             qCInfo(lcJob, "input not read as a PDF: %s", e.what()); // the engine will refuse it
     } catch (const std::exception& e) {
         qCInfo(lcJob, "input not read as a PDF: %s", e.what());
+    }
+    if (!findings.encrypted || findings.unsupportedSecurity)
+        return findings;
+    for (int i = 0; i < passwords.size() && !findings.openedAsOwner; ++i) {
+        Findings inside;
+        const int opens = OpensWith(path, passwords.at(i), &inside);
+        if (opens == 0 || (opens == 1 && findings.openedBy >= 0))
+            continue;
+        findings.openedBy = i;
+        findings.openedAsOwner = opens == 2;
+        findings.signedDocument = inside.signedDocument;
+        findings.pdfA = inside.pdfA;
     }
     return findings;
 }

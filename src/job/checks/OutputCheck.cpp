@@ -1,7 +1,8 @@
 #include "OutputCheck.h"
 
 #include "JobLog.h"
-#include "SaslPrep.h"
+#include "PasswordBytes.h"
+#include "Rights.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -22,6 +23,9 @@
 #include <vector>
 
 namespace {
+
+using OutputCheck::Expectation;
+using OutputCheck::PermissionBitsFor;
 
 // A stream's data as a digest, decoded where the reader can, else as stored; the same rule on both
 // sides, so a stream in a filter the reader lacks (or an image kept as JPEG) is still compared. A
@@ -269,44 +273,109 @@ private:
     std::set<std::pair<QPDFObjGen, QPDFObjGen>> m_paired;
 };
 
-// Encrypted by the method asked for (AES-128 is revision 4, AES-256 revision 6), and opened by the
-// owner password, or the user password when there is no owner password.
-bool OpensAsAsked(QPDF& copy, const ProtectionSettings& settings)
+// The password bytes a file of `revision` holds for `password`, by the one rule the engine follows.
+std::string BytesFor(const QString& password, int revision)
 {
-    const bool wantsEncryption = !settings.OwnerPassword.isEmpty() || !settings.UserPassword.isEmpty();
-    if (!wantsEncryption)
-        return true;
-    int revision = 0;
-    int permissions = 0;
-    if (!copy.isEncrypted(revision, permissions))
-        return false;
-    if (revision != (settings.Encryption == EncryptionMethod::Aes256 ? 6 : 4))
-        return false;
-    return settings.OwnerPassword.isEmpty() ? copy.userPasswordMatched() : copy.ownerPasswordMatched();
+    return PasswordBytes::ForRevision(password.toUtf8().toStdString(), revision)
+        .value_or(password.toUtf8().toStdString());
 }
 
-// The password bytes a copy holds: Latin-1 for AES-128, the only characters its engines take;
-// UTF-8 for AES-256, as PDF 2.0 says.
-std::string EnginePasswordBytes(const QString& password, EncryptionMethod method)
+int RevisionOf(EncryptionMethod method)
 {
-    if (method == EncryptionMethod::Aes128)
-        return password.toLatin1().toStdString();
-    // What the engine stored, and what a PDF 2.0 reader makes of the typed password.
-    const SaslPrep::Prepared prepared = SaslPrep::Prepare(password.toUtf8().toStdString());
-    return prepared.problem == SaslPrep::Problem::None ? prepared.text : password.toUtf8().toStdString();
+    return method == EncryptionMethod::Aes256 ? 6 : 4;
 }
 
-// True when the file opens with no password at all: a copy that should need its user password.
-bool OpensWithoutPassword(const QString& path)
+// How a file opens with `password`: not at all, as a reader, or as its owner.
+enum class Opens
+{
+    Not,
+    AsUser,
+    AsOwner,
+};
+
+Opens OpensWith(const QString& path, const std::string& password)
 {
     try {
         QPDF pdf;
         pdf.setSuppressWarnings(true);
-        pdf.processFile(QFile::encodeName(path).constData(), "");
-        return true;
+        pdf.processFile(QFile::encodeName(path).constData(), password.c_str());
+        return pdf.ownerPasswordMatched() ? Opens::AsOwner : Opens::AsUser;
     } catch (const QPDFExc& e) {
-        return e.getErrorCode() != qpdf_e_password; // unreadable otherwise: the check fails it anyway
+        if (e.getErrorCode() != qpdf_e_password)
+            throw; // unreadable otherwise: the check fails it anyway
+        return Opens::Not;
     }
+}
+
+// Opens `pdf` with the first form of `password` that opens it; any form at all for an input,
+// whose method is not known beforehand.
+void OpenInput(QPDF& pdf, const QString& path, const QString& password)
+{
+    const std::vector<std::string> forms = PasswordBytes::Candidates(password.toUtf8().toStdString());
+    for (size_t i = 0; i < forms.size(); ++i) {
+        try {
+            pdf.processFile(QFile::encodeName(path).constData(), forms[i].c_str());
+            return;
+        } catch (const QPDFExc& e) {
+            if (e.getErrorCode() != qpdf_e_password || i + 1 == forms.size())
+                throw;
+        }
+    }
+}
+
+// The copy, opened by the owner password, holds the encryption asked for; every other password
+// opens it as asked and no more.
+bool ProvesPasswordsAndRights(QPDF& copy, const QString& path, const Expectation& expected)
+{
+    int revision = 0;
+    int permissions = 0;
+    int version = 0;
+    QPDF::encryption_method_e streams = QPDF::e_none;
+    QPDF::encryption_method_e strings = QPDF::e_none;
+    QPDF::encryption_method_e files = QPDF::e_none;
+    if (!copy.isEncrypted(revision, permissions, version, streams, strings, files)) {
+        qCInfo(lcJob) << "copy is not encrypted";
+        return false;
+    }
+    const int wanted = RevisionOf(expected.method);
+    const QPDF::encryption_method_e cipher =
+        expected.method == EncryptionMethod::Aes256 ? QPDF::e_aesv3 : QPDF::e_aes;
+    if (revision != wanted || streams != cipher || strings != cipher) {
+        qCInfo(lcJob, "copy is encrypted with revision %d, not %d as asked", revision, wanted);
+        return false;
+    }
+    // Without an owner password the writer makes one of its own; the user password opens the copy.
+    if (expected.ownerPassword.isEmpty() ? !copy.userPasswordMatched() : !copy.ownerPasswordMatched()) {
+        qCInfo(lcJob) << "the owner password does not open the copy as owner";
+        return false;
+    }
+    const unsigned bits = unsigned(permissions) & Rights::Granting;
+    if (bits != PermissionBitsFor(expected)) {
+        qCInfo(lcJob, "copy grants rights %#x, not %#x as asked", bits, PermissionBitsFor(expected));
+        return false;
+    }
+    // A reader who has the user password, or none where none is asked, is a reader and no more.
+    if (!expected.ownerPassword.isEmpty() &&
+        OpensWith(path, BytesFor(expected.userPassword, wanted)) != Opens::AsUser) {
+        qCInfo(lcJob) << "the user password does not open the copy as a reader";
+        return false;
+    }
+    if (!expected.userPassword.isEmpty() && OpensWith(path, "") != Opens::Not) {
+        qCInfo(lcJob) << "copy opens without its user password";
+        return false;
+    }
+    for (const QString& former : expected.formerPasswords) {
+        if (former == expected.ownerPassword || former == expected.userPassword)
+            continue; // kept on purpose
+        for (const std::string& form : PasswordBytes::Candidates(former.toUtf8().toStdString())) {
+            const Opens opens = OpensWith(path, form);
+            if (opens == Opens::AsOwner || (opens == Opens::AsUser && !expected.userPassword.isEmpty())) {
+                qCInfo(lcJob) << "copy still opens with a former password";
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 // Field values by full name: what a reader fills the form with.
@@ -405,29 +474,57 @@ bool DamageInheritedOnly(const std::vector<QPDFExc>& copyWarnings, const std::ve
 
 namespace OutputCheck {
 
-Verdict Check(const QString& copy, const QString& input, const ProtectionSettings& settings)
+Expectation ExpectationFor(const ProtectionSettings& settings, bool ownEngine)
+{
+    Expectation expected;
+    expected.encrypted = !settings.OwnerPassword.isEmpty() || !settings.UserPassword.isEmpty();
+    expected.method = settings.Encryption;
+    expected.ownerPassword = settings.OwnerPassword;
+    expected.userPassword = settings.UserPassword;
+    expected.rights = settings.Permissions;
+    expected.screenReadersAlways = ownEngine || settings.Encryption == EncryptionMethod::Aes256;
+    return expected;
+}
+
+unsigned PermissionBitsFor(const Expectation& expected)
+{
+    const unsigned bits = Rights::BitsFor(unsigned(expected.rights.toInt()));
+    // PDF 2.0 readers always let screen readers in, and libqpdf's writer says so from revision 4 on.
+    return expected.screenReadersAlways || expected.method == EncryptionMethod::Aes256
+               ? bits | Rights::AccessibilityBit
+               : bits;
+}
+
+Verdict Check(const QString& copy, const QString& input, const Expectation& expected)
 {
     try {
+        // Opened by the owner password, or by the user password when there is no owner password.
         const QString& password =
-            settings.OwnerPassword.isEmpty() ? settings.UserPassword : settings.OwnerPassword;
+            expected.ownerPassword.isEmpty() ? expected.userPassword : expected.ownerPassword;
         QPDF written;
         written.setSuppressWarnings(true);
         // A damaged copy must fail here, not be silently rebuilt by the reader.
         written.setAttemptRecovery(false);
-        written.processFile(QFile::encodeName(copy).constData(),
-                            EnginePasswordBytes(password, settings.Encryption).c_str());
-        if (!OpensAsAsked(written, settings))
-            return {};
-        if (!settings.UserPassword.isEmpty() && OpensWithoutPassword(copy)) {
-            qCInfo(lcJob) << "copy opens without its user password";
-            return {};
+        if (expected.encrypted) {
+            written.processFile(QFile::encodeName(copy).constData(),
+                                BytesFor(password, RevisionOf(expected.method)).c_str());
+            if (!ProvesPasswordsAndRights(written, copy, expected))
+                return {};
+        } else {
+            written.processFile(QFile::encodeName(copy).constData());
+            if (written.isEncrypted()) {
+                qCInfo(lcJob) << "copy is still encrypted";
+                return {};
+            }
         }
 
         // The input may be damaged in ways the engine mends; the reader may mend them too, and says so.
         QPDF original;
         original.setSuppressWarnings(true);
-        original.processFile(QFile::encodeName(input).constData());
-
+        if (expected.inputPassword.isEmpty())
+            original.processFile(QFile::encodeName(input).constData());
+        else
+            OpenInput(original, input, expected.inputPassword);
         std::vector<QPDFPageObjectHelper> copyPages = QPDFPageDocumentHelper(written).getAllPages();
         std::vector<QPDFPageObjectHelper> inputPages = QPDFPageDocumentHelper(original).getAllPages();
         if (copyPages.size() != inputPages.size())
@@ -453,6 +550,11 @@ Verdict Check(const QString& copy, const QString& input, const ProtectionSetting
         qCInfo(lcJob, "copy not readable as asked: %s", e.what());
         return {};
     }
+}
+
+Verdict Check(const QString& copy, const QString& input, const ProtectionSettings& settings)
+{
+    return Check(copy, input, ExpectationFor(settings));
 }
 
 bool IsProtectedCopyOf(const QString& copy, const QString& input, const ProtectionSettings& settings)

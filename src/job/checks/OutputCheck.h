@@ -4,6 +4,7 @@
 #include "ProtectionSettings.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace OutputCheck {
 
@@ -13,11 +14,39 @@ struct Verdict
     bool inputRepaired = false; // the reader had to repair the input, so the engine may have guessed
 };
 
-// Whether `copy` is a whole PDF protected as `settings` asked (encrypted, and opened by the owner
-// password, or the user password when there is no owner password) that shows what `input` shows:
-// as many pages, each with the same boxes and rotation (inherited ones resolved), content, and
+// What a copy must prove beside showing what its input shows.
+struct Expectation
+{
+    // False: the copy has no encryption at all. True: it is encrypted by `method` (AES-128 is
+    // revision 4, AES-256 revision 6); the owner password opens it as owner; the user password,
+    // or the empty one when none is asked, opens it as a user and not as owner; the empty password
+    // does not open it when a user password is asked; its permission bits are exactly the rights'.
+    bool encrypted = true;
+    EncryptionMethod method = EncryptionMethod::Aes128;
+    QString ownerPassword;
+    QString userPassword;
+    PermissionSet rights;
+    // The own engine's writer always lets screen readers in, as PDF 2.0 has it; the Java engine
+    // only when asked, except with AES-256, which it does not write.
+    bool screenReadersAlways = false;
+    // Passwords that must not open the copy as owner, nor at all where a user password is asked:
+    // the input's own, when its protection is changed.
+    QStringList formerPasswords;
+    // What opens the input; empty when it has no password.
+    QString inputPassword;
+};
+
+// What a copy protected as `settings` ask must prove; `ownEngine` when the own engine writes it.
+Expectation ExpectationFor(const ProtectionSettings& settings, bool ownEngine = false);
+
+// The permission bits a copy is to hold, as the engine that writes it writes them.
+unsigned PermissionBitsFor(const Expectation& expected);
+
+// Whether `copy` is a whole PDF that proves `expected` and shows what `input` shows: as many
+// pages, each with the same boxes and rotation (inherited ones resolved), content, and
 // everything its resources and annotations reach (images, fonts, forms, patterns), decoded and
 // compared by structure, not by object number; the same form field values and embedded files.
+Verdict Check(const QString& copy, const QString& input, const Expectation& expected);
 Verdict Check(const QString& copy, const QString& input, const ProtectionSettings& settings);
 
 // Check(...).sound.

@@ -15,6 +15,7 @@ Plan PlanArguments(const EngineCommand& command, const std::function<bool(const 
         switch (argument.kind) {
         case EngineArgument::Kind::OwnerPassword:
         case EngineArgument::Kind::UserPassword:
+        case EngineArgument::Kind::CurrentPassword:
             plan.answers.push_back({argument.kind, argument.text.toUtf8()});
             bytes = "PROMPT";
             break;

@@ -25,4 +25,15 @@ QString FirstErrorLine(QByteArrayView errorOutput)
     return first;
 }
 
+bool IsJavaRuntimeFailure(const QString& errorLine)
+{
+    for (const char* words :
+         {"Could not create the Java Virtual Machine", "Error occurred during initialization of VM",
+          "Could not reserve enough space", "OutOfMemoryError", "Unhandled Java Exception"}) {
+        if (errorLine.contains(QLatin1String(words)))
+            return true;
+    }
+    return false;
+}
+
 } // namespace EngineMessages

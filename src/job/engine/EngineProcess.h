@@ -19,8 +19,13 @@ struct EngineRun
     int exitStatus = -1;
     bool timedOut = false; // ended by the time limit; its whole process group was killed
     QString errorLine;     // the engine's first error line on its standard error, or empty
+    // The engine itself failed (out of memory, its own write error, a crash it caught): never the
+    // file's fault. Both engines end with status 2 for it; the adapters also tell it by its words.
+    bool engineFault = false;
 
     bool succeeded() const { return normalExit && exitStatus == 0 && !timedOut; }
+    bool engineFailed() const { return engineFault || (normalExit && exitStatus == EngineFailureStatus); }
+    static constexpr int EngineFailureStatus = 2;
     // Killed by a signal (out of memory, killed by hand), or a launcher reporting that its program
     // was: a shell gives 128 plus the signal's number.
     bool endedBySignal() const

@@ -241,11 +241,27 @@ std::optional<EngineRun> EngineWorker::Run(const EngineCommand& command, const E
                 folders.push_back(std::move(fd));
                 return true;
             });
+        // The engine's own reading of the words, turned into the typed request it is sent: the
+        // passwords go along as data, never at prompts.
         std::vector<std::string> words;
         for (size_t i = 1; i < launch.arguments.size(); ++i)
             words.emplace_back(launch.arguments[i].constData(), size_t(launch.arguments[i].size()));
+        std::string unreadable;
+        std::optional<EngineRequest::Request> request = EngineRequest::Parse(words, unreadable);
+        if (!request) {
+            qCWarning(lcEngine, "a request the engine cannot take: %s", unreadable.c_str());
+            return std::nullopt;
+        }
+        for (const PromptAnswers::Answer& answer : launch.answers) {
+            EngineRequest::Password& password =
+                answer.kind == EngineArgument::Kind::OwnerPassword  ? request->owner
+                : answer.kind == EngineArgument::Kind::UserPassword ? request->user
+                                                                    : request->current;
+            password.prompt = false;
+            password.text = answer.line.toStdString();
+        }
         const std::optional<std::string> message =
-            ServeProtocol::EncodeRequest(words, uint32_t(folders.size()));
+            ServeProtocol::EncodeRequest(*request, uint32_t(folders.size()));
         if (!message) {
             qCWarning(lcEngine, "a request the engine cannot be sent: too long, or a zero byte in it");
             return std::nullopt;
@@ -267,7 +283,7 @@ std::optional<EngineRun> EngineWorker::Run(const EngineCommand& command, const E
             Stop(true);
             return Broken();
         }
-        return Supervise(launch.answers, options.timeLimit);
+        return Supervise(options.timeLimit);
     } catch (const std::exception& e) {
         qCWarning(lcEngine, "engine run broken off: %s", e.what());
         Stop(true);
@@ -275,10 +291,8 @@ std::optional<EngineRun> EngineWorker::Run(const EngineCommand& command, const E
     }
 }
 
-EngineRun EngineWorker::Supervise(const std::vector<PromptAnswers::Answer>& answers,
-                                  std::chrono::milliseconds limit)
+EngineRun EngineWorker::Supervise(std::chrono::milliseconds limit)
 {
-    PromptAnswers::Answerer answerer(answers);
     QByteArray printed;
     QByteArray errorOutput;
     const Clock::time_point deadline = Clock::now() + limit;
@@ -316,29 +330,22 @@ EngineRun EngineWorker::Supervise(const std::vector<PromptAnswers::Answer>& answ
                 Stop(true);
                 return Broken();
             }
-            const QByteArrayView chunk(buffer, got);
-            const QByteArray typed = answerer.Read(chunk);
-            if (answerer.unanswered()) {
-                qCWarning(lcEngine, "the engine asked for a password nobody can type; it is ended");
-                Stop(true);
-                return Broken();
-            }
-            if (!typed.isEmpty()) {
-                if (const int error = Fd::WriteAll(m_socket.get(), typed.constData(), size_t(typed.size())))
-                    qCInfo(lcEngine, "an answer did not reach the engine: %s", std::strerror(error));
-            }
-            printed.append(chunk);
+            printed.append(QByteArrayView(buffer, got));
             qsizetype end;
             while ((end = printed.indexOf('\n')) >= 0) {
                 const QByteArray line = printed.left(end);
                 printed.remove(0, end + 1);
-                if (const auto status =
-                        ServeProtocol::StatusOf(std::string_view(line.constData(), line.size()))) {
+                if (const auto result =
+                        ServeProtocol::ResultOf(std::string_view(line.constData(), size_t(line.size())))) {
                     // Its error lines were written before this one: they are in the pipe now.
                     ProcessGroup::ReadErrors(m_errors, errorOutput);
                     EngineRun run;
                     run.normalExit = true;
-                    run.exitStatus = *status;
+                    run.exitStatus = *result == ServeProtocol::Result::Written ? 0
+                                     : *result == ServeProtocol::Result::Refused
+                                         ? 1
+                                         : EngineRun::EngineFailureStatus;
+                    run.engineFault = *result == ServeProtocol::Result::Failed;
                     run.errorLine = EngineMessages::FirstErrorLine(errorOutput);
                     return run;
                 }

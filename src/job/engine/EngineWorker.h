@@ -23,7 +23,8 @@ public:
 
     // One run, as EngineProcess::RunAndWait does it, served by the running engine; starts one where
     // none runs (first run, or the last one died or was killed). Each request gets exactly its
-    // folders, as descriptors 3, 4, ... for that request only; passwords are typed at its prompts.
+    // folders, as descriptors 3, 4, ... for that request only, and is sent as a typed request with
+    // its passwords as data.
     // A run past its time limit kills the engine's whole process group (`timedOut`); an engine
     // that dies during a run is reported as killed. Nothing when no engine could be started.
     // Must be called from one thread, the one that destroys the worker: the engine dies with it.
@@ -42,8 +43,8 @@ private:
     bool Alive();
     // Sends one request with its folders; an errno, or 0.
     int Send(const std::string& message, const std::vector<Fd::Owned>& folders);
-    // Answers the request's prompts and waits for its end, its time limit or the engine's death.
-    EngineRun Supervise(const std::vector<PromptAnswers::Answer>& answers, std::chrono::milliseconds limit);
+    // Waits for the request's end, its time limit or the engine's death.
+    EngineRun Supervise(std::chrono::milliseconds limit);
 
     const QString m_engine;
     pid_t m_pid = 0;

@@ -1,5 +1,6 @@
 #include "JavaEngine.h"
 
+#include "EngineMessages.h"
 #include "JavaOptions.h"
 #include "JobLog.h"
 #include "StartupArchive.h"
@@ -64,13 +65,22 @@ EngineRunner Runner(EngineRunner inner, const QString& launcher, const QuickStar
 {
     auto state =
         std::make_shared<ArchiveState>(ArchiveState{std::move(inner), launcher, quickStart, false, {}});
-    return [state](const EngineCommand& command, const EngineOptions& options) -> std::optional<EngineRun> {
+    // The virtual machine's own failures are the engine's, whatever status the launcher ends with.
+    const auto judged = [](std::optional<EngineRun> run) {
+        if (run && !run->succeeded() && EngineMessages::IsJavaRuntimeFailure(run->errorLine))
+            run->engineFault = true;
+        return run;
+    };
+    return [state, judged](const EngineCommand& command,
+                           const EngineOptions& options) -> std::optional<EngineRun> {
         state->Prepare();
-        const std::optional<EngineRun> run = state->inner(command, state->WithJavaOptions(options, true));
+        const std::optional<EngineRun> run =
+            judged(state->inner(command, state->WithJavaOptions(options, true)));
         // A run out of time is not repeated: the file, not the archive, is what keeps an engine busy.
         if (!run || run->succeeded() || run->timedOut || !state->archive)
             return run;
-        const std::optional<EngineRun> again = state->inner(command, state->WithJavaOptions(options, false));
+        const std::optional<EngineRun> again =
+            judged(state->inner(command, state->WithJavaOptions(options, false)));
         if (!again || !SameEnd(*run, *again)) {
             qCInfo(lcJob) << "start-up archive made an engine run fail; discarded:" << *state->archive;
             StartupArchive::Discard(*state->archive);

@@ -35,7 +35,9 @@ QByteArray Answerer::Read(QByteArrayView printed)
 QByteArray Answerer::Respond(const QByteArray& prompt)
 {
     for (auto it = m_answers.begin(); it != m_answers.end(); ++it) {
-        const char* word = it->kind == EngineArgument::Kind::OwnerPassword ? "owner" : "user";
+        const char* word = it->kind == EngineArgument::Kind::OwnerPassword  ? "owner"
+                           : it->kind == EngineArgument::Kind::UserPassword ? "user"
+                                                                            : "input";
         if (prompt.contains(word)) {
             const QByteArray line = it->line + '\n';
             m_answers.erase(it);

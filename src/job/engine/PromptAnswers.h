@@ -12,14 +12,14 @@ namespace PromptAnswers {
 
 struct Answer
 {
-    EngineArgument::Kind kind; // OwnerPassword or UserPassword
+    EngineArgument::Kind kind; // OwnerPassword, UserPassword or CurrentPassword
     QByteArray line;           // without its line end
 };
 
 // The engine makes a new console reader for every prompt, which swallows whatever was written
 // before, so each answer goes out only once its prompt has been printed whole. Prompts are told
-// apart by their wording ("owner", "user"), not by their order; a prompt nobody can answer closes
-// the input, so the engine gives up instead of waiting.
+// apart by their wording ("owner", "user", the "input" PDF's own), not by their order; a prompt nobody can
+// answer closes the input, so the engine gives up instead of waiting.
 class Answerer
 {
 public:

@@ -3,6 +3,8 @@
 // text and file name reads it.
 #pragma once
 
+#include "Operation.h"
+
 #include <QString>
 
 enum class EntryOutcome
@@ -36,6 +38,11 @@ enum class EntryOutcome
     AnotherJobRunning,     // another program instance holds the job lock
     NotProcessed,          // the user stopped the job before this entry; it keeps its name
     NoJobLock,             // no lock could be made anywhere, so another job might run unseen
+    EngineFailed,          // the engine itself failed (out of memory, its own error); no fault of the file's
+    NotEncrypted,          // change, unprotect: the file has no password; nothing to do
+    NoPasswordOpens,       // change, unprotect: none of the passwords given opens the file
+    OpensOnlyAsUser,       // change, unprotect: a password given is only the file's user password
+    UnsupportedSecurity,   // encrypted for certificates, or by a method the engine cannot open
     Interrupted,           // the run stopped on an unexpected error before or at this entry
 };
 
@@ -63,10 +70,11 @@ bool MarksFailureName(EntryOutcome outcome);
 // Listed in the end message's details: not protected, or protected with something the user must check.
 bool NeedsAttention(EntryOutcome outcome);
 
-// The result column's word, in the program's language: "已加密", "失败" or "跳过".
-QString ResultWord(EntryOutcome outcome);
-// The same for scripts, never translated: "protected", "failed" or "skipped".
-QString Keyword(EntryOutcome outcome);
+// The result column's word, in the program's language: the operation's done word ("已加密"),
+// "失败" or "跳过".
+QString ResultWord(EntryOutcome outcome, Operation operation = Operation::Protect);
+// The same for scripts, never translated: "protected" (or the operation's), "failed" or "skipped".
+QString Keyword(EntryOutcome outcome, Operation operation = Operation::Protect);
 // Why an entry ended so, in plain words for the user.
 QString ReasonText(EntryOutcome outcome);
 // What the end message says first when any entry ended so ("加密已停止。"), and which of several

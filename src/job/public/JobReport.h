@@ -3,11 +3,13 @@
 #pragma once
 
 #include "JobOutcome.h"
+#include "Operation.h"
 
 #include <QList>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // Why a step failed, in the system's or the engine's own words.
 struct EntryCause
@@ -35,12 +37,23 @@ struct EntryNotice
     friend bool operator==(const EntryNotice&, const EntryNotice&) = default;
 };
 
+// Which of the passwords given opened an encrypted input, and as whom: never the password itself.
+struct OpenedWith
+{
+    int candidate = 0; // its place among the current passwords given, from 1; 0 when from a table
+    int tableRow = 0;  // the table's row it came from, as the spreadsheet counts; 0 when not
+    bool asOwner = false;
+    friend bool operator==(const OpenedWith&, const OpenedWith&) = default;
+};
+
 struct EntryReport
 {
     QString path;
     EntryOutcome outcome = EntryOutcome::Interrupted;
     EntryCause cause = {};
     QList<EntryNotice> notices = {};
+    Operation operation = Operation::Protect;
+    std::optional<OpenedWith> openedWith = std::nullopt;
 };
 
 struct JobReport

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "JobOutcome.h"
+#include "Operation.h"
 #include "ProtectionSettings.h"
 
 #include <QList>
@@ -18,12 +19,19 @@ struct JobEntry
     // Decided before the job: the entry is reported so, with the detail, and its file is not touched.
     std::optional<EntryOutcome> refusal = std::nullopt;
     QString refusalDetail = {}; // never a password
+    // Change and unprotect: the file's own password, from a table's row; none: the job's candidates.
+    std::optional<QString> currentPassword = std::nullopt;
+    int currentPasswordRow = 0;
 };
 
 struct JobRequest
 {
-    // The job's passwords, rights, encryption method and backup choice.
+    // What is done to each file.
+    Operation operation = Operation::Protect;
+    // The job's passwords, rights, encryption method and backup choice; for change, the new ones.
     ProtectionSettings settings;
+    // Change and unprotect: the passwords tried on each file, in turn, until one opens it as owner.
+    QStringList currentPasswords;
     QList<JobEntry> entries; // in the order they were listed; duplicates allowed
 
     // The settings and list the window has always handed a job: every entry with the job's passwords.

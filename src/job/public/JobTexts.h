@@ -22,8 +22,11 @@ QString CompletionTextFor(const JobReport& report);
 QString CauseText(const EntryCause& cause);
 QString NoticeText(const EntryNotice& notice);
 
+// Which password given opened a file, and as whom: "第 2 个密码是它的管理员密码".
+QString OpenedWithText(const OpenedWith& opened);
+
 // The outcome's reason, the system's words in brackets where there are any, then each notice:
-// "目录不可写（Input/output error）".
+// "目录不可写（Input/output error）"; which password opened the file, where one did.
 QString ReasonFor(const EntryReport& entry);
 
 // True when the end message lists the entry: not protected, or something about it to check.

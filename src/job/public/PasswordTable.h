@@ -47,6 +47,10 @@ struct TableColumns
     int key = 0;
     int userPassword = 1;
     std::optional<int> ownerPassword; // none: every file gets the owner password typed
+    // Change and unprotect: each file's current password; none: the passwords given serve.
+    std::optional<int> currentPassword;
+    // False for unprotect: no new passwords are read, so the user-password column is not used.
+    bool newPasswords = true;
 };
 
 // What the table says for one listed file.
@@ -67,6 +71,7 @@ struct TableAssignment
     QString key;       // the matched row's key
     std::optional<QString> ownerPassword;
     std::optional<QString> userPassword;
+    std::optional<QString> currentPassword;
     QString detail; // for RowRefused: which row and why; never a password
 };
 

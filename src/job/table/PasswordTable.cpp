@@ -87,13 +87,18 @@ QString RowDetail(int row, const QString& why)
 // Why a matched row's passwords cannot be used; empty when they can.
 QString RowProblem(const TableRow& row, const TableColumns& columns, const ProtectionSettings& settings)
 {
-    for (const int column : {columns.key, columns.userPassword, columns.ownerPassword.value_or(-1)}) {
+    for (const int column : {columns.key, columns.newPasswords ? columns.userPassword : -1,
+                             columns.ownerPassword.value_or(-1), columns.currentPassword.value_or(-1)}) {
         if (CellRounded(row, column))
             return RowDetail(
                 row.number,
                 QCoreApplication::translate(
                     "PasswordTable", "数字超过 15 位，已被表格程序舍入；请把这一列设为文本后重新保存"));
     }
+    if (columns.currentPassword && CellText(row, *columns.currentPassword).isEmpty())
+        return RowDetail(row.number, QCoreApplication::translate("PasswordTable", "没有当前密码"));
+    if (!columns.newPasswords)
+        return {};
     if (settings.UserPassword.isEmpty())
         return RowDetail(row.number, QCoreApplication::translate("PasswordTable", "没有用户密码"));
     if (const PasswordProblem problem = PasswordRules::Check(settings); problem != PasswordProblem::None)
@@ -245,7 +250,8 @@ QList<TableAssignment> Assign(const PasswordTable& table, const TableColumns& co
                 continue;
             }
             ProtectionSettings settings = typed;
-            settings.UserPassword = CellText(row, columns.userPassword);
+            if (columns.newPasswords)
+                settings.UserPassword = CellText(row, columns.userPassword);
             if (columns.ownerPassword)
                 settings.OwnerPassword = CellText(row, *columns.ownerPassword);
             if (const QString problem = RowProblem(row, columns, settings); !problem.isEmpty()) {
@@ -253,8 +259,12 @@ QList<TableAssignment> Assign(const PasswordTable& table, const TableColumns& co
                 assignment.detail = problem;
                 continue;
             }
-            assignment.userPassword = settings.UserPassword;
-            assignment.ownerPassword = settings.OwnerPassword;
+            if (columns.newPasswords) {
+                assignment.userPassword = settings.UserPassword;
+                assignment.ownerPassword = settings.OwnerPassword;
+            }
+            if (columns.currentPassword)
+                assignment.currentPassword = CellText(row, *columns.currentPassword);
         } else if (assignment.status == TableAssignment::Status::NoRow && othersUseTyped) {
             assignment.status = TableAssignment::Status::TypedPasswords;
         }
@@ -264,9 +274,16 @@ QList<TableAssignment> Assign(const PasswordTable& table, const TableColumns& co
 
 JobRequest RequestFor(const ProtectionSettings& typed, const QList<TableAssignment>& assignments)
 {
-    JobRequest request{typed, {}};
+    JobRequest request;
+    request.settings = typed;
     for (const TableAssignment& a : assignments) {
-        JobEntry entry{a.path, a.ownerPassword, a.userPassword, std::nullopt, {}};
+        JobEntry entry{a.path,
+                       a.ownerPassword,
+                       a.userPassword,
+                       std::nullopt,
+                       {},
+                       a.currentPassword,
+                       a.currentPassword ? a.rowNumber : 0};
         switch (a.status) {
         case TableAssignment::Status::Matched:
         case TableAssignment::Status::TypedPasswords:

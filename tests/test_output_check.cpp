@@ -1,0 +1,160 @@
+// The copy check against copies an independent writer (qpdf) makes wrong on purpose: every copy
+// that does not prove the passwords, rights and method asked for must be refused.
+#include "OutputCheck.h"
+#include "TestSupport.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+const QString Owner = QStringLiteral("owner-pw");
+const QString User = QStringLiteral("user-pw");
+
+// qpdf's options for the rights a copy grants: exactly printing, as the job asks below.
+const QStringList PrintingOnly{"--print=full", "--modify=none", "--extract=n", "--accessibility=n"};
+const QStringList Everything{"--print=full", "--modify=all", "--extract=y", "--accessibility=y"};
+const QStringList Nothing{"--print=none", "--modify=none", "--extract=n", "--accessibility=n"};
+
+// A copy of `in` encrypted by qpdf: `bits` is 128 (AES, revision 4), "rc4" (RC4, revision 4, which
+// no engine here writes) or 256.
+void Encrypt(const QString& in, const QString& out, const QString& user, const QString& owner,
+             const QString& bits, const QStringList& rights)
+{
+    QStringList args;
+    if (bits == "rc4")
+        args << "--allow-weak-crypto";
+    args << "--encrypt" << user << owner << (bits == "rc4" ? "128" : bits);
+    if (bits != "256")
+        args << (bits == "rc4" ? "--use-aes=n" : "--use-aes=y");
+    args << (bits == "256" ? QStringList(rights).filter(QRegularExpression("^--(print|modify|extract)"))
+                           : rights);
+    args << "--" << in << out;
+    QProcess qpdf;
+    qpdf.start("qpdf", args);
+    QVERIFY(qpdf.waitForFinished(60000));
+    // 3: written with warnings (an option that the method ignores)
+    QVERIFY2(qpdf.exitCode() == 0 || qpdf.exitCode() == 3, qpdf.readAllStandardError().constData());
+}
+
+} // namespace
+
+class TestOutputCheck : public QObject
+{
+    Q_OBJECT
+private slots:
+    void wrongCopiesAreRefused_data();
+    void wrongCopiesAreRefused();
+};
+
+void TestOutputCheck::wrongCopiesAreRefused_data()
+{
+    // How qpdf writes the copy: user password, owner password, method, rights.
+    QTest::addColumn<QString>("copyUser");
+    QTest::addColumn<QString>("copyOwner");
+    QTest::addColumn<QString>("copyBits");
+    QTest::addColumn<QStringList>("copyRights");
+    // What the job asked for; "" user password: none; operation "unprotect": no encryption; "change":
+    // the input had the password "old-pw".
+    QTest::addColumn<QString>("askedUser");
+    QTest::addColumn<QString>("askedBits");
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<bool>("sound");
+
+    QTest::newRow("as asked, with a user password") << User << Owner << "128" << PrintingOnly << User << "128"
+                                                    << "protect" << true;
+    QTest::newRow("as asked, owner password only") << "" << Owner << "128" << PrintingOnly << ""
+                                                   << "128"
+                                                   << "protect" << true;
+    QTest::newRow("as asked, AES-256") << User << Owner << "256" << PrintingOnly << User << "256"
+                                       << "protect" << true;
+    QTest::newRow("wrong owner password") << User << "someone-else"
+                                          << "128" << PrintingOnly << User << "128"
+                                          << "protect" << false;
+    QTest::newRow("wrong user password") << "wrong-user" << Owner << "128" << PrintingOnly << User << "128"
+                                         << "protect" << false;
+    QTest::newRow("user password missing") << "" << Owner << "128" << PrintingOnly << User << "128"
+                                           << "protect" << false;
+    QTest::newRow("user password equals the owner's")
+        << Owner << Owner << "128" << PrintingOnly << Owner << "128"
+        << "protect" << false;
+    QTest::newRow("a user password nobody asked for") << User << Owner << "128" << PrintingOnly << ""
+                                                      << "128"
+                                                      << "protect" << false;
+    QTest::newRow("every right where printing was asked")
+        << User << Owner << "128" << Everything << User << "128"
+        << "protect" << false;
+    QTest::newRow("no right where printing was asked") << User << Owner << "128" << Nothing << User << "128"
+                                                       << "protect" << false;
+    QTest::newRow("AES-256 where AES-128 was asked")
+        << User << Owner << "256" << PrintingOnly << User << "128"
+        << "protect" << false;
+    QTest::newRow("AES-128 where AES-256 was asked")
+        << User << Owner << "128" << PrintingOnly << User << "256"
+        << "protect" << false;
+    QTest::newRow("RC4 where AES-128 was asked") << User << Owner << "rc4" << PrintingOnly << User << "128"
+                                                 << "protect" << false;
+    QTest::newRow("changed, as asked") << User << Owner << "256" << PrintingOnly << User << "256"
+                                       << "change" << true;
+    QTest::newRow("changed, but the old password still opens it as owner")
+        << User << "old-pw"
+        << "256" << PrintingOnly << User << "256"
+        << "change" << false;
+    QTest::newRow("changed, but the old password still opens it as a reader")
+        << "old-pw" << Owner << "256" << PrintingOnly << User << "256"
+        << "change" << false;
+    QTest::newRow("protection not taken off") << "" << Owner << "128" << Everything << ""
+                                              << "128"
+                                              << "unprotect" << false;
+    QTest::newRow("protection taken off") << ""
+                                          << ""
+                                          << "" << QStringList{} << ""
+                                          << ""
+                                          << "unprotect" << true;
+}
+
+void TestOutputCheck::wrongCopiesAreRefused()
+{
+    QFETCH(QString, copyUser);
+    QFETCH(QString, copyOwner);
+    QFETCH(QString, copyBits);
+    QFETCH(QStringList, copyRights);
+    QFETCH(QString, askedUser);
+    QFETCH(QString, askedBits);
+    QFETCH(QString, operation);
+    QFETCH(bool, sound);
+    QTemporaryDir dir;
+    const QString plain = dir.filePath("plain.pdf");
+    WriteSamplePdf(plain, "page text", 2);
+    // The input the job read: for change and unprotect, protected with the old password.
+    QString input = plain;
+    if (operation != "protect") {
+        input = dir.filePath("input.pdf");
+        Encrypt(plain, input, "", "old-pw", "256", Everything);
+    }
+    const QString copy = dir.filePath("copy.pdf");
+    if (copyBits.isEmpty())
+        QVERIFY(QFile::copy(plain, copy));
+    else
+        Encrypt(plain, copy, copyUser, copyOwner, copyBits, copyRights);
+    if (QTest::currentTestFailed())
+        return;
+
+    OutputCheck::Expectation expected;
+    expected.encrypted = operation != "unprotect";
+    expected.method = askedBits == "256" ? EncryptionMethod::Aes256 : EncryptionMethod::Aes128;
+    expected.ownerPassword = Owner;
+    expected.userPassword = askedUser;
+    expected.rights = Permission::Printing;
+    // qpdf's writer, like the own engine's, always lets screen readers in.
+    expected.screenReadersAlways = true;
+    if (operation != "protect")
+        expected.inputPassword = "old-pw";
+    if (operation == "change")
+        expected.formerPasswords = {"old-pw"};
+    QCOMPARE(OutputCheck::Check(copy, input, expected).sound, sound);
+}
+
+QTEST_APPLESS_MAIN(TestOutputCheck)
+#include "test_output_check.moc"
