@@ -130,6 +130,11 @@ enum class Fault
     TruncatedOutput,
     CopyWithoutEncryption,
     CopyUnderAnotherPassword,
+    CopyWithAWrongUserPassword,
+    CopyGrantingEveryRight,
+    CopyWhoseUserPasswordIsTheOwners,
+    CopyWithAnUnaskedUserPassword,
+    EngineFailsItself,
     CopyWithAnEmptiedPage,
     GoodCopyButFailureStatus,
     PictureEntryPointsAtTheFont,
@@ -500,6 +505,16 @@ void TestBatchRun::nothingIsLostUnderAnyFault_data()
     QTest::newRow("copy under another owner password, status 0")
         << Fault::CopyUnderAnotherPassword << false << Outcomes{O::CheckFailed};
     both("copy with a page's content emptied, status 0", Fault::CopyWithAnEmptiedPage, {O::CheckFailed});
+    // Copies that open, but not as asked: each is refused and its original kept.
+    both("copy with a wrong user password", Fault::CopyWithAWrongUserPassword, {O::CheckFailed});
+    both("copy granting every right where printing was asked", Fault::CopyGrantingEveryRight,
+         {O::CheckFailed});
+    // The own engine refuses such a request itself; either way the original is kept.
+    both("copy whose user password is the owner's", Fault::CopyWhoseUserPasswordIsTheOwners,
+         {BuildSettings::OwnEngineForAes128 ? O::EngineRefused : O::CheckFailed});
+    both("copy needing a user password nobody asked for", Fault::CopyWithAnUnaskedUserPassword,
+         {O::CheckFailed});
+    both("the engine fails itself", Fault::EngineFailsItself, {O::EngineFailed});
     QTest::newRow("good copy, failure status")
         << Fault::GoodCopyButFailureStatus << false << Outcomes{O::EngineRefused};
     // The Java engine reads the font as the picture; the own engine repairs the table as qpdf does.
@@ -707,6 +722,40 @@ void TestBatchRun::nothingIsLostUnderAnyFault()
                 }
             },
             {});
+        break;
+    case Fault::CopyWithAWrongUserPassword:
+    case Fault::CopyWhoseUserPasswordIsTheOwners:
+        m_settings.UserPassword = "reader";
+        runner = tampered(
+            [fault](EngineCommand& c) {
+                for (EngineArgument& arg : c) {
+                    if (arg.kind == EngineArgument::Kind::UserPassword)
+                        arg.text = fault == Fault::CopyWithAWrongUserPassword ? "someone-else" : Owner;
+                }
+            },
+            {});
+        break;
+    case Fault::CopyGrantingEveryRight:
+        m_settings.Permissions = Permission::Printing;
+        runner = tampered(
+            [](EngineCommand& c) {
+                const qsizetype at = c.indexOf(EngineArgument{EngineArgument::Kind::Word, "printing"});
+                for (const char* word : {"modifycontents", "copycontents", "modifyannotations"})
+                    c.insert(at + 1, EngineArgument{EngineArgument::Kind::Word, word});
+            },
+            {});
+        break;
+    case Fault::CopyWithAnUnaskedUserPassword:
+        runner = tampered(
+            [](EngineCommand& c) {
+                c.insert(c.size() - 1, EngineArgument{EngineArgument::Kind::Word, "user_pw"});
+                c.insert(c.size() - 1, EngineArgument{EngineArgument::Kind::UserPassword, "surprise"});
+            },
+            {});
+        break;
+    case Fault::EngineFailsItself:
+        // As an engine out of memory, or its own write failing, ends: status 2, nothing written.
+        runner = tampered({}, [](const QString& out) { QFile::remove(out); }, 2);
         break;
     case Fault::CopyWithAnEmptiedPage: {
         // Like an engine whose input changed under it: a good copy of a page with nothing on it.
