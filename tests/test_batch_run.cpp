@@ -755,7 +755,8 @@ void TestBatchRun::nothingIsLostUnderAnyFault()
         break;
     case Fault::EngineFailsItself:
         // As an engine out of memory, or its own write failing, ends: status 2, nothing written.
-        runner = tampered({}, [](const QString& out) { QFile::remove(out); }, 2);
+        runner = tampered(
+            {}, [](const QString& out) { QFile::remove(out); }, 2);
         break;
     case Fault::CopyWithAnEmptiedPage: {
         // Like an engine whose input changed under it: a good copy of a page with nothing on it.
@@ -1152,22 +1153,6 @@ void TestBatchRun::aCopyThatOpensWithoutItsUserPasswordFails()
     QCOMPARE(FilesIn(m_dir->path()), QStringList{"a.pdf" + Failed});
 }
 
-namespace {
-// Encrypts with qpdf: `method` "256", "128" (AES) or "rc4" (128-bit RC4, as old files have it).
-void EncryptWith(const QString& method, const QString& in, const QString& out, const QString& user,
-                 const QString& owner)
-{
-    QStringList args;
-    if (method == "rc4")
-        args << "--allow-weak-crypto";
-    args << "--encrypt" << user << owner << (method == "256" ? "256" : "128");
-    if (method != "256")
-        args << (method == "rc4" ? "--use-aes=n" : "--use-aes=y");
-    args << "--" << in << out;
-    QCOMPARE(QProcess::execute("qpdf", args), 0);
-}
-} // namespace
-
 void TestBatchRun::changeAndUnprotectManyFiles_data()
 {
     QTest::addColumn<Operation>("operation");
@@ -1194,7 +1179,7 @@ void TestBatchRun::changeAndUnprotectManyFiles()
         if (f[1].isEmpty())
             QVERIFY(QFile::rename(plain, Path(f[0] + ".pdf")));
         else
-            EncryptWith(f[1], plain, Path(f[0] + ".pdf"), f[2], f[3]);
+            EncryptWithQpdf(plain, Path(f[0] + ".pdf"), f[2], f[3], f[1]);
         QFile::remove(plain);
         originals.insert(f[0], ReadAll(Path(f[0] + ".pdf")));
     }

@@ -3,7 +3,6 @@
 #include "OutputCheck.h"
 #include "TestSupport.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -17,25 +16,11 @@ const QStringList PrintingOnly{"--print=full", "--modify=none", "--extract=n", "
 const QStringList Everything{"--print=full", "--modify=all", "--extract=y", "--accessibility=y"};
 const QStringList Nothing{"--print=none", "--modify=none", "--extract=n", "--accessibility=n"};
 
-// A copy of `in` encrypted by qpdf: `bits` is 128 (AES, revision 4), "rc4" (RC4, revision 4, which
-// no engine here writes) or 256.
-void Encrypt(const QString& in, const QString& out, const QString& user, const QString& owner,
-             const QString& bits, const QStringList& rights)
+// qpdf's writer takes no choice of screen readers with AES (revision 4 and 6): it always lets them in.
+QStringList RightsFor(const QString& method, const QStringList& rights)
 {
-    QStringList args;
-    if (bits == "rc4")
-        args << "--allow-weak-crypto";
-    args << "--encrypt" << user << owner << (bits == "rc4" ? "128" : bits);
-    if (bits != "256")
-        args << (bits == "rc4" ? "--use-aes=n" : "--use-aes=y");
-    args << (bits == "256" ? QStringList(rights).filter(QRegularExpression("^--(print|modify|extract)"))
-                           : rights);
-    args << "--" << in << out;
-    QProcess qpdf;
-    qpdf.start("qpdf", args);
-    QVERIFY(qpdf.waitForFinished(60000));
-    // 3: written with warnings (an option that the method ignores)
-    QVERIFY2(qpdf.exitCode() == 0 || qpdf.exitCode() == 3, qpdf.readAllStandardError().constData());
+    return method == "rc4" ? rights
+                           : QStringList(rights).filter(QRegularExpression("^--(print|modify|extract)"));
 }
 
 } // namespace
@@ -131,15 +116,13 @@ void TestOutputCheck::wrongCopiesAreRefused()
     QString input = plain;
     if (operation != "protect") {
         input = dir.filePath("input.pdf");
-        Encrypt(plain, input, "", "old-pw", "256", Everything);
+        EncryptWithQpdf(plain, input, "", "old-pw", "256", RightsFor("256", Everything));
     }
     const QString copy = dir.filePath("copy.pdf");
     if (copyBits.isEmpty())
         QVERIFY(QFile::copy(plain, copy));
     else
-        Encrypt(plain, copy, copyUser, copyOwner, copyBits, copyRights);
-    if (QTest::currentTestFailed())
-        return;
+        EncryptWithQpdf(plain, copy, copyUser, copyOwner, copyBits, RightsFor(copyBits, copyRights));
 
     OutputCheck::Expectation expected;
     expected.encrypted = operation != "unprotect";

@@ -329,10 +329,6 @@ Exit status: 0 every file done; 1 some not; 2 bad usage or nothing could run;
         <translation>%1 protected, %2 failed, %3 skipped.</translation>
     </message>
     <message>
-        <source>已加密</source>
-        <translation>Protected</translation>
-    </message>
-    <message>
         <source>已加密，但原文件有损坏，读取时经过修复；原文件已保留为备份，请核对加密后的文件</source>
         <translation>Protected, but the original was damaged and had to be repaired to be read; the original is kept as a backup, please check the protected copy</translation>
     </message>

@@ -38,6 +38,15 @@ bool IsPasswordItself(const QString& word)
     return false;
 }
 
+// The rights' names for --allow, as the one table has them.
+QString RightNames()
+{
+    QStringList names;
+    for (const Rights::Right& right : Rights::Table)
+        names << QString::fromLatin1(right.cliName);
+    return names.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 std::optional<PermissionSet> RightsFor(const QStringList& words)
@@ -50,14 +59,6 @@ std::optional<PermissionSet> RightsFor(const QStringList& words)
         rights |= Permission(1u << *found);
     }
     return rights;
-}
-
-QString RightNames()
-{
-    QStringList names;
-    for (const Rights::Right& right : Rights::Table)
-        names << QString::fromLatin1(right.cliName);
-    return names.join(QStringLiteral(", "));
 }
 
 Parsed Parse(const QStringList& words)

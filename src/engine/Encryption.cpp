@@ -78,16 +78,11 @@ namespace Encryption {
 
 namespace {
 
-// Overwrites a password's bytes before their memory is given back.
+// A password's bytes, overwritten before their memory is given back.
 struct Wiped
 {
     std::string text;
-    ~Wiped()
-    {
-        volatile char* p = text.data();
-        for (size_t i = 0; i < text.size(); ++i)
-            p[i] = 0;
-    }
+    ~Wiped() { PasswordBytes::Wipe(text); }
 };
 
 // The input opened as the operation needs it, or why it cannot be.

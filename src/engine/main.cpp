@@ -4,6 +4,7 @@
 // so that it starts at once.
 #include "Encryption.h"
 #include "EngineRequest.h"
+#include "PasswordBytes.h"
 #include "ServeProtocol.h"
 
 #include <cerrno>
@@ -68,15 +69,6 @@ int Fail(int status, const std::string& message)
     return status;
 }
 
-// Overwrites a password before its memory is given back.
-void Wipe(std::string& secret)
-{
-    volatile char* p = secret.data();
-    for (size_t i = 0; i < secret.size(); ++i)
-        p[i] = 0;
-    secret.clear();
-}
-
 // How a request ended, and the exit status a run of its own ends with for it: 1 for a file or a
 // request that cannot be done, 2 for the engine's own failure, as the Java engine has it.
 ServeProtocol::Result Execute(EngineRequest::Request& request)
@@ -86,9 +78,9 @@ ServeProtocol::Result Execute(EngineRequest::Request& request)
         EngineRequest::Request& r;
         ~Wiped()
         {
-            Wipe(r.owner.text);
-            Wipe(r.user.text);
-            Wipe(r.current.text);
+            PasswordBytes::Wipe(r.owner.text);
+            PasswordBytes::Wipe(r.user.text);
+            PasswordBytes::Wipe(r.current.text);
         }
     } wiped{request};
     try {

@@ -6,6 +6,14 @@
 
 namespace PasswordBytes {
 
+void Wipe(std::string& secret)
+{
+    volatile char* p = secret.data();
+    for (size_t i = 0; i < secret.size(); ++i)
+        p[i] = 0;
+    secret.clear();
+}
+
 std::optional<std::string> Latin1FromUtf8(const std::string& utf8)
 {
     std::string latin1;

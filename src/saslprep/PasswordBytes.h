@@ -19,6 +19,9 @@ std::optional<std::string> ForRevision(const std::string& utf8, int revision);
 // The forms to try on a file whose revision is not yet known, most likely first, none twice.
 std::vector<std::string> Candidates(const std::string& utf8);
 
+// Overwrites a password's bytes before their memory is given back, and empties it.
+void Wipe(std::string& secret);
+
 // A UTF-8 text as Latin-1 bytes; nothing when it has a character outside Latin-1 or is no UTF-8.
 std::optional<std::string> Latin1FromUtf8(const std::string& utf8);
 

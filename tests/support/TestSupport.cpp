@@ -203,13 +203,20 @@ bool PdfinfoOpens(const QString& path, const QString& password, bool asOwner)
 }
 
 void EncryptWithQpdf(const QString& in, const QString& out, const QString& userPassword,
-                     const QString& ownerPassword)
+                     const QString& ownerPassword, const QString& method, const QStringList& rights)
 {
-    const int rc =
-        QProcess::execute(QStringLiteral("qpdf"),
-                          {QStringLiteral("--encrypt"), userPassword, ownerPassword, QStringLiteral("128"),
-                           QStringLiteral("--use-aes=y"), QStringLiteral("--"), in, out});
-    if (rc != 0)
+    const bool rc4 = method == QLatin1String("rc4");
+    QStringList args;
+    if (rc4)
+        args << QStringLiteral("--allow-weak-crypto");
+    args << QStringLiteral("--encrypt") << userPassword << ownerPassword
+         << (method == QLatin1String("256") ? method : QStringLiteral("128"));
+    if (method != QLatin1String("256"))
+        args << (rc4 ? QStringLiteral("--use-aes=n") : QStringLiteral("--use-aes=y"));
+    args << rights << QStringLiteral("--") << in << out;
+    // 3: written, with a warning about an option the method ignores.
+    const int rc = QProcess::execute(QStringLiteral("qpdf"), args);
+    if (rc != 0 && rc != 3)
         qFatal("qpdf could not encrypt %s", qPrintable(in));
 }
 

@@ -73,9 +73,12 @@ bool PdfinfoOpens(const QString& path, const QString& password, bool asOwner);
 // The file's bytes as qpdf writes them decrypted and uncompressed, so page text can be searched.
 QByteArray DecryptedWithQpdf(const QString& path, const QString& password);
 
-// Encrypts with qpdf itself, to make inputs the engine must reject.
+// Encrypts with qpdf itself, an independent writer: inputs the engine must reject or open, and
+// copies the check must judge. `method` is "128" (AES), "256", or "rc4" (128-bit RC4, as old
+// files have it); `rights` are qpdf's own options for them.
 void EncryptWithQpdf(const QString& in, const QString& out, const QString& userPassword,
-                     const QString& ownerPassword);
+                     const QString& ownerPassword, const QString& method = QStringLiteral("128"),
+                     const QStringList& rights = {});
 
 // Makes a folder take no new file, or take them again. Permission bits do not stop the superuser,
 // so for it the folder is made immutable. False when neither works here.

@@ -118,7 +118,6 @@ public:
     EntryReport Run(const QString& inputPath, EntryOperation& operation)
     {
         m_operation = &operation;
-        m_settings = &operation.settings();
         m_notices.clear();
         m_findings = {};
         m_readDigest.reset();
@@ -254,7 +253,7 @@ private:
             m_notices.append({EntryNotice::Kind::OriginalKeptPdfA, 0});
         const bool keep = written.outcome == EntryOutcome::ProtectedOriginalKept ||
                           m_findings.signedDocument || m_findings.pdfA;
-        if (m_settings->BackupOriginals || keep) {
+        if (m_operation->settings().BackupOriginals || keep) {
             // Kept: it must still be the version the copy holds, or it goes back to its name.
             return HoldsWhatTheEngineRead(backup) ? written : putBack();
         }
@@ -304,7 +303,7 @@ private:
         m_findings = InputCheck::Look(input.path(), m_operation->PasswordsToTry());
         if (const std::optional<EntryOutcome> refused = m_operation->Refusal(m_findings))
             return {*refused};
-        if (m_findings.signedDocument && !m_settings->AlsoSigned)
+        if (m_findings.signedDocument && !m_operation->settings().AlsoSigned)
             return {EntryOutcome::Signed};
 
         const Result engine = RunEngine(input.path(), copy.path(), original.size, folder,
@@ -323,7 +322,7 @@ private:
         if (const FileOps::Status set = FileOps::SetPermissionsLike(copy.path(), original.mode, groupCarried);
             !set.ok())
             return WriteProblem("set the copy's permissions", set.error);
-        if (m_settings->KeepDates) {
+        if (m_operation->settings().KeepDates) {
             if (const FileOps::Status dated = FileOps::SetTimesLike(copy.path(), original); !dated.ok())
                 return WriteProblem("give the copy the original's dates", dated.error);
         }
@@ -349,7 +348,7 @@ private:
     // What the engine's words must never show.
     QStringList Secrets() const
     {
-        return QStringList{m_settings->OwnerPassword, m_settings->UserPassword} +
+        return QStringList{m_operation->settings().OwnerPassword, m_operation->settings().UserPassword} +
                m_operation->PasswordsToTry();
     }
 
@@ -402,8 +401,7 @@ private:
     const QString m_workingFolder;
     EngineWorker* const m_worker; // the job's own engine process, or none
     Leftovers::Journal& m_journal;
-    EntryOperation* m_operation = nullptr;          // the entry's, while it is in hand
-    const ProtectionSettings* m_settings = nullptr; // its settings
+    EntryOperation* m_operation = nullptr; // the entry's, while it is in hand
     QList<EntryNotice> m_notices;
     InputCheck::Findings m_findings;        // of the entry in hand
     std::optional<QByteArray> m_readDigest; // of the bytes the engine read, for the entry in hand

@@ -13,7 +13,7 @@ struct OutcomeRow
     OutcomeKind kind;
     bool failureName;               // the original gets the failure name
     bool attention;                 // listed in the end message's details
-    const char* reason;             // in context "OutcomeTexts"
+    const char* reason;             // in context "OutcomeTexts"; the operation's words for Protected
     const char* headline = nullptr; // the end message's first words when any entry ended so
     int headlineRank = 0;           // of several such, the lowest rank speaks
 };
@@ -22,7 +22,7 @@ using K = OutcomeKind;
 using O = EntryOutcome;
 
 constexpr std::array<OutcomeRow, JobOutcome::Count> Table{{
-    {O::Protected, K::Protected, false, false, QT_TRANSLATE_NOOP("OutcomeTexts", "已加密")},
+    {O::Protected, K::Protected, false, false, nullptr}, // the operation says what was done
     {O::ProtectedOriginalKept, K::Protected, false, true,
      QT_TRANSLATE_NOOP("OutcomeTexts",
                        "已加密，但原文件有损坏，读取时经过修复；原文件已保留为备份，请核对加密后的文件")},
@@ -156,8 +156,10 @@ QString Keyword(EntryOutcome outcome, Operation operation)
     return QStringLiteral("skipped");
 }
 
-QString ReasonText(EntryOutcome outcome)
+QString ReasonText(EntryOutcome outcome, Operation operation)
 {
+    if (outcome == EntryOutcome::Protected)
+        return Operations::DoneWord(operation);
     return QCoreApplication::translate("OutcomeTexts", Row(outcome).reason);
 }
 

@@ -122,9 +122,8 @@ QString OpenedWithText(const OpenedWith& opened)
 
 QString ReasonFor(const EntryReport& entry)
 {
-    QString reason = (entry.outcome == EntryOutcome::Protected ? Operations::DoneWord(entry.operation)
-                                                               : JobOutcome::ReasonText(entry.outcome)) +
-                     InBrackets(CauseText(entry.cause));
+    QString reason =
+        JobOutcome::ReasonText(entry.outcome, entry.operation) + InBrackets(CauseText(entry.cause));
     if (entry.openedWith)
         reason += QCoreApplication::translate("OutcomeTexts", "；") + OpenedWithText(*entry.openedWith);
     for (const EntryNotice& notice : entry.notices)

@@ -1,9 +1,11 @@
 #include "InputCheck.h"
 
 #include "JobLog.h"
-#include "PasswordBytes.h"
+#include "Opening.h"
 
 #include <QFile>
+
+#include <string>
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFAcroFormDocumentHelper.hh>
@@ -48,25 +50,6 @@ void LookInside(QPDF& pdf, Findings& findings)
     findings.pdfA = DeclaresPdfA(pdf);
 }
 
-// How a file opens with one typed password, in any form it may be held: 0 not, 1 as a user, 2 as owner.
-int OpensWith(const QString& path, const QString& password, Findings* inside)
-{
-    for (const std::string& form : PasswordBytes::Candidates(password.toUtf8().toStdString())) {
-        try {
-            QPDF pdf;
-            pdf.setSuppressWarnings(true);
-            pdf.processFile(QFile::encodeName(path).constData(), form.c_str());
-            if (inside)
-                LookInside(pdf, *inside);
-            return pdf.ownerPasswordMatched() ? 2 : 1;
-        } catch (const QPDFExc& e) {
-            if (e.getErrorCode() != qpdf_e_password)
-                return 0;
-        }
-    }
-    return 0;
-}
-
 } // namespace
 
 Findings Look(const QString& path, const QStringList& passwords)
@@ -82,7 +65,8 @@ Findings Look(const QString& path, const QStringList& passwords)
     } catch (const QPDFExc& e) {
         findings.encrypted = e.getErrorCode() == qpdf_e_password; // a user password keeps the reader out
         // An encryption filter other than the standard one: certificates, or a plug-in's.
-        findings.unsupportedSecurity = e.getErrorCode() == qpdf_e_unsupported;
+        findings.unsupportedSecurity = e.getErrorCode() == qpdf_e_unsupported &&
+                                       std::string(e.getMessageDetail()).find("encrypt") != std::string::npos;
         findings.encrypted = findings.encrypted || findings.unsupportedSecurity;
         if (!findings.encrypted)
             qCInfo(lcJob, "input not read as a PDF: %s", e.what()); // the engine will refuse it
@@ -92,14 +76,18 @@ Findings Look(const QString& path, const QStringList& passwords)
     if (!findings.encrypted || findings.unsupportedSecurity)
         return findings;
     for (int i = 0; i < passwords.size() && !findings.openedAsOwner; ++i) {
-        Findings inside;
-        const int opens = OpensWith(path, passwords.at(i), &inside);
-        if (opens == 0 || (opens == 1 && findings.openedBy >= 0))
-            continue;
-        findings.openedBy = i;
-        findings.openedAsOwner = opens == 2;
-        findings.signedDocument = inside.signedDocument;
-        findings.pdfA = inside.pdfA;
+        try {
+            Opening::Opens opens = Opening::Opens::Not;
+            const std::unique_ptr<QPDF> pdf = Opening::OpenTyped(path, passwords.at(i), opens);
+            if (!pdf || (opens == Opening::Opens::AsUser && findings.openedBy >= 0))
+                continue;
+            findings.openedBy = i;
+            findings.openedAsOwner = opens == Opening::Opens::AsOwner;
+            LookInside(*pdf, findings);
+        } catch (const std::exception& e) {
+            qCInfo(lcJob, "input not read with a password given: %s", e.what()); // the engine will refuse it
+            break;
+        }
     }
     return findings;
 }

@@ -1,6 +1,7 @@
 #include "OutputCheck.h"
 
 #include "JobLog.h"
+#include "Opening.h"
 #include "PasswordBytes.h"
 #include "Rights.h"
 
@@ -24,6 +25,7 @@
 
 namespace {
 
+using Opening::Opens;
 using OutputCheck::Expectation;
 using OutputCheck::PermissionBitsFor;
 
@@ -285,44 +287,6 @@ int RevisionOf(EncryptionMethod method)
     return method == EncryptionMethod::Aes256 ? 6 : 4;
 }
 
-// How a file opens with `password`: not at all, as a reader, or as its owner.
-enum class Opens
-{
-    Not,
-    AsUser,
-    AsOwner,
-};
-
-Opens OpensWith(const QString& path, const std::string& password)
-{
-    try {
-        QPDF pdf;
-        pdf.setSuppressWarnings(true);
-        pdf.processFile(QFile::encodeName(path).constData(), password.c_str());
-        return pdf.ownerPasswordMatched() ? Opens::AsOwner : Opens::AsUser;
-    } catch (const QPDFExc& e) {
-        if (e.getErrorCode() != qpdf_e_password)
-            throw; // unreadable otherwise: the check fails it anyway
-        return Opens::Not;
-    }
-}
-
-// Opens `pdf` with the first form of `password` that opens it; any form at all for an input,
-// whose method is not known beforehand.
-void OpenInput(QPDF& pdf, const QString& path, const QString& password)
-{
-    const std::vector<std::string> forms = PasswordBytes::Candidates(password.toUtf8().toStdString());
-    for (size_t i = 0; i < forms.size(); ++i) {
-        try {
-            pdf.processFile(QFile::encodeName(path).constData(), forms[i].c_str());
-            return;
-        } catch (const QPDFExc& e) {
-            if (e.getErrorCode() != qpdf_e_password || i + 1 == forms.size())
-                throw;
-        }
-    }
-}
-
 // The copy, opened by the owner password, holds the encryption asked for; every other password
 // opens it as asked and no more.
 bool ProvesPasswordsAndRights(QPDF& copy, const QString& path, const Expectation& expected)
@@ -356,11 +320,11 @@ bool ProvesPasswordsAndRights(QPDF& copy, const QString& path, const Expectation
     }
     // A reader who has the user password, or none where none is asked, is a reader and no more.
     if (!expected.ownerPassword.isEmpty() &&
-        OpensWith(path, BytesFor(expected.userPassword, wanted)) != Opens::AsUser) {
+        Opening::OpensWith(path, BytesFor(expected.userPassword, wanted)) != Opens::AsUser) {
         qCInfo(lcJob) << "the user password does not open the copy as a reader";
         return false;
     }
-    if (!expected.userPassword.isEmpty() && OpensWith(path, "") != Opens::Not) {
+    if (!expected.userPassword.isEmpty() && Opening::OpensWith(path, "") != Opens::Not) {
         qCInfo(lcJob) << "copy opens without its user password";
         return false;
     }
@@ -368,7 +332,7 @@ bool ProvesPasswordsAndRights(QPDF& copy, const QString& path, const Expectation
         if (former == expected.ownerPassword || former == expected.userPassword)
             continue; // kept on purpose
         for (const std::string& form : PasswordBytes::Candidates(former.toUtf8().toStdString())) {
-            const Opens opens = OpensWith(path, form);
+            const Opens opens = Opening::OpensWith(path, form);
             if (opens == Opens::AsOwner || (opens == Opens::AsUser && !expected.userPassword.isEmpty())) {
                 qCInfo(lcJob) << "copy still opens with a former password";
                 return false;
@@ -482,7 +446,7 @@ Expectation ExpectationFor(const ProtectionSettings& settings, bool ownEngine)
     expected.ownerPassword = settings.OwnerPassword;
     expected.userPassword = settings.UserPassword;
     expected.rights = settings.Permissions;
-    expected.screenReadersAlways = ownEngine || settings.Encryption == EncryptionMethod::Aes256;
+    expected.screenReadersAlways = ownEngine;
     return expected;
 }
 
@@ -519,12 +483,13 @@ Verdict Check(const QString& copy, const QString& input, const Expectation& expe
         }
 
         // The input may be damaged in ways the engine mends; the reader may mend them too, and says so.
-        QPDF original;
-        original.setSuppressWarnings(true);
-        if (expected.inputPassword.isEmpty())
-            original.processFile(QFile::encodeName(input).constData());
-        else
-            OpenInput(original, input, expected.inputPassword);
+        Opens opened = Opens::Not;
+        const std::unique_ptr<QPDF> reader = Opening::OpenTyped(input, expected.inputPassword, opened);
+        if (!reader) {
+            qCInfo(lcJob) << "the input no longer opens with its password";
+            return {};
+        }
+        QPDF& original = *reader;
         std::vector<QPDFPageObjectHelper> copyPages = QPDFPageDocumentHelper(written).getAllPages();
         std::vector<QPDFPageObjectHelper> inputPages = QPDFPageDocumentHelper(original).getAllPages();
         if (copyPages.size() != inputPages.size())

@@ -345,7 +345,6 @@ EngineRun EngineWorker::Supervise(std::chrono::milliseconds limit)
                                      : *result == ServeProtocol::Result::Refused
                                          ? 1
                                          : EngineRun::EngineFailureStatus;
-                    run.engineFault = *result == ServeProtocol::Result::Failed;
                     run.errorLine = EngineMessages::FirstErrorLine(errorOutput);
                     return run;
                 }

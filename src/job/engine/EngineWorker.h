@@ -4,7 +4,6 @@
 
 #include "EngineProcess.h"
 #include "Fd.h"
-#include "PromptAnswers.h"
 
 #include <QString>
 

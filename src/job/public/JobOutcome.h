@@ -75,8 +75,8 @@ bool NeedsAttention(EntryOutcome outcome);
 QString ResultWord(EntryOutcome outcome, Operation operation = Operation::Protect);
 // The same for scripts, never translated: "protected" (or the operation's), "failed" or "skipped".
 QString Keyword(EntryOutcome outcome, Operation operation = Operation::Protect);
-// Why an entry ended so, in plain words for the user.
-QString ReasonText(EntryOutcome outcome);
+// Why an entry ended so, in plain words for the user; a done entry says what was done to it.
+QString ReasonText(EntryOutcome outcome, Operation operation = Operation::Protect);
 // What the end message says first when any entry ended so ("加密已停止。"), and which of several
 // such outcomes says it: the lowest rank. Empty, and rank 0, for the outcomes that say nothing there.
 QString Headline(EntryOutcome outcome);

@@ -48,7 +48,7 @@ struct TableColumns
     int userPassword = 1;
     std::optional<int> ownerPassword; // none: every file gets the owner password typed
     // Change and unprotect: each file's current password; none: the passwords given serve.
-    std::optional<int> currentPassword;
+    std::optional<int> currentPassword = std::nullopt;
     // False for unprotect: no new passwords are read, so the user-password column is not used.
     bool newPasswords = true;
 };
