@@ -29,6 +29,7 @@
 #include <QSettings>
 #include <QStringEncoder>
 #include <QTableWidget>
+#include <QHash>
 #include <QTest>
 #include <QTimer>
 
@@ -132,6 +133,8 @@ private slots:
     void refusedBeforeAnythingRuns_data();
     void refusedBeforeAnythingRuns();
     void bothPasswordsFromStandardInput();
+    void theReportReplacesNothingElse_data();
+    void theReportReplacesNothingElse();
     void stopsAfterTheFileInHand_data();
     void stopsAfterTheFileInHand();
     void anotherJobHoldsTheLock();
@@ -433,6 +436,64 @@ void TestCli::refusedBeforeAnythingRuns()
     QCOMPARE(FilesIn(m_dir->path()), QStringList{"a.pdf"});
     if (status == 0)
         QVERIFY(ran.out.contains("--owner-password-file"));
+}
+
+void TestCli::theReportReplacesNothingElse_data()
+{
+    QTest::addColumn<QString>("report"); // in the job's folder
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("said"); // on standard error, in English; empty: the job runs
+    QTest::newRow("a listed input") << "a.pdf" << QStringList{} << "it is one of the files to be done";
+    QTest::newRow("the copy's name, backups off")
+        << "a（已加密）.pdf" << QStringList{"--no-backup"} << "a name this program gives";
+    QTest::newRow("the backup name") << "a.pdf(这个是备份文件,另一个才是加密文件).bak" << QStringList{}
+                                     << "a name this program gives";
+    QTest::newRow("another file") << "notes.txt" << QStringList{} << "never replaced";
+    QTest::newRow("a folder") << "sub" << QStringList{} << "never replaced";
+    QTest::newRow("a link to another file") << "link.csv" << QStringList{} << "never replaced";
+    QTest::newRow("a folder that is not there") << "missing/r.csv" << QStringList{} << "does not exist";
+    QTest::newRow("an earlier report") << "earlier.csv" << QStringList{} << "";
+    QTest::newRow("a new name") << "new.csv" << QStringList{} << "";
+}
+
+void TestCli::theReportReplacesNothingElse()
+{
+    QFETCH(QString, report);
+    QFETCH(QStringList, options);
+    QFETCH(QString, said);
+    QDir::setCurrent(m_dir->path());
+    WriteSamplePdf(Path("a.pdf"));
+    WriteFile(Path("notes.txt"), "the user's own notes\n");
+    QVERIFY(QDir(m_dir->path()).mkdir("sub"));
+    QVERIFY(QFile::link(Path("notes.txt"), Path("link.csv")));
+    WriteSamplePdf(Path("b.pdf"));
+    // A report an earlier run wrote, of another file.
+    QCOMPARE(RunCli({"protect", "--owner-password-file", PasswordFile(), "--report", Path("earlier.csv"),
+                     Path("b.pdf")})
+                 .status,
+             0);
+    QVERIFY(QFile::rename(Path("earlier.csv"), Path("kept.csv")));
+    QVERIFY(QFile::copy(Path("kept.csv"), Path("earlier.csv")));
+    QStringList before = TreeOf(m_dir->path());
+    QHash<QString, QByteArray> bytes;
+    for (const QString& file : before)
+        bytes.insert(file, ReadAll(Path(file)));
+
+    const Ran ran = RunCli(QStringList{"protect", "--owner-password-file", PasswordFile(), "--report", report} +
+                           options + QStringList{"a.pdf"});
+    if (!said.isEmpty()) {
+        // Refused before anything is touched: every file as it was, and nothing new.
+        QCOMPARE(ran.status, 2);
+        QVERIFY2(ran.err.contains(said), qPrintable(ran.err));
+        QCOMPARE(TreeOf(m_dir->path()), before);
+        for (const QString& file : before)
+            QCOMPARE(ReadAll(Path(file)), bytes.value(file));
+        return;
+    }
+    QCOMPARE(ran.status, 0);
+    const QString csv = QString::fromUtf8(ReadAll(Path(report)));
+    QVERIFY(csv.contains("a.pdf") && !csv.contains("b.pdf"));
+    QVERIFY(!TreeOf(m_dir->path()).join('\n').contains(".sealwright"));
 }
 
 void TestCli::bothPasswordsFromStandardInput()

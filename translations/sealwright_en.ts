@@ -212,6 +212,30 @@ Exit status: 0 every file done; 1 some not; 2 bad usage or nothing could run;
         <source>文件现在的管理员密码：</source>
         <translation>The files&apos; current owner password: </translation>
     </message>
+    <message>
+        <source>报告不能写到 %1：%2</source>
+        <translation>the report cannot go to %1: %2</translation>
+    </message>
+    <message>
+        <source>这是要处理的文件</source>
+        <translation>it is one of the files to be done</translation>
+    </message>
+    <message>
+        <source>这是本程序给要处理的文件所起的名称</source>
+        <translation>it is a name this program gives beside one of the files to be done</translation>
+    </message>
+    <message>
+        <source>那里已有一个不是本程序所写报告的文件，不会覆盖它</source>
+        <translation>a file that is not a report this program wrote is there; it is never replaced</translation>
+    </message>
+    <message>
+        <source>文件夹不存在</source>
+        <translation>its folder does not exist</translation>
+    </message>
+    <message>
+        <source>那里刚出现了另一个文件，不会覆盖它</source>
+        <translation>another file has just appeared there; it is never replaced</translation>
+    </message>
 </context>
 <context>
     <name>Dialogs</name>

@@ -9,6 +9,7 @@
 #include "PasswordRules.h"
 #include "PasswordTable.h"
 #include "PdfFiles.h"
+#include "ReportFile.h"
 #include "Results.h"
 #include "Translations.h"
 
@@ -16,7 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 
 #include <csignal>
 #include <cstdio>
@@ -190,12 +190,11 @@ bool WriteReport(const QString& path, const JobReport& report)
         return out.open(stdout, QIODevice::WriteOnly, QFileDevice::DontCloseHandle) &&
                out.write(csv) == csv.size() && out.flush();
     }
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(csv) == csv.size() && file.commit())
+    QString error;
+    if (Cli::PlaceReport(path, csv, error))
         return true;
-    Print(stderr,
-          QStringLiteral("sealwright-cli: ") +
-              QCoreApplication::translate("Cli", "无法写入报告：%1（%2）").arg(path, file.errorString()));
+    Print(stderr, QStringLiteral("sealwright-cli: ") +
+                      QCoreApplication::translate("Cli", "无法写入报告：%1（%2）").arg(path, error));
     return false;
 }
 
@@ -230,6 +229,9 @@ int Run(const QStringList& words)
         return Refuse(QCoreApplication::translate("Cli", "没有找到 PDF 文档"), Cli::UsageOrNothingRan);
     for (const QString& file : files)
         request.entries.append({file});
+    // Judged before anything is touched: the report may replace nothing but an earlier report.
+    if (const QString problem = Cli::ReportPathProblem(arguments.reportPath, files); !problem.isEmpty())
+        return Refuse(problem, Cli::UsageOrNothingRan);
     if (JobLock::AnotherJobIsRunning())
         return Refuse(JobTexts::AnotherJobRefusal(), Cli::AnotherJob);
     QString error;

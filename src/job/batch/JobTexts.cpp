@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTranslator>
 
 #include <algorithm>
 #include <cerrno>
@@ -170,10 +171,29 @@ QString CsvField(const QString& field)
 
 } // namespace
 
+namespace {
+
+const char* const CsvHeaderSource =
+    QT_TRANSLATE_NOOP("OutcomeTexts", "\"文件名\",\"所在文件夹\",\"结果\",\"原因\",\"完整路径\"");
+constexpr char ByteOrderMark[] = "\xEF\xBB\xBF";
+
+} // namespace
+
+bool IsReportHeader(QByteArrayView firstLine)
+{
+    if (!firstLine.startsWith(ByteOrderMark))
+        return false;
+    const QString header = QString::fromUtf8(firstLine.sliced(3)).trimmed();
+    // The English one too: a report is replaced whichever language wrote it.
+    QTranslator english;
+    const bool hasEnglish = english.load(QStringLiteral(":/i18n/sealwright_en.qm"));
+    return header == QString::fromUtf8(CsvHeaderSource) ||
+           (hasEnglish && header == english.translate("OutcomeTexts", CsvHeaderSource));
+}
+
 QByteArray Csv(const JobReport& report)
 {
-    QStringList lines{QCoreApplication::translate(
-        "OutcomeTexts", "\"文件名\",\"所在文件夹\",\"结果\",\"原因\",\"完整路径\"")};
+    QStringList lines{QCoreApplication::translate("OutcomeTexts", CsvHeaderSource)};
     for (const EntryReport& entry : report.entries) {
         QStringList fields = ResultFields(entry);
         fields << entry.path;
@@ -181,7 +201,7 @@ QByteArray Csv(const JobReport& report)
             field = CsvField(field);
         lines << fields.join(QLatin1Char(','));
     }
-    return "\xEF\xBB\xBF" + lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
+    return ByteOrderMark + lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
 }
 
 QString NoFilesRefusal()

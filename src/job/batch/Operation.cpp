@@ -1,5 +1,7 @@
 #include "Operation.h"
 
+#include "OutputNames.h"
+
 #include <QCoreApplication>
 
 #include <array>
@@ -92,6 +94,16 @@ QString DoneWord(Operation operation)
 QString DoneKeyword(Operation operation)
 {
     return QString::fromLatin1(Row(operation).doneKeyword);
+}
+
+QStringList NamesBeside(const QString& inputPath)
+{
+    QStringList names;
+    for (const OperationRow& row : Table) {
+        names << OutputNames::OutputPathFor(inputPath, row.operation)
+              << inputPath + BackupSuffix(row.operation) << inputPath + FailureSuffix(row.operation);
+    }
+    return names;
 }
 
 bool OpensWithPassword(Operation operation)

@@ -42,6 +42,10 @@ QString OneLine(const QString& path);
 // show them.
 QStringList ResultFields(const EntryReport& entry);
 
+// True when `firstLine` (its line end left off) is the first line of a CSV report this program
+// wrote, in either language: such a file may be written over by a new report, and no other.
+bool IsReportHeader(QByteArrayView firstLine);
+
 // Every entry as CSV, UTF-8 with a byte order mark so that spreadsheets read the Chinese: the
 // result fields and the full path, a header line first, lines ended by CR LF.
 QByteArray Csv(const JobReport& report);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -34,6 +35,10 @@ QString Name(Operation operation);
 QString DoneWord(Operation operation);
 // The same for scripts, never translated: "protected", "changed", "unprotected".
 QString DoneKeyword(Operation operation);
+
+// Every name a job of any operation may give beside `inputPath`: its copies, backups and failure
+// names. Nothing else a job writes may take one of them.
+QStringList NamesBeside(const QString& inputPath);
 
 // The input must be opened with its owner password first.
 bool OpensWithPassword(Operation operation);

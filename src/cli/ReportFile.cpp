@@ -1,0 +1,106 @@
+#include "ReportFile.h"
+
+#include "JobTexts.h"
+#include "Operation.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Cli {
+
+namespace {
+
+// The same path however it was written: "./a.pdf", "dir/../a.pdf" and a linked folder.
+QString Key(const QString& path)
+{
+    const QFileInfo file(path);
+    const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
+    return QDir::cleanPath((folder.isEmpty() ? file.absolutePath() : folder) + QLatin1Char('/') +
+                           file.fileName());
+}
+
+// True when `path` holds a report this program wrote: nothing else may be written over.
+bool HoldsOwnReport(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray line = file.readLine(4096);
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    return JobTexts::IsReportHeader(line);
+}
+
+QString Refusal(const QString& path, const QString& why)
+{
+    return QCoreApplication::translate("Cli", "报告不能写到 %1：%2").arg(path, why);
+}
+
+} // namespace
+
+QString ReportPathProblem(const QString& path, const FileList& files)
+{
+    if (path.isEmpty() || path == QLatin1String("-"))
+        return {};
+    const QString key = Key(path);
+    for (const QString& file : files) {
+        if (Key(file) == key)
+            return Refusal(path, QCoreApplication::translate("Cli", "这是要处理的文件"));
+        for (const QString& name : Operations::NamesBeside(file)) {
+            if (Key(name) == key)
+                return Refusal(path,
+                               QCoreApplication::translate("Cli", "这是本程序给要处理的文件所起的名称"));
+        }
+    }
+    const QFileInfo target(path);
+    if (target.exists() || target.isSymLink()) {
+        if (!target.isFile() || target.isSymLink() || !HoldsOwnReport(path))
+            return Refusal(
+                path, QCoreApplication::translate("Cli", "那里已有一个不是本程序所写报告的文件，不会覆盖它"));
+    }
+    const QString folder = target.absolutePath();
+    if (!QFileInfo(folder).isDir())
+        return Refusal(path, QCoreApplication::translate("Cli", "文件夹不存在"));
+    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+        return Refusal(path, QString::fromLocal8Bit(std::strerror(errno)));
+    return {};
+}
+
+bool PlaceReport(const QString& path, const QByteArray& csv, QString& error)
+{
+    const QFileInfo target(path);
+    QTemporaryFile hidden(target.absolutePath() + QStringLiteral("/.sealwright-report-XXXXXX"));
+    // As any file the user makes would be, not as private as a temporary file.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (!hidden.open() || ::fchmod(hidden.handle(), 0666 & ~mask) != 0 || hidden.write(csv) != csv.size() ||
+        !hidden.flush() || ::fsync(hidden.handle()) != 0) {
+        error = hidden.errorString();
+        return false;
+    }
+    const QByteArray from = QFile::encodeName(hidden.fileName());
+    const QByteArray to = QFile::encodeName(target.absoluteFilePath());
+    // An earlier report is replaced in one step; where there is none, a link takes the name only
+    // while nothing has it.
+    const bool replace = target.exists() && target.isFile() && !target.isSymLink() && HoldsOwnReport(path);
+    if (replace ? std::rename(from.constData(), to.constData()) != 0
+                : ::link(from.constData(), to.constData()) != 0) {
+        error = errno == EEXIST ? QCoreApplication::translate("Cli", "那里刚出现了另一个文件，不会覆盖它")
+                                : QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    if (replace)
+        hidden.setAutoRemove(false); // it is the report now
+    return true;
+}
+
+} // namespace Cli

@@ -1,0 +1,22 @@
+// The CSV report sealwright-cli writes: its path judged before the job runs, so that no file the
+// run did not write is ever replaced, and the report put in place whole.
+#pragma once
+
+#include "ProtectionSettings.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace Cli {
+
+// Why the report cannot go to `path`: a listed file, a name a job gives beside one, a folder or
+// any file that is not a report this program wrote, or a folder that takes no new file. Empty
+// when it can, and for "-" (standard output).
+QString ReportPathProblem(const QString& path, const FileList& files);
+
+// Writes `csv` to a hidden name beside `path` and moves it into place: over an earlier report,
+// never over anything else that appeared meanwhile. A job killed while writing leaves the old
+// report whole. False with `error` set when it could not be put there.
+bool PlaceReport(const QString& path, const QByteArray& csv, QString& error);
+
+} // namespace Cli
