@@ -56,15 +56,31 @@ void BackupRows()
     QTest::newRow("backups off") << false;
 }
 
+// The password that opens the inputs of a change or an unprotect job.
+const QString OldOwner = QStringLiteral("old-pw");
+
+// A one-page document with `text`, as the operation takes its inputs: plain to be protected,
+// protected with OldOwner to be changed or have its protection taken off.
+void WriteInput(const QString& path, const QString& text, Operation operation)
+{
+    if (operation == Operation::Protect) {
+        WriteSamplePdf(path, text);
+        return;
+    }
+    WriteSamplePdf(path + ".plain", text);
+    EncryptWithQpdf(path + ".plain", path, "", OldOwner, "256");
+    QFile::remove(path + ".plain");
+}
+
 // Writes a one-page document with `text` over the file at `path` in place, as long as it was, and
 // puts its times back: the same device, inode, size and times, other bytes.
-void EditInPlace(const QString& path, const QString& text)
+void EditInPlace(const QString& path, const QString& text, Operation operation)
 {
     struct stat before
     {
     };
     QVERIFY(::stat(QFile::encodeName(path).constData(), &before) == 0);
-    WriteSamplePdf(path + ".new", text);
+    WriteInput(path + ".new", text, operation);
     const QByteArray bytes = ReadAll(path + ".new");
     QFile::remove(path + ".new");
     QCOMPARE(bytes.size(), qsizetype(before.st_size));
@@ -219,6 +235,7 @@ private:
     std::unique_ptr<ScopedDataHome> m_home;
     std::unique_ptr<QTemporaryDir> m_dir;
     ProtectionSettings m_settings;
+    Operation m_operation = Operation::Protect; // what the job does, for the tests run for each
     QList<std::pair<QByteArray, QString>> m_kept;
     QString m_previousFolder;
     std::function<void(const QString&)> m_beforeOriginalMoves;
@@ -266,6 +283,7 @@ void TestBatchRun::init()
     m_settings = {};
     m_settings.OwnerPassword = Owner;
     m_settings.BackupOriginals = true;
+    m_operation = Operation::Protect;
     m_kept.clear();
     m_beforeOriginalMoves = {};
     m_beforeOriginalRemoved = {};
@@ -290,8 +308,11 @@ void TestBatchRun::Run(JobReport& report, const FileList& files, const EngineRun
     options.beforeOriginalMoves = m_beforeOriginalMoves;
     options.beforeOriginalRemoved = m_beforeOriginalRemoved;
     options.syncCopy = m_syncCopy;
+    JobRequest request = JobRequest::From(m_settings, files);
+    request.operation = m_operation;
+    request.currentPasswords = {OldOwner};
     report = Batch::RunBatch(
-        m_settings, files,
+        request,
         [&](const JobReport& o) {
             ++finished;
             handed = o.entries;
@@ -306,6 +327,10 @@ void TestBatchRun::Run(JobReport& report, const FileList& files, const EngineRun
 void TestBatchRun::VerifyProtected(const QString& name) const
 {
     const QpdfReport report = InspectWithQpdf(Path(name), Owner);
+    if (m_operation == Operation::Unprotect) {
+        QVERIFY2(report.readable && !report.encrypted, qPrintable(name));
+        return;
+    }
     QVERIFY2(report.encrypted && report.ownerPasswordMatched, qPrintable(name));
     QCOMPARE(report.bits, 128);
 }
@@ -323,7 +348,7 @@ void TestBatchRun::VerifyNothingLost() const
     while (it.hasNext()) {
         const QString file = it.next();
         present << ReadAll(file);
-        if (file.endsWith(OutputNames::EncryptedSuffix + OutputNames::OutputExtension))
+        if (file.endsWith(Operations::CopySuffix(m_operation) + OutputNames::OutputExtension))
             copies << file;
     }
     for (const auto& [bytes, text] : m_kept) {
@@ -463,47 +488,67 @@ void TestBatchRun::failureNameTooLong()
 
 void TestBatchRun::nothingIsLostUnderAnyFault_data()
 {
+    QTest::addColumn<Operation>("operation");
     QTest::addColumn<Fault>("fault");
     QTest::addColumn<bool>("backup");
     QTest::addColumn<Outcomes>("outcomes");
     using O = EntryOutcome;
-    const auto both = [](const char* name, Fault fault, const Outcomes& outcomes) {
-        QTest::addRow("%s, backups on", name) << fault << true << outcomes;
-        QTest::addRow("%s, backups off", name) << fault << false << outcomes;
+    // Every row for each operation it can happen to: a damaged input is protected only (a protected
+    // one is repaired by the writer that protected it), and a copy's passwords are asked of protect
+    // and change only. Change and unprotect are always the own engine's, which refuses a request
+    // whose user password is the owner's itself.
+    const auto add = [](const char* name, Fault fault, bool backup, Outcomes outcomes) {
+        for (const Operation operation : {Operation::Protect, Operation::Change, Operation::Unprotect}) {
+            const bool damagedInput = fault == Fault::PictureEntryPointsAtTheFont ||
+                                      fault == Fault::InputTheReaderRepaired ||
+                                      fault == Fault::CopyWithoutEncryption;
+            const bool newPasswords =
+                fault == Fault::CopyUnderAnotherPassword || fault == Fault::CopyWithAWrongUserPassword ||
+                fault == Fault::CopyGrantingEveryRight || fault == Fault::CopyWhoseUserPasswordIsTheOwners ||
+                fault == Fault::CopyWithAnUnaskedUserPassword;
+            if ((damagedInput && operation != Operation::Protect) ||
+                (newPasswords && operation == Operation::Unprotect))
+                continue;
+            if (fault == Fault::CopyWhoseUserPasswordIsTheOwners && operation != Operation::Protect)
+                outcomes = {O::EngineRefused};
+            QTest::addRow("%s: %s, backups %s", qPrintable(Operations::Verb(operation)), name,
+                          backup ? "on" : "off")
+                << operation << fault << backup << outcomes;
+        }
+    };
+    const auto both = [&add](const char* name, Fault fault, const Outcomes& outcomes) {
+        add(name, fault, true, outcomes);
+        add(name, fault, false, outcomes);
+    };
+    const auto once = [&add](const char* name, Fault fault, bool backup, const Outcomes& outcomes) {
+        add(name, fault, backup, outcomes);
     };
     both("a listed file at another entry's output name", Fault::ListedFileAtAnotherEntrysOutputName,
          {O::OutputTaken, O::Protected});
     both("output name left by an earlier run", Fault::OutputNameLeftByAnEarlierRun, {O::OutputTaken});
     both("output name taken while the engine runs", Fault::OutputNameTakenWhileTheEngineRuns,
          {O::OutputTaken});
-    QTest::newRow("one folder by two paths")
-        << Fault::OneFolderByTwoPaths << false << Outcomes{O::Protected, O::SameOutput};
-    QTest::newRow("a linked folder") << Fault::LinkedFolder << false << Outcomes{O::Protected, O::SameOutput};
-    QTest::newRow("a name without extension")
-        << Fault::NameWithoutExtension << false << Outcomes{O::Protected, O::SameOutput};
+    once("one folder by two paths", Fault::OneFolderByTwoPaths, false, Outcomes{O::Protected, O::SameOutput});
+    once("a linked folder", Fault::LinkedFolder, false, Outcomes{O::Protected, O::SameOutput});
+    once("a name without extension", Fault::NameWithoutExtension, false,
+         Outcomes{O::Protected, O::SameOutput});
     both("replaced during the run", Fault::ReplacedDuringTheRun, {O::ChangedDuringRun});
     both("saved over during the run", Fault::SavedOverDuringTheRun, {O::ChangedDuringRun});
     both("moved away during the run", Fault::MovedAwayDuringTheRun, {O::ChangedDuringRun});
-    QTest::newRow("a relative entry that reads like a handle")
-        << Fault::RelativeEntryLikeAHandle << false << Outcomes{O::Protected};
-    QTest::newRow("names the engine could misread")
-        << Fault::AwkwardNames << false << Outcomes(6, O::Protected);
-    QTest::newRow("leftovers of a killed run")
-        << Fault::LeftoversOfAKilledRun << true << Outcomes{O::Protected};
+    once("a relative entry that reads like a handle", Fault::RelativeEntryLikeAHandle, false,
+         Outcomes{O::Protected});
+    once("names the engine could misread", Fault::AwkwardNames, false, Outcomes(6, O::Protected));
+    once("leftovers of a killed run", Fault::LeftoversOfAKilledRun, true, Outcomes{O::Protected});
     both("another job holds the lock", Fault::AnotherJobHoldsTheLock, {O::AnotherJobRunning});
-    QTest::newRow("folder takes no new file")
-        << Fault::FolderNotWritable << false << Outcomes{O::NoPermission};
-    QTest::newRow("folder on a read-only disk")
-        << Fault::FolderOnAReadOnlyDisk << false << Outcomes{O::ReadOnlyDisk};
-    QTest::newRow("disk full before the run") << Fault::DiskFullBeforeTheRun << false << Outcomes{O::NoRoom};
+    once("folder takes no new file", Fault::FolderNotWritable, false, Outcomes{O::NoPermission});
+    once("folder on a read-only disk", Fault::FolderOnAReadOnlyDisk, false, Outcomes{O::ReadOnlyDisk});
+    once("disk full before the run", Fault::DiskFullBeforeTheRun, false, Outcomes{O::NoRoom});
     both("disk fills while the engine writes", Fault::DiskFillsWhileTheEngineWrites, {O::NoRoom});
-    QTest::newRow("engine cannot start")
-        << Fault::EngineCannotStart << false << Outcomes{O::EngineUnavailable};
+    once("engine cannot start", Fault::EngineCannotStart, false, Outcomes{O::EngineUnavailable});
     both("output cut short, status 0", Fault::TruncatedOutput, {O::CheckFailed});
-    QTest::newRow("copy without encryption, status 0")
-        << Fault::CopyWithoutEncryption << false << Outcomes{O::CheckFailed};
-    QTest::newRow("copy under another owner password, status 0")
-        << Fault::CopyUnderAnotherPassword << false << Outcomes{O::CheckFailed};
+    once("copy without encryption, status 0", Fault::CopyWithoutEncryption, false, Outcomes{O::CheckFailed});
+    once("copy under another owner password, status 0", Fault::CopyUnderAnotherPassword, false,
+         Outcomes{O::CheckFailed});
     both("copy with a page's content emptied, status 0", Fault::CopyWithAnEmptiedPage, {O::CheckFailed});
     // Copies that open, but not as asked: each is refused and its original kept.
     both("copy with a wrong user password", Fault::CopyWithAWrongUserPassword, {O::CheckFailed});
@@ -515,8 +560,7 @@ void TestBatchRun::nothingIsLostUnderAnyFault_data()
     both("copy needing a user password nobody asked for", Fault::CopyWithAnUnaskedUserPassword,
          {O::CheckFailed});
     both("the engine fails itself", Fault::EngineFailsItself, {O::EngineFailed});
-    QTest::newRow("good copy, failure status")
-        << Fault::GoodCopyButFailureStatus << false << Outcomes{O::EngineRefused};
+    once("good copy, failure status", Fault::GoodCopyButFailureStatus, false, Outcomes{O::EngineRefused});
     // The Java engine reads the font as the picture; the own engine repairs the table as qpdf does.
     both("a damaged file whose picture entry points at its font", Fault::PictureEntryPointsAtTheFont,
          {BuildSettings::OwnEngineForAes128 ? O::ProtectedOriginalKept : O::CheckFailed});
@@ -531,26 +575,31 @@ void TestBatchRun::nothingIsLostUnderAnyFault_data()
     // nothing but its bytes tells it from the version the engine read.
     both("edited in place before the original is moved", Fault::EditedInPlaceBeforeTheOriginalMoves,
          {O::ChangedDuringRun});
-    QTest::newRow("edited in place before the original is removed")
-        << Fault::EditedInPlaceBeforeTheOriginalIsRemoved << false << Outcomes{O::ChangedDuringRun};
-    QTest::newRow("open for writing elsewhere when the original is removed")
-        << Fault::OpenForWritingWhenTheOriginalIsRemoved << false << Outcomes{O::ChangedDuringRun};
+    once("edited in place before the original is removed", Fault::EditedInPlaceBeforeTheOriginalIsRemoved,
+         false, Outcomes{O::ChangedDuringRun});
+    once("open for writing elsewhere when the original is removed",
+         Fault::OpenForWritingWhenTheOriginalIsRemoved, false, Outcomes{O::ChangedDuringRun});
     both("edited in place before a refused file gets the failure name",
          Fault::EditedInPlaceBeforeTheFailureName, {O::ChangedDuringRun});
-    QTest::newRow("engine killed by a signal")
-        << Fault::EngineKilledBySignal << false << Outcomes{O::EngineKilled};
-    QTest::newRow("launcher reports its engine killed")
-        << Fault::LauncherReportsItsEngineKilled << false << Outcomes{O::EngineKilled};
+    once("engine killed by a signal", Fault::EngineKilledBySignal, false, Outcomes{O::EngineKilled});
+    once("launcher reports its engine killed", Fault::LauncherReportsItsEngineKilled, false,
+         Outcomes{O::EngineKilled});
 }
 
 void TestBatchRun::nothingIsLostUnderAnyFault()
 {
+    QFETCH(Operation, operation);
     QFETCH(Fault, fault);
     QFETCH(bool, backup);
     QFETCH(Outcomes, outcomes);
+    m_operation = operation;
     m_settings.BackupOriginals = backup;
     const QString a = Path("a.pdf");
-    WriteSamplePdf(a, "a");
+    WriteInput(a, "a", operation);
+    // The names the job gives beside a file of the folder, for this operation.
+    const QString aCopy = QFileInfo(OutputNames::OutputPathFor(a, operation)).fileName();
+    const QString Failed = Operations::FailureSuffix(operation);
+    const QString Backup = Operations::BackupSuffix(operation);
     FileList list{a};
     bool keepListed = true; // false where the case itself changes or renames a.pdf
     EngineRunner runner = EngineProcess::RunAndWait;
@@ -562,7 +611,7 @@ void TestBatchRun::nothingIsLostUnderAnyFault()
         disk = std::make_unique<ScopedSmallDisk>(Path("disk"), bytes);
         if (!disk->mounted())
             return false;
-        WriteSamplePdf(Path("disk/a.pdf"), "a");
+        WriteInput(Path("disk/a.pdf"), "a", operation);
         Keep("disk/a.pdf", "a");
         keepListed = false;
         list = {Path("disk/a.pdf")};
@@ -594,13 +643,13 @@ void TestBatchRun::nothingIsLostUnderAnyFault()
 
     switch (fault) {
     case Fault::ListedFileAtAnotherEntrysOutputName:
-        WriteSamplePdf(Path("a（已加密）.pdf"), "plain file named like a copy");
-        Keep("a（已加密）.pdf", "plain file named like a copy");
-        list << Path("a（已加密）.pdf");
+        WriteInput(Path(aCopy), "plain file named like a copy", operation);
+        Keep(aCopy, "plain file named like a copy");
+        list << Path(aCopy);
         break;
     case Fault::OutputNameLeftByAnEarlierRun:
-        WriteSamplePdf(Path("a（已加密）.pdf"), "earlier copy");
-        Keep("a（已加密）.pdf", "earlier copy");
+        WriteSamplePdf(Path(aCopy), "earlier copy");
+        Keep(aCopy, "earlier copy");
         QVERIFY(QFile::rename(a, Path("a.PDF")));
         Keep("a.PDF", "a");
         keepListed = false;
@@ -608,8 +657,8 @@ void TestBatchRun::nothingIsLostUnderAnyFault()
         break;
     case Fault::OutputNameTakenWhileTheEngineRuns:
         runner = meanwhile([&] {
-            WriteSamplePdf(Path("a（已加密）.pdf"), "saved meanwhile by another program");
-            Keep("a（已加密）.pdf", "saved meanwhile by another program");
+            WriteSamplePdf(Path(aCopy), "saved meanwhile by another program");
+            Keep(aCopy, "saved meanwhile by another program");
         });
         break;
     case Fault::OneFolderByTwoPaths:
@@ -654,7 +703,7 @@ void TestBatchRun::nothingIsLostUnderAnyFault()
         });
         break;
     case Fault::RelativeEntryLikeAHandle:
-        WriteSamplePdf(Path("A=b.pdf"), "handle-like");
+        WriteInput(Path("A=b.pdf"), "handle-like", operation);
         WriteSamplePdf(Path("b.pdf"), "unlisted b");
         Keep("b.pdf", "unlisted b");
         Keep("A=b.pdf", "handle-like");
@@ -668,7 +717,7 @@ void TestBatchRun::nothingIsLostUnderAnyFault()
         for (const QString name :
              {"-output.pdf", "=x.pdf", " blank .pdf", "q\"u'o te.pdf", "new\nline.pdf", "中文 文档.pdf"}) {
             const QString text = QString("n%1").arg(list.size());
-            WriteSamplePdf(Path(name), text);
+            WriteInput(Path(name), text, operation);
             Keep(name, text);
             list << Path(name);
         }
@@ -761,7 +810,7 @@ void TestBatchRun::nothingIsLostUnderAnyFault()
     case Fault::CopyWithAnEmptiedPage: {
         // Like an engine whose input changed under it: a good copy of a page with nothing on it.
         const QString empty = Path("empty.tmp");
-        WriteSamplePdf(empty, "");
+        WriteInput(empty, "", operation);
         runner = tampered([empty](EngineCommand& c) { c[1].text = empty; }, {});
         break;
     }
@@ -786,14 +835,14 @@ void TestBatchRun::nothingIsLostUnderAnyFault()
     case Fault::EditedInPlaceBeforeTheOriginalMoves:
         keepListed = false;
         m_beforeOriginalMoves = [&](const QString& input) {
-            EditInPlace(input, "b");
+            EditInPlace(input, "b", operation);
             Keep("a.pdf", "b");
         };
         break;
     case Fault::EditedInPlaceBeforeTheOriginalIsRemoved:
         keepListed = false;
         m_beforeOriginalRemoved = [&](const QString& backup) {
-            EditInPlace(backup, "b");
+            EditInPlace(backup, "b", operation);
             Keep("a.pdf" + Backup, "b");
         };
         break;
@@ -809,7 +858,7 @@ void TestBatchRun::nothingIsLostUnderAnyFault()
         runner = tampered(
             {},
             [&](const QString&) {
-                EditInPlace(a, "b");
+                EditInPlace(a, "b", operation);
                 Keep("a.pdf", "b");
             },
             1);
@@ -869,13 +918,15 @@ void TestBatchRun::nothingIsLostUnderAnyFault()
         // Only a file's own failure gets the failure name; every other failure leaves it as it was.
         QCOMPARE(QFileInfo::exists(path + Failed), JobOutcome::MarksFailureName(entry.outcome));
         if (JobOutcome::IsProtected(entry.outcome))
-            VerifyProtected(QFileInfo(OutputNames::OutputPathFor(path)).fileName());
+            VerifyProtected(QFileInfo(OutputNames::OutputPathFor(path, operation)).fileName());
         // A damaged original is kept whatever the backup choice.
         if (entry.outcome == EntryOutcome::ProtectedOriginalKept)
             QCOMPARE(ReadAll(path + Backup), m_kept.first().first);
     }
     if (fault == Fault::RelativeEntryLikeAHandle)
-        QVERIFY(DecryptedWithQpdf(Path("A=b（已加密）.pdf"), Owner).contains("(handle-like) Tj"));
+        QVERIFY(DecryptedWithQpdf(
+                    Path(QFileInfo(OutputNames::OutputPathFor(Path("A=b.pdf"), operation)).fileName()), Owner)
+                    .contains("(handle-like) Tj"));
     if (fault == Fault::AnotherJobHoldsTheLock)
         QCOMPARE(FilesIn(m_dir->path()), QStringList{"a.pdf"});
 }

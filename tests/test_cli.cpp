@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
@@ -29,7 +30,6 @@
 #include <QSettings>
 #include <QStringEncoder>
 #include <QTableWidget>
-#include <QHash>
 #include <QTest>
 #include <QTimer>
 
@@ -479,8 +479,9 @@ void TestCli::theReportReplacesNothingElse()
     for (const QString& file : before)
         bytes.insert(file, ReadAll(Path(file)));
 
-    const Ran ran = RunCli(QStringList{"protect", "--owner-password-file", PasswordFile(), "--report", report} +
-                           options + QStringList{"a.pdf"});
+    const Ran ran =
+        RunCli(QStringList{"protect", "--owner-password-file", PasswordFile(), "--report", report} + options +
+               QStringList{"a.pdf"});
     if (!said.isEmpty()) {
         // Refused before anything is touched: every file as it was, and nothing new.
         QCOMPARE(ran.status, 2);
