@@ -6,6 +6,7 @@
 #include "Engine.h"
 #include "Folders.h"
 #include "JobLock.h"
+#include "Operation.h"
 #include "OutputNames.h"
 #include "ResultsWindow.h"
 #include "TestSupport.h"
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -61,6 +63,7 @@ private slots:
     void runIsRefused_data();
     void runIsRefused();
     void fullRunThroughTheWindows();
+    void changeAndRemovePasswordsThroughTheWindow();
     void endMessageListsWhatWasNotProtected();
     void aDiskErrorReachesTheResultsAndTheCsv_data();
     void aDiskErrorReachesTheResultsAndTheCsv();
@@ -120,7 +123,10 @@ void TestMainWindow::startState()
 {
     QCOMPARE(QFileInfo(Folders::WorkFolder()).isDir(), true); // made when the window was shown
     QCOMPARE(m_main->windowTitle(), QString("Pagewarden V2.0"));
-    QCOMPARE(m_main->size(), QSize(563, 492));
+    QCOMPARE(m_main->size(), QSize(563, 524));
+    // Protect is the choice a window opens with; a current password is asked only to change or remove.
+    QCOMPARE(Find<QComboBox>("cmbOperation")->currentText(), QString("加密"));
+    QVERIFY(!Find<QLineEdit>("eCurrentPassword")->isEnabled());
     QCOMPARE(Find<QComboBox>("cmbEncryption")->currentText(), QString("AES-128（兼容）"));
     QVERIFY(Find<QLineEdit>("eOwnerPassword")->text().isEmpty());
     for (const char* field : {"eOwnerPassword", "eUserPassword"}) {
@@ -244,6 +250,59 @@ void TestMainWindow::fullRunThroughTheWindows()
     Find<QPushButton>("Button2")->click();
     QCOMPARE(m_messages, QStringList{"加密保护完成！\n成功加密 0 个文件，失败 0 个，跳过 2 个。"});
     QCOMPARE(FilesIn(m_dir->path()), (QStringList{"a（已加密）.pdf", "合同 b（已加密）.pdf"}));
+}
+
+void TestMainWindow::changeAndRemovePasswordsThroughTheWindow()
+{
+    const QString plain = m_dir->filePath("plain.tmp");
+    WriteSamplePdf(plain, "contract");
+    EncryptWithQpdf(plain, m_dir->filePath("a.pdf"), "", "old owner", "256");
+    QFile::remove(plain);
+    AddFiles({m_dir->filePath("a.pdf")});
+    auto* operation = Find<QComboBox>("cmbOperation");
+    auto* current = Find<QLineEdit>("eCurrentPassword");
+    auto* run = Find<QPushButton>("Button2");
+
+    // Without the current password nothing runs.
+    operation->setCurrentIndex(int(Operation::Unprotect));
+    QVERIFY(current->isEnabled());
+    QVERIFY(!Find<QGroupBox>("gbAdvanced")->isEnabled() && !Find<QComboBox>("cmbEncryption")->isEnabled());
+    run->click();
+    QCOMPARE(m_messages, QStringList{"请输入文件现在的管理员密码：更改或解除密码要先用它打开文件"});
+    QCOMPARE(FilesIn(m_dir->path()), QStringList{"a.pdf"});
+
+    m_messages.clear();
+    operation->setCurrentIndex(int(Operation::Change));
+    QVERIFY(current->isEnabled() && Find<QGroupBox>("gbAdvanced")->isEnabled());
+    QCOMPARE(run->text(), QString("执行更改密码"));
+    current->setText("old owner");
+    Find<QCheckBox>("bak")->setChecked(true);
+    Find<QLineEdit>("eOwnerPassword")->setText("new owner");
+    for (QCheckBox* right : Find<QGroupBox>("gbAdvanced")->findChildren<QCheckBox*>())
+        right->setChecked(right->objectName() == "cbPrinting");
+    run->click();
+    QCOMPARE(m_messages, QStringList{"更改密码完成！"});
+    const QString changed = m_dir->filePath("a（已改密码）.pdf");
+    QCOMPARE(FilesIn(m_dir->path()),
+             (QStringList{"a.pdf(这个是备份文件,另一个才是改了密码的文件).bak", "a（已改密码）.pdf"}));
+    QVERIFY(InspectWithQpdf(changed, "new owner").ownerPasswordMatched);
+    QVERIFY(!InspectWithQpdfUtf8(changed, "old owner").readable);
+    // The own engine changes protection, and its writer always lets screen readers in.
+    QCOMPARE(InspectWithQpdf(changed, "").capabilities,
+             (QStringList{"accessibility", "printhigh", "printlow"}));
+
+    // The changed copy, its protection taken off.
+    m_messages.clear();
+    Find<QListWidget>("FlatListBox1")->clear();
+    AddFiles({changed});
+    operation->setCurrentIndex(int(Operation::Unprotect));
+    current->setText("new owner");
+    run->click();
+    QCOMPARE(m_messages, QStringList{"解除密码完成！"});
+    const QpdfReport open = InspectWithQpdf(m_dir->filePath("a（已改密码）（已解除密码）.pdf"), "");
+    QVERIFY(open.readable && !open.encrypted);
+    QVERIFY(
+        DecryptedWithQpdf(m_dir->filePath("a（已改密码）（已解除密码）.pdf"), "").contains("(contract) Tj"));
 }
 
 void TestMainWindow::aes256WithAChinesePassword()

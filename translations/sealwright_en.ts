@@ -298,12 +298,16 @@ Exit status: 0 every file done; 1 some not; 2 bad usage or nothing could run;
         <source>密码含有 PDF 2.0 不允许的字符（未分配的字符、专用字符或左右方向混排的文字）</source>
         <translation>A password has characters PDF 2.0 does not allow (unassigned or private-use characters, or right-to-left and left-to-right letters mixed)</translation>
     </message>
+    <message>
+        <source>请输入文件现在的管理员密码：更改或解除密码要先用它打开文件</source>
+        <translation>Type the files&apos; current owner password: changing or removing passwords opens the files with it first</translation>
+    </message>
 </context>
 <context>
     <name>OperationTexts</name>
     <message>
         <source>加密</source>
-        <translation>Protect</translation>
+        <translation>Add passwords</translation>
     </message>
     <message>
         <source>已加密</source>
@@ -559,6 +563,26 @@ Exit status: 0 every file done; 1 some not; 2 bad usage or nothing could run;
     <message>
         <source>第 %1 个密码是它的%2</source>
         <translation>password %1 of those given is its %2</translation>
+    </message>
+    <message>
+        <source>已停止。已完成 %1 个文件，其余 %2 个未处理。</source>
+        <translation>Stopped. %1 files done; the other %2 were not processed.</translation>
+    </message>
+    <message>
+        <source>已停止。已完成 %1 个文件，失败 %2 个，跳过 %3 个，其余 %4 个未处理。</source>
+        <translation>Stopped. %1 files done, %2 failed, %3 skipped; the other %4 were not processed.</translation>
+    </message>
+    <message>
+        <source>已完成 %1 个文件，失败 %2 个，跳过 %3 个。</source>
+        <translation>%1 files done, %2 failed, %3 skipped.</translation>
+    </message>
+    <message>
+        <source>更改密码完成！</source>
+        <translation>Passwords changed!</translation>
+    </message>
+    <message>
+        <source>解除密码完成！</source>
+        <translation>Passwords removed!</translation>
     </message>
 </context>
 <context>
@@ -1000,6 +1024,50 @@ use Tallowmere, the document security system by the same maker.
     <message>
         <source>%1files</source>
         <translation>%1 files</translation>
+    </message>
+    <message>
+        <source>操作</source>
+        <translation>Task</translation>
+    </message>
+    <message>
+        <source>加密：给没有密码的文件加上密码。
+更改密码：用文件现在的管理员密码打开它，换上下面的新密码、权限和加密方式。
+解除密码：用文件现在的管理员密码打开它，写出不带密码的副本。</source>
+        <translation>Protect: puts passwords on files that have none.
+Change passwords: opens each file with its current owner password and gives it the new passwords, rights and method below.
+Remove passwords: opens each file with its current owner password and writes a copy without any password.</translation>
+    </message>
+    <message>
+        <source>加密</source>
+        <translation>Add passwords</translation>
+    </message>
+    <message>
+        <source>更改密码</source>
+        <translation>Change passwords</translation>
+    </message>
+    <message>
+        <source>解除密码</source>
+        <translation>Remove passwords</translation>
+    </message>
+    <message>
+        <source>文件现在的管理员密码</source>
+        <translation>Current owner password</translation>
+    </message>
+    <message>
+        <source>更改或解除密码时，用来打开文件的管理员密码</source>
+        <translation>The owner password that opens the files when their passwords are changed or removed</translation>
+    </message>
+    <message>
+        <source>显示文件现在的管理员密码</source>
+        <translation>Show the current owner password</translation>
+    </message>
+    <message>
+        <source>执行更改密码</source>
+        <translation>Change now</translation>
+    </message>
+    <message>
+        <source>执行解除密码</source>
+        <translation>Remove now</translation>
     </message>
 </context>
 <context>

@@ -242,15 +242,17 @@ int Run(const QStringList& words)
     if (Operations::OpensWithPassword(arguments.operation) &&
         !ReadCurrentPasswords(arguments, source, request.currentPasswords, error))
         return Refuse(error, Cli::UsageOrNothingRan);
+    if (!arguments.passwordTable.isEmpty() && !ApplyTable(arguments, files, request, error))
+        return Refuse(error, Cli::UsageOrNothingRan);
     // The passwords given serve every file, or with a table those it has no column or no row for;
     // the table's rows are judged one by one.
     const bool givenServe = arguments.passwordTable.isEmpty() || arguments.ownerPasswordColumn.isEmpty() ||
                             arguments.othersUseGiven;
-    if (const PasswordProblem problem = PasswordRules::Check(request.settings);
-        setsPasswords && givenServe && problem != PasswordProblem::None)
-        return Refuse(JobTexts::RefusalFor(problem), Cli::UsageOrNothingRan);
-    if (!arguments.passwordTable.isEmpty() && !ApplyTable(arguments, files, request, error))
-        return Refuse(error, Cli::UsageOrNothingRan);
+    if (const Batch::Refusal refusal = Batch::RefusalBeforeRun(request, givenServe);
+        refusal.kind != Batch::Refusal::Kind::None)
+        return Refuse(refusal.text, refusal.kind == Batch::Refusal::Kind::AnotherJob
+                                        ? Cli::AnotherJob
+                                        : Cli::UsageOrNothingRan);
 
     // What a killed job left beside the user's files goes first, as when the window starts.
     Leftovers::RemoveThoseOfKilledJobs();

@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "ApplicationSetup.h"
+#include "Batch.h"
 #include "BuildSettings.h"
 #include "Choices.h"
 #include "Dialogs.h"
@@ -73,6 +74,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     ui->eOwnerPassword->setText(QString::fromUtf8(BuildSettings::OwnerPasswordStartText));
     PasswordReveal::AddTo(ui->eOwnerPassword, QCoreApplication::translate("TForm1", "显示管理员密码"));
     PasswordReveal::AddTo(ui->eUserPassword, QCoreApplication::translate("TForm1", "显示用户密码"));
+    PasswordReveal::AddTo(ui->eCurrentPassword,
+                          QCoreApplication::translate("TForm1", "显示文件现在的管理员密码"));
     ui->Memo1->setPlainText(WithMakerHost(ui->Memo1->toPlainText()));
     ui->StatusBar1Panel3->setText(WithMakerHost(QStringLiteral("Powered By {host}")));
 
@@ -91,6 +94,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     // Enter in a password field runs the job, as the run button does, with its refusals.
     connect(ui->eOwnerPassword, &QLineEdit::returnPressed, this, &TForm1::Button2Click);
     connect(ui->eUserPassword, &QLineEdit::returnPressed, this, &TForm1::Button2Click);
+    connect(ui->eCurrentPassword, &QLineEdit::returnPressed, this, &TForm1::Button2Click);
+    m_runText = ui->Button2->text();
+    connect(ui->cmbOperation, &QComboBox::currentIndexChanged, this, &TForm1::ShowOperation);
     for (QPushButton* button : findChildren<QPushButton*>())
         button->installEventFilter(this);
     ui->FlatListBox1->installEventFilter(this);
@@ -307,12 +313,38 @@ void TForm1::N3Click()
     ShowCount();
 }
 
+Operation TForm1::ChosenOperation() const
+{
+    return Operation(ui->cmbOperation->currentIndex());
+}
+
 JobRequest TForm1::CurrentRequest() const
 {
     const ProtectionSettings typed = ReadSettings();
-    if (m_table)
-        return PasswordTables::RequestFor(typed, m_table->AssignTo(ReadFileList(), typed));
-    return JobRequest::From(typed, ReadFileList());
+    const Operation operation = ChosenOperation();
+    // The table gives new passwords; taking protection off gives none.
+    JobRequest request = m_table && Operations::SetsPasswords(operation)
+                             ? PasswordTables::RequestFor(typed, m_table->AssignTo(ReadFileList(), typed))
+                             : JobRequest::From(typed, ReadFileList());
+    request.operation = operation;
+    if (Operations::OpensWithPassword(operation) && !ui->eCurrentPassword->text().isEmpty())
+        request.currentPasswords = {ui->eCurrentPassword->text()};
+    return request;
+}
+
+void TForm1::ShowOperation()
+{
+    const Operation operation = ChosenOperation();
+    const bool newPasswords = Operations::SetsPasswords(operation);
+    ui->eCurrentPassword->setEnabled(Operations::OpensWithPassword(operation));
+    ui->lblCurrentPassword->setEnabled(Operations::OpensWithPassword(operation));
+    for (QWidget* part : {static_cast<QWidget*>(ui->gbAdvanced), static_cast<QWidget*>(ui->cmbEncryption),
+                          static_cast<QWidget*>(ui->Label8), static_cast<QWidget*>(ui->btnPasswordTable)})
+        part->setEnabled(newPasswords);
+    ui->Button2->setText(operation == Operation::Protect ? m_runText
+                         : operation == Operation::Change
+                             ? QCoreApplication::translate("TForm1", "执行更改密码")
+                             : QCoreApplication::translate("TForm1", "执行解除密码"));
 }
 
 ProtectionSettings TForm1::ReadSettings() const
@@ -345,17 +377,10 @@ void TForm1::Button2Click()
 
 QString TForm1::RefusalFor(const JobRequest& request) const
 {
-    if (request.entries.isEmpty())
-        return JobTexts::NoFilesRefusal();
     // The typed passwords serve every file, or with a table those it has no column or no row for;
     // the table's rows were judged one by one.
     const bool typedServe = !m_table || !m_table->columns.ownerPassword || m_table->othersUseTyped;
-    if (const PasswordProblem problem = PasswordRules::Check(request.settings);
-        typedServe && problem != PasswordProblem::None)
-        return JobTexts::RefusalFor(problem);
-    if (JobLock::AnotherJobIsRunning())
-        return JobTexts::AnotherJobRefusal();
-    return {};
+    return Batch::RefusalBeforeRun(request, typedServe).text;
 }
 
 void TForm1::RunJob()

@@ -55,6 +55,9 @@ private:
     ProtectionSettings ReadSettings() const;
     // Why the run button cannot start `request` now; empty when it can.
     QString RefusalFor(const JobRequest& request) const;
+    Operation ChosenOperation() const;
+    // The fields the chosen operation needs are open; the run button says what it does.
+    void ShowOperation();
     // The run: refused with a message where it cannot start, else the job behind the progress window.
     void RunJob();
     // The password table dialog, and the note beside the user password that says a table is in use.
@@ -71,5 +74,6 @@ private:
     TForm2* m_progress = nullptr;
     bool m_screenReadersChoice = false;         // the user's own tick, kept while AES-256 grants it anyway
     std::optional<PasswordTableChoice> m_table; // each file's user password from a table
+    QString m_runText;                          // the run button's words for protect
     QString m_userPasswordNote;                 // what the note beside the user password says without one
 };

@@ -8,6 +8,7 @@
 #include "JavaEngine.h"
 #include "JobLock.h"
 #include "JobLog.h"
+#include "JobTexts.h"
 #include "Journal.h"
 #include "OutputCheck.h"
 #include "OutputNames.h"
@@ -22,6 +23,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -525,10 +527,31 @@ BatchOptions TakeNextOptions()
     return options;
 }
 
+Refusal RefusalBeforeRun(const JobRequest& request, bool typedPasswordsServe)
+{
+    using Kind = Refusal::Kind;
+    if (request.entries.isEmpty())
+        return {Kind::NoFiles, JobTexts::NoFilesRefusal()};
+    const bool ownCurrentPasswords =
+        std::all_of(request.entries.begin(), request.entries.end(),
+                    [](const JobEntry& entry) { return entry.currentPassword || entry.refusal; });
+    if (Operations::OpensWithPassword(request.operation) && request.currentPasswords.isEmpty() &&
+        !ownCurrentPasswords)
+        return {Kind::NoCurrentPassword, JobTexts::NoCurrentPasswordRefusal()};
+    if (const PasswordProblem problem = PasswordRules::Check(request.settings);
+        Operations::SetsPasswords(request.operation) && typedPasswordsServe &&
+        problem != PasswordProblem::None)
+        return {Kind::Passwords, JobTexts::RefusalFor(problem)};
+    if (JobLock::AnotherJobIsRunning())
+        return {Kind::AnotherJob, JobTexts::AnotherJobRefusal()};
+    return {};
+}
+
 JobReport RunBatch(const JobRequest& request, const OnFinished& onFinished, const BatchOptions& options)
 {
     JobReport report;
     report.backupOriginals = request.settings.BackupOriginals;
+    report.operation = request.operation;
     const qsizetype count = request.entries.size();
     try {
         // Room for every entry now, so that marking the rest interrupted below needs none.

@@ -13,12 +13,13 @@ namespace JobTexts {
 
 QString CompletionText()
 {
-    return QCoreApplication::translate("OutcomeTexts", "加密保护完成！");
+    return Operations::CompletionText(Operation::Protect);
 }
 
 QString CompletionTextFor(const JobReport& report)
 {
-    QString text = CompletionText();
+    const bool protect = report.operation == Operation::Protect;
+    QString text = Operations::CompletionText(report.operation);
     // Without backups, an original that stays is news; with them, every original does.
     const int kept = report.backupOriginals ? 0 : report.originalsKeptForAReason();
     // An original still under its own name is news either way: it is not protected.
@@ -39,13 +40,18 @@ QString CompletionTextFor(const JobReport& report)
         const int skipped = report.skippedFiles() - left;
         const QString stopped =
             report.failedFiles() == 0 && skipped == 0
-                ? QCoreApplication::translate("OutcomeTexts",
-                                              "加密已停止。已加密 %1 个文件，其余 %2 个未处理。")
+                ? (protect ? QCoreApplication::translate("OutcomeTexts",
+                                                         "加密已停止。已加密 %1 个文件，其余 %2 个未处理。")
+                           : QCoreApplication::translate("OutcomeTexts",
+                                                         "已停止。已完成 %1 个文件，其余 %2 个未处理。"))
                       .arg(report.protectedFiles())
                       .arg(left)
-                : QCoreApplication::translate(
-                      "OutcomeTexts",
-                      "加密已停止。已加密 %1 个文件，失败 %2 个，跳过 %3 个，其余 %4 个未处理。")
+                : (protect ? QCoreApplication::translate(
+                                 "OutcomeTexts",
+                                 "加密已停止。已加密 %1 个文件，失败 %2 个，跳过 %3 个，其余 %4 个未处理。")
+                           : QCoreApplication::translate(
+                                 "OutcomeTexts",
+                                 "已停止。已完成 %1 个文件，失败 %2 个，跳过 %3 个，其余 %4 个未处理。"))
                       .arg(report.protectedFiles())
                       .arg(report.failedFiles())
                       .arg(skipped)
@@ -63,10 +69,12 @@ QString CompletionTextFor(const JobReport& report)
         }
     }
     text += headline;
-    text += QCoreApplication::translate("OutcomeTexts", "成功加密 %1 个文件，失败 %2 个，跳过 %3 个。")
-                .arg(report.protectedFiles())
-                .arg(report.failedFiles())
-                .arg(report.skippedFiles());
+    text +=
+        (protect ? QCoreApplication::translate("OutcomeTexts", "成功加密 %1 个文件，失败 %2 个，跳过 %3 个。")
+                 : QCoreApplication::translate("OutcomeTexts", "已完成 %1 个文件，失败 %2 个，跳过 %3 个。"))
+            .arg(report.protectedFiles())
+            .arg(report.failedFiles())
+            .arg(report.skippedFiles());
     return text + keptText;
 }
 
@@ -207,6 +215,12 @@ QByteArray Csv(const JobReport& report)
 QString NoFilesRefusal()
 {
     return QCoreApplication::translate("JobTexts", "请选择要保护的pdf文档");
+}
+
+QString NoCurrentPasswordRefusal()
+{
+    return QCoreApplication::translate("JobTexts",
+                                       "请输入文件现在的管理员密码：更改或解除密码要先用它打开文件");
 }
 
 QString AnotherJobRefusal()

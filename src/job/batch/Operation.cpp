@@ -15,8 +15,9 @@ struct OperationRow
     const char* copySuffix;
     const char* backupSuffix;
     const char* failureSuffix;
-    const char* name;     // in context "OperationTexts"
-    const char* doneWord; // in context "OperationTexts"
+    const char* name;       // in context "OperationTexts"
+    const char* doneWord;   // in context "OperationTexts"
+    const char* completion; // in context "OutcomeTexts", where the protect one has always been
     const char* doneKeyword;
 };
 
@@ -24,13 +25,16 @@ struct OperationRow
 constexpr std::array<OperationRow, Operations::Count> Table{{
     {Operation::Protect, "protect", "（已加密）", "(这个是备份文件,另一个才是加密文件).bak",
      "(加密失败,可能此文件本身已经是加密文件，无法重复加密)", QT_TRANSLATE_NOOP("OperationTexts", "加密"),
-     QT_TRANSLATE_NOOP("OperationTexts", "已加密"), "protected"},
+     QT_TRANSLATE_NOOP("OperationTexts", "已加密"), QT_TRANSLATE_NOOP("OutcomeTexts", "加密保护完成！"),
+     "protected"},
     {Operation::Change, "change", "（已改密码）", "(这个是备份文件,另一个才是改了密码的文件).bak",
      "(更改密码失败)", QT_TRANSLATE_NOOP("OperationTexts", "更改密码"),
-     QT_TRANSLATE_NOOP("OperationTexts", "已更改密码"), "changed"},
+     QT_TRANSLATE_NOOP("OperationTexts", "已更改密码"), QT_TRANSLATE_NOOP("OutcomeTexts", "更改密码完成！"),
+     "changed"},
     {Operation::Unprotect, "unprotect", "（已解除密码）", "(这个是备份文件,另一个才是解除了密码的文件).bak",
      "(解除密码失败)", QT_TRANSLATE_NOOP("OperationTexts", "解除密码"),
-     QT_TRANSLATE_NOOP("OperationTexts", "已解除密码"), "unprotected"},
+     QT_TRANSLATE_NOOP("OperationTexts", "已解除密码"), QT_TRANSLATE_NOOP("OutcomeTexts", "解除密码完成！"),
+     "unprotected"},
 }};
 
 constexpr bool InEnumerationOrder()
@@ -89,6 +93,11 @@ QString Name(Operation operation)
 QString DoneWord(Operation operation)
 {
     return QCoreApplication::translate("OperationTexts", Row(operation).doneWord);
+}
+
+QString CompletionText(Operation operation)
+{
+    return QCoreApplication::translate("OutcomeTexts", Row(operation).completion);
 }
 
 QString DoneKeyword(Operation operation)

@@ -23,6 +23,23 @@ struct Hooks
 // exception that `onFinished` throws itself leaves here.
 JobReport RunBatch(const JobRequest& request, const OnFinished& onFinished = {}, const Hooks& hooks = {});
 
+// Why a job may not start, as every front end refuses it before anything is touched.
+struct Refusal
+{
+    enum class Kind
+    {
+        None,
+        NoFiles,
+        NoCurrentPassword, // change, unprotect: nothing to open the files with
+        Passwords,         // the new passwords break a rule of the method
+        AnotherJob,        // another job holds the lock
+    };
+    Kind kind = Kind::None;
+    QString text; // in the program's language
+};
+// `typedPasswordsServe`: the job's own passwords serve some file (no table gives every file its own).
+Refusal RefusalBeforeRun(const JobRequest& request, bool typedPasswordsServe);
+
 // The same for one set of settings over a plain list.
 JobReport RunBatch(const ProtectionSettings& settings, const FileList& fileList,
                    const OnFinished& onFinished);

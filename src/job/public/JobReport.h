@@ -60,6 +60,7 @@ struct JobReport
 {
     QList<EntryReport> entries;  // one per listed entry, in list order
     bool backupOriginals = true; // the job's choice: without backups, an original kept is news
+    Operation operation = Operation::Protect;
 
     int protectedFiles() const; // the originals kept because they were damaged among them
     int failedFiles() const;

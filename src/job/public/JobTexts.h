@@ -52,6 +52,7 @@ QByteArray Csv(const JobReport& report);
 
 // Why a job is refused before it starts: no files, these passwords, another job running.
 QString NoFilesRefusal();
+QString NoCurrentPasswordRefusal();
 QString RefusalFor(PasswordProblem problem);
 QString AnotherJobRefusal();
 

@@ -33,6 +33,8 @@ QString FailureSuffix(Operation operation);
 QString Name(Operation operation);
 // What a done file is in the result column: "已加密", "已更改密码", "已解除密码".
 QString DoneWord(Operation operation);
+// What the end message says when every file was done: "加密保护完成！", "更改密码完成！", "解除密码完成！".
+QString CompletionText(Operation operation);
 // The same for scripts, never translated: "protected", "changed", "unprotected".
 QString DoneKeyword(Operation operation);
 
