@@ -1,6 +1,6 @@
 #include "PasswordRules.h"
 
-#include "SaslPrep.h"
+#include "PasswordBytes.h"
 
 namespace {
 bool AllEngineCharacters(const QString& password)
@@ -32,10 +32,10 @@ bool IsEngineCharacter(QChar c)
 
 std::optional<QString> PreparedForAes256(const QString& password)
 {
-    const SaslPrep::Prepared prepared = SaslPrep::Prepare(password.toUtf8().toStdString());
-    if (prepared.problem != SaslPrep::Problem::None)
+    const std::optional<std::string> held = PasswordBytes::ForRevision(password.toUtf8().toStdString(), 6);
+    if (!held)
         return std::nullopt;
-    return QString::fromStdString(prepared.text);
+    return QString::fromStdString(*held);
 }
 
 bool PreparingChanges(const ProtectionSettings& settings)
