@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
@@ -73,6 +74,8 @@ private slots:
     void oneEngineServesTheJob_data();
     void oneEngineServesTheJob();
     void noEngineOutlivesAKilledProgram();
+    void nothingTheServedEngineStartsOutlivesTheJob_data();
+    void nothingTheServedEngineStartsOutlivesTheJob();
 
 private:
     QString Path(const QString& name) const { return m_dir->filePath(name); }
@@ -260,21 +263,22 @@ void TestEngineWorker::oneEngineServesTheJob()
             case Strike::None:
                 break;
             case Strike::EndsBetweenEntries:
-                ::kill(pid, SIGKILL);
+                // The whole engine, its guard and its server, as the system kills one.
+                ::kill(-pid, SIGKILL);
                 // Ended, not yet reaped: the job finds out by itself.
                 for (int i = 0; i < 1000 && ProcessRuns(pid); ++i)
                     ::usleep(5000);
                 break;
             case Strike::KilledMidEntry:
                 // Held still so that it is surely mid-entry when it dies.
-                ::kill(pid, SIGSTOP);
+                ::kill(-pid, SIGSTOP);
                 killer = std::thread([pid] {
                     ::usleep(300 * 1000);
-                    ::kill(pid, SIGKILL);
+                    ::kill(-pid, SIGKILL);
                 });
                 break;
             case Strike::Hangs:
-                ::kill(pid, SIGSTOP);
+                ::kill(-pid, SIGSTOP);
                 break;
             }
         }
@@ -339,6 +343,50 @@ void TestEngineWorker::noEngineOutlivesAKilledProgram()
     QVERIFY(program.waitForFinished());
     QTRY_VERIFY_WITH_TIMEOUT(!ProcessRuns(engine), 10000);
     QCOMPARE(ReadAll(Path("a.pdf")), original);
+}
+
+void TestEngineWorker::nothingTheServedEngineStartsOutlivesTheJob_data()
+{
+    QTest::addColumn<bool>("overruns");
+    QTest::newRow("the job ends") << false;
+    QTest::newRow("the entry overruns its time limit") << true;
+}
+
+void TestEngineWorker::nothingTheServedEngineStartsOutlivesTheJob()
+{
+    QFETCH(bool, overruns);
+    // An engine that leaves a process of its own behind, in a session of its own.
+    const QByteArray marker = QByteArray::number(1000 + ::getpid() % 1000) + ".25";
+    const QString engine = Path("engine.sh");
+    WriteFile(engine, "#!/bin/sh\nsetsid sleep " + marker + " </dev/null >/dev/null 2>&1 &\nexec " +
+                          QFile::encodeName(OwnEngine) + " \"$@\"\n");
+    QVERIFY(QFile::setPermissions(engine, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    WriteSamplePdf(Path("a.pdf"));
+    BatchOptions options;
+    options.engine = options.ownEngine = {engine, false};
+    options.timeLimit = std::chrono::seconds(2);
+    options.timeLimitPerMiB = {};
+    if (overruns) {
+        options.runEngine = [](const EngineCommand& command, const EngineOptions& engineOptions) {
+            EngineWorker* worker = engineOptions.worker;
+            if (worker == nullptr || !worker->EnsureRunning(engineOptions))
+                return std::optional<EngineRun>();
+            ::kill(-worker->pid(), SIGSTOP);
+            return EngineProcess::RunAndWait(command, engineOptions);
+        };
+    }
+    const JobReport report = Batch::RunBatch(Aes256(true), {Path("a.pdf")}, {}, options);
+    QCOMPARE(report.entries.first().outcome,
+             overruns ? EntryOutcome::EngineTimedOut : EntryOutcome::Protected);
+    const auto leftBehind = [&marker] {
+        for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+            QFile cmdline("/proc/" + pid + "/cmdline");
+            if (pid.toInt() > 0 && cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(marker))
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!leftBehind(), 5000);
 }
 
 int main(int argc, char* argv[])

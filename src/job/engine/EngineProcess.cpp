@@ -1,5 +1,6 @@
 #include "EngineProcess.h"
 
+#include "Descendants.h"
 #include "EngineLaunch.h"
 #include "EngineMessages.h"
 #include "EngineWorker.h"
@@ -111,54 +112,9 @@ bool PlaceDescriptors(const ChildPlan& plan)
     FailStart(plan);
 }
 
-// Kills every process below the guard and reaps it: its group, and any that left the group with a
-// session of its own (`setsid`). The guard is their subreaper, so each one whose parent dies comes
-// back to it, and the next round takes it. Only system calls: it also runs in a signal handler.
-void EndDescendants()
-{
-    char path[64] = "/proc/self/task/";
-    {
-        char digits[24];
-        int n = 0;
-        for (long pid = ::getpid(); pid > 0; pid /= 10)
-            digits[n++] = char('0' + pid % 10);
-        size_t at = sizeof "/proc/self/task/" - 1;
-        while (n > 0)
-            path[at++] = digits[--n];
-        const char tail[] = "/children";
-        for (size_t i = 0; i < sizeof tail; ++i)
-            path[at + i] = tail[i];
-    }
-    constexpr int MaxRounds = 1000; // a fork bomb is not outrun; the group kill that follows ends it
-    for (int round = 0; round < MaxRounds; ++round) {
-        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return; // no list of children (an old kernel): the group kill is all there is
-        char list[4096];
-        ssize_t got;
-        while ((got = ::read(fd, list, sizeof list - 1)) < 0 && errno == EINTR) {
-        }
-        ::close(fd);
-        if (got <= 0)
-            return; // none left
-        list[got] = '\0';
-        long pid = 0;
-        for (ssize_t i = 0; i <= got; ++i) {
-            if (list[i] >= '0' && list[i] <= '9') {
-                pid = pid * 10 + (list[i] - '0');
-            } else if (pid > 0) {
-                ::kill(pid_t(pid), SIGKILL);
-                while (::waitpid(pid_t(pid), nullptr, 0) < 0 && errno == EINTR) {
-                }
-                pid = 0;
-            }
-        }
-    }
-}
-
 void KillOwnGroup(int)
 {
-    EndDescendants();
+    Descendants::EndAll();
     ::kill(0, SIGKILL);
 }
 
@@ -192,7 +148,7 @@ void KillOwnGroup(int)
     int status = 0;
     while (::waitpid(engine, &status, 0) < 0 && errno == EINTR) {
     }
-    EndDescendants();
+    Descendants::EndAll();
     if (WIFEXITED(status))
         ::_exit(WEXITSTATUS(status));
     // End the way the engine ended, without a core file of this copy of the program.

@@ -168,8 +168,15 @@ bool EngineWorker::Start(const EngineOptions& options)
 void EngineWorker::Stop(bool kill)
 {
     if (m_pid != 0) {
-        if (!kill && m_socket.valid()) {
+        if (kill) {
+            // Its guard ends everything below it, sessions of their own included; a stopped group
+            // is woken to hear it. What still runs after the wait is killed with the group below.
+            ::kill(m_pid, SIGTERM);
+            ::kill(-m_pid, SIGCONT);
+        } else if (m_socket.valid()) {
             (void)::shutdown(m_socket.get(), SHUT_WR); // its end of input: the engine ends by itself
+        }
+        if (m_socket.valid() || kill) {
             const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(EndWaitMs);
             int status = 0;
             while (Clock::now() < deadline) {
