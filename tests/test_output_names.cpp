@@ -8,6 +8,8 @@ class TestOutputNames : public QObject
 private slots:
     void names_data();
     void names();
+    void whatAFolderGivesEachOperation_data();
+    void whatAFolderGivesEachOperation();
 };
 
 void TestOutputNames::names_data()
@@ -58,6 +60,33 @@ void TestOutputNames::names()
     QFETCH(QString, output);
     QCOMPARE(OutputNames::FileNameWithoutExt(input), withoutExt);
     QCOMPARE(OutputNames::OutputPathFor(input), output);
+}
+
+void TestOutputNames::whatAFolderGivesEachOperation_data()
+{
+    // A file of the folder, and whether protect, change and unprotect take it.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QList<bool>>("taken");
+    QTest::newRow("a document") << "a.pdf" << QList<bool>{true, true, true};
+    QTest::newRow("a protected copy") << "a（已加密）.pdf" << QList<bool>{false, true, true};
+    QTest::newRow("a changed copy") << "a（已改密码）.pdf" << QList<bool>{false, false, true};
+    QTest::newRow("a copy without a password") << "a（已解除密码）.pdf" << QList<bool>{false, false, false};
+    for (int i = 0; i < Operations::Count; ++i) {
+        const Operation made = Operation(i);
+        QTest::addRow("a backup of %s", qPrintable(Operations::Verb(made)))
+            << "a.pdf" + Operations::BackupSuffix(made) << QList<bool>{false, false, false};
+        QTest::addRow("a failure name of %s", qPrintable(Operations::Verb(made)))
+            << "a.pdf" + Operations::FailureSuffix(made) << QList<bool>{false, false, false};
+    }
+}
+
+void TestOutputNames::whatAFolderGivesEachOperation()
+{
+    QFETCH(QString, name);
+    QFETCH(QList<bool>, taken);
+    for (int i = 0; i < Operations::Count; ++i)
+        QVERIFY2(OutputNames::TakenFromFolder(name, Operation(i)) == taken.at(i),
+                 qPrintable(Operations::Verb(Operation(i))));
 }
 
 QTEST_APPLESS_MAIN(TestOutputNames)

@@ -63,12 +63,12 @@ void StopOnSignals()
 
 // The files the job protects, as the window takes them; a path that names nothing stays in the list,
 // so that the report says it is missing rather than leaving it out.
-FileList FilesFrom(const QStringList& paths)
+FileList FilesFrom(const QStringList& paths, Operation operation)
 {
     FileList files;
     for (const QString& path : paths) {
         if (QFileInfo::exists(path))
-            files << PdfFiles::Collect({path});
+            files << PdfFiles::Collect({path}, operation);
         else
             files << QFileInfo(path).absoluteFilePath();
     }
@@ -224,7 +224,7 @@ int Run(const QStringList& words)
     request.settings.BackupOriginals = arguments.backupOriginals;
     request.settings.AlsoSigned = arguments.alsoSigned;
     request.settings.KeepDates = arguments.keepDates;
-    const FileList files = FilesFrom(arguments.paths);
+    const FileList files = FilesFrom(arguments.paths, arguments.operation);
     if (files.isEmpty())
         return Refuse(QCoreApplication::translate("Cli", "没有找到 PDF 文档"), Cli::UsageOrNothingRan);
     for (const QString& file : files)

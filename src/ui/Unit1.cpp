@@ -276,7 +276,7 @@ void TForm1::AddEntries(const QStringList& paths)
 
 void TForm1::OfferFiles(const QStringList& paths)
 {
-    const QStringList found = PdfFiles::Collect(paths);
+    const QStringList found = PdfFiles::Collect(paths, ChosenOperation());
     AddEntries(found);
     ShowCount();
     // Files offered and none taken: say why the list did not change.

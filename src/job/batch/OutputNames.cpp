@@ -37,4 +37,15 @@ bool IsJobsOwnName(const QString& fileName)
     return false;
 }
 
+bool TakenFromFolder(const QString& fileName, Operation operation)
+{
+    if (!IsJobsOwnName(fileName))
+        return true;
+    const auto isCopyOf = [&fileName](Operation maker) {
+        return fileName.endsWith(Operations::CopySuffix(maker) + OutputExtension, Qt::CaseInsensitive);
+    };
+    return Operations::OpensWithPassword(operation) && !isCopyOf(operation) &&
+           (isCopyOf(Operation::Protect) || isCopyOf(Operation::Change));
+}
+
 } // namespace OutputNames

@@ -23,4 +23,9 @@ QString OutputPathFor(const QString& inputPath, Operation operation = Operation:
 // offered again must not have the program's own files taken as if they were the user's.
 bool IsJobsOwnName(const QString& fileName);
 
+// True when a folder offered for `operation` takes the file of this name: not a backup or a
+// failure name, nor a copy the operation itself makes or one without a password; a protected or
+// changed copy is just what change and unprotect are for.
+bool TakenFromFolder(const QString& fileName, Operation operation);
+
 } // namespace OutputNames

@@ -16,7 +16,7 @@ bool IsPdf(const QString& path)
     return file.isFile() && QMimeDatabase().mimeTypeForFile(file).inherits(QStringLiteral("application/pdf"));
 }
 
-QStringList Collect(const QStringList& paths)
+QStringList Collect(const QStringList& paths, Operation operation)
 {
     QStringList files;
     for (const QString& path : paths) {
@@ -27,7 +27,7 @@ QStringList Collect(const QStringList& paths)
                             QDirIterator::Subdirectories);
             while (it.hasNext()) {
                 const QString file = it.next();
-                if (!OutputNames::IsJobsOwnName(it.fileName()))
+                if (OutputNames::TakenFromFolder(it.fileName(), operation))
                     found << file;
             }
             found.sort();
