@@ -151,6 +151,7 @@ enum class Fault
     CopyWhoseUserPasswordIsTheOwners,
     CopyWithAnUnaskedUserPassword,
     EngineFailsItself,
+    EngineWithoutMemory,
     CopyWithAnEmptiedPage,
     GoodCopyButFailureStatus,
     PictureEntryPointsAtTheFont,
@@ -511,6 +512,8 @@ void TestBatchRun::nothingIsLostUnderAnyFault_data()
                 continue;
             if (fault == Fault::CopyWhoseUserPasswordIsTheOwners && operation != Operation::Protect)
                 outcomes = {O::EngineRefused};
+            if (fault == Fault::EngineWithoutMemory && operation != Operation::Protect)
+                outcomes = {O::Protected};
             QTest::addRow("%s: %s, backups %s", qPrintable(Operations::Verb(operation)), name,
                           backup ? "on" : "off")
                 << operation << fault << backup << outcomes;
@@ -560,6 +563,9 @@ void TestBatchRun::nothingIsLostUnderAnyFault_data()
     both("copy needing a user password nobody asked for", Fault::CopyWithAnUnaskedUserPassword,
          {O::CheckFailed});
     both("the engine fails itself", Fault::EngineFailsItself, {O::EngineFailed});
+    // The Java runtime cannot reserve its memory and says so; the own engine needs less and protects.
+    both("the engine has little memory to run in", Fault::EngineWithoutMemory,
+         {BuildSettings::OwnEngineForAes128 ? O::Protected : O::EngineFailed});
     once("good copy, failure status", Fault::GoodCopyButFailureStatus, false, Outcomes{O::EngineRefused});
     // The Java engine reads the font as the picture; the own engine repairs the table as qpdf does.
     both("a damaged file whose picture entry points at its font", Fault::PictureEntryPointsAtTheFont,
@@ -799,6 +805,18 @@ void TestBatchRun::nothingIsLostUnderAnyFault()
             [](EngineCommand& c) {
                 c.insert(c.size() - 1, EngineArgument{EngineArgument::Kind::Word, "user_pw"});
                 c.insert(c.size() - 1, EngineArgument{EngineArgument::Kind::UserPassword, "surprise"});
+            },
+            {});
+        break;
+    case Fault::EngineWithoutMemory:
+        runner = tampered(
+            [](EngineCommand& c) {
+                c[0].kind = EngineArgument::Kind::Word;
+                c = EngineCommand{{EngineArgument::Kind::Program, "/bin/sh"},
+                                  {EngineArgument::Kind::Word, "-c"},
+                                  {EngineArgument::Kind::Word, R"(ulimit -v 400000; exec "$@")"},
+                                  {EngineArgument::Kind::Word, "sh"}} +
+                    c;
             },
             {});
         break;

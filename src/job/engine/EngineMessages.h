@@ -14,8 +14,8 @@ inline constexpr int KeptBytes = 4096;
 // to 300 characters. Empty when there is none.
 QString FirstErrorLine(QByteArrayView errorOutput);
 
-// True when a Java engine's error line says its virtual machine failed (could not start, reserve
-// its heap, or ran out of memory): the engine's failure, not the file's.
+// True when a Java engine's error line (or its output) says its virtual machine failed (could not start,
+// reserve its heap, or ran out of memory): the engine's failure, not the file's.
 bool IsJavaRuntimeFailure(const QString& errorLine);
 
 } // namespace EngineMessages

@@ -238,6 +238,7 @@ EngineRun Supervise(GuardProcess& guardProcess, Fd::Owned socket, Fd::Owned erro
 {
     const pid_t guard = guardProcess.pid();
     QByteArray errorOutput;
+    QByteArray printed;
     const Clock::time_point deadline = Clock::now() + limit;
     PromptAnswers::Answerer answerer(std::move(answers));
     bool inputClosed = false;
@@ -269,9 +270,12 @@ EngineRun Supervise(GuardProcess& guardProcess, Fd::Owned socket, Fd::Owned erro
         if (socket.valid() && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
             char buffer[4096];
             const ssize_t got = ::recv(socket.get(), buffer, sizeof buffer, 0);
-            if (got > 0)
+            if (got > 0) {
                 Answer(socket.get(), answerer.Read(QByteArrayView(buffer, got)), answerer, inputClosed);
-            else if (got == 0 || errno != EINTR)
+                printed.append(buffer, got);
+                if (printed.size() > EngineMessages::KeptBytes)
+                    printed.remove(0, printed.size() - EngineMessages::KeptBytes);
+            } else if (got == 0 || errno != EINTR)
                 socket.reset(); // the engine closed its output; the poll watches only the guard now
         }
         if (errors.valid() && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)))
@@ -297,6 +301,7 @@ EngineRun Supervise(GuardProcess& guardProcess, Fd::Owned socket, Fd::Owned erro
     EngineRun run = StatusToRun(status);
     run.timedOut = timedOut;
     run.errorLine = EngineMessages::FirstErrorLine(errorOutput);
+    run.printed = QString::fromUtf8(printed);
     return run;
 }
 

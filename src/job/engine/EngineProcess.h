@@ -19,6 +19,9 @@ struct EngineRun
     int exitStatus = -1;
     bool timedOut = false; // ended by the time limit; its whole process group was killed
     QString errorLine;     // the engine's first error line on its standard error, or empty
+    // The end of what a run of its own printed on its standard output (prompts included): a Java
+    // runtime that cannot start says why there, not on its standard error.
+    QString printed;
     // The engine itself failed (out of memory, its own write error, a crash it caught): never the
     // file's fault. Both engines end with status 2 for it; the adapters also tell it by its words.
     bool engineFault = false;

@@ -67,8 +67,14 @@ EngineRunner Runner(EngineRunner inner, const QString& launcher, const QuickStar
         std::make_shared<ArchiveState>(ArchiveState{std::move(inner), launcher, quickStart, false, {}});
     // The virtual machine's own failures are the engine's, whatever status the launcher ends with.
     const auto judged = [](std::optional<EngineRun> run) {
-        if (run && !run->succeeded() && EngineMessages::IsJavaRuntimeFailure(run->errorLine))
+        if (run && !run->succeeded() &&
+            (EngineMessages::IsJavaRuntimeFailure(run->errorLine) ||
+             EngineMessages::IsJavaRuntimeFailure(run->printed))) {
             run->engineFault = true;
+            // Its own words, wherever it printed them, for the user.
+            if (run->errorLine.isEmpty())
+                run->errorLine = EngineMessages::FirstErrorLine(run->printed.toUtf8());
+        }
         return run;
     };
     return [state, judged](const EngineCommand& command,
