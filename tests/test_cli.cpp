@@ -139,6 +139,9 @@ private slots:
     void stopsAfterTheFileInHand();
     void anotherJobHoldsTheLock();
     void asksAtTheTerminalWithoutEcho();
+    void aTablesFirstRow_data();
+    void aTablesFirstRow();
+    void theDialogKeepsAFilesFirstRow();
     void eachFileItsOwnPasswordFromATable_data();
     void eachFileItsOwnPasswordFromATable();
 
@@ -607,6 +610,72 @@ void TestCli::asksAtTheTerminalWithoutEcho()
     QVERIFY(WIFEXITED(status));
     QCOMPARE(WEXITSTATUS(status), 0);
     QVERIFY(InspectWithQpdf(Path("a（已加密）.pdf"), Password).ownerPasswordMatched);
+}
+
+// The first row of a table is never lost unseen: a file's row is read as one, names are said to be
+// names, and a workbook's column missing from its first sheet names that sheet.
+void TestCli::aTablesFirstRow_data()
+{
+    QTest::addColumn<QString>("table"); // a CSV, or a fixture's name
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<bool>("firstProtected"); // 工资_张三.pdf, with "abc-123"
+    QTest::newRow("no names, the first row a listed file's")
+        << "张三,abc-123\n李四,xyz-789\n"
+        << QStringList{"--key-column", "1", "--user-password-column", "2"} << 0
+        << "first row of the table names a listed file" << true;
+    QTest::newRow("names, said to be names")
+        << "姓名,口令\n张三,abc-123\n李四,xyz-789\n"
+        << QStringList{"--key-column", "姓名", "--user-password-column", "口令"} << 0
+        << "first row of the table is the column names: 姓名, 口令" << true;
+    QTest::newRow("--no-header: columns by number only")
+        << "姓名,口令\n张三,abc-123\n"
+        << QStringList{"--no-header", "--key-column", "姓名", "--user-password-column", "2"} << 2
+        << "no column 姓名" << false;
+    QTest::newRow("data on the second sheet")
+        << "two-sheets.xlsx" << QStringList{"--key-column", "工号", "--user-password-column", "密码"} << 2
+        << "first worksheet, “说明”" << false;
+}
+
+void TestCli::aTablesFirstRow()
+{
+    QFETCH(QString, table);
+    QFETCH(QStringList, options);
+    QFETCH(int, status);
+    QFETCH(QString, said);
+    QFETCH(bool, firstProtected);
+    WriteSamplePdf(Path("工资_张三.pdf"));
+    WriteSamplePdf(Path("工资_李四.pdf"));
+    QString tablePath = m_secrets.filePath("table.csv");
+    if (table.endsWith(".xlsx"))
+        tablePath = QFINDTESTDATA("fixtures/tables/" + table);
+    else
+        WriteFile(tablePath, table.toUtf8());
+    const Ran ran =
+        RunCli(QStringList{"protect", "--owner-password-file", PasswordFile(), "--passwords", tablePath} +
+               options + QStringList{Path("工资_张三.pdf"), Path("工资_李四.pdf")});
+    QCOMPARE(ran.status, status);
+    QVERIFY2(ran.err.contains(said), qPrintable(ran.err));
+    const QString copy = Path("工资_张三（已加密）.pdf");
+    QCOMPARE(QFileInfo::exists(copy), firstProtected);
+    if (firstProtected)
+        QVERIFY(InspectWithQpdf(copy, "abc-123").userPasswordMatched);
+}
+
+void TestCli::theDialogKeepsAFilesFirstRow()
+{
+    const QString tablePath = m_secrets.filePath("table.csv");
+    WriteFile(tablePath, "张三,abc-123\n李四,xyz-789\n");
+    PasswordTableDialog dialog({Path("工资_张三.pdf"), Path("工资_李四.pdf")}, Settings("owner-pw", ""), {});
+    QVERIFY(dialog.LoadTable(tablePath));
+    auto* firstRowIsData = dialog.findChild<QCheckBox*>("cbFirstRowIsData");
+    QVERIFY(firstRowIsData->isEnabled() && firstRowIsData->isChecked());
+    auto* counts = dialog.findChild<QLabel*>("lbCounts");
+    QCOMPARE(counts->text(), QString("可以加密 2 / 2 个文件"));
+    firstRowIsData->setChecked(false);
+    QCOMPARE(counts->text(), QString("可以加密 1 / 2 个文件"));
+    QCOMPARE(dialog.findChild<QComboBox*>("cmbKeyColumn")->currentText(), QString("张三"));
 }
 
 void TestCli::eachFileItsOwnPasswordFromATable_data()

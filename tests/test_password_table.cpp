@@ -1,6 +1,7 @@
 // Password tables: CSV, XLSX and ODS read as a spreadsheet user wrote them, and each listed file
 // matched to its row without a guess.
 #include "CsvText.h"
+#include "NumberFormat.h"
 #include "PasswordTable.h"
 #include "TestSupport.h"
 #include "Workbook.h"
@@ -22,7 +23,9 @@ QString Describe(const PasswordTable& table)
     for (const TableRow& row : table.rows) {
         QStringList cells;
         for (const TableCell& cell : row.cells)
-            cells << cell.text + (cell.rounded ? "(rounded)" : "");
+            cells << cell.text + (cell.doubt == TableCell::Doubt::Rounded   ? "(rounded)"
+                                  : cell.doubt == TableCell::Doubt::Unshown ? "(unshown)"
+                                                                            : "");
         rows << QString::number(row.number) + ":" + cells.join('|');
     }
     return rows.join(';');
@@ -32,7 +35,7 @@ TableRow Row(int number, const QStringList& cells)
 {
     TableRow row{number, {}};
     for (const QString& cell : cells)
-        row.cells.append({cell, false});
+        row.cells.append({cell});
     return row;
 }
 
@@ -48,7 +51,13 @@ private slots:
     void ods();
     void numbers_data();
     void numbers();
+    void formats_data();
+    void formats();
+    void savedByLibreOffice_data();
+    void savedByLibreOffice();
+    void unreadableFiles_data();
     void unreadableFiles();
+    void firstRowThatNamesAFileIsData();
     void columnsByNameOrNumber();
     void tokens_data();
     void tokens();
@@ -84,6 +93,11 @@ void TestPasswordTable::csv_data()
         << QByteArray("a.pdf,secret\nb.pdf,other\n") << "1:a.pdf|secret;2:b.pdf|other";
     QTest::newRow("empty lines and an old Mac's line ends")
         << QByteArray("id,pw\r\r1,x\r\r") << "header: id|pw;3:1|x";
+    QStringEncoder utf16le(QStringEncoder::Utf16LE);
+    QTest::newRow("UTF-16 without a byte-order mark")
+        << QByteArray(utf16le.encode(QString("工号\t密码\n1001\tpw1\n"))) << "header: 工号|密码;2:1001|pw1";
+    QTest::newRow("a long number a spreadsheet wrote in scientific form")
+        << QByteArray("id,pw\n1,1.10101E+17\n2,1E5x\n") << "header: id|pw;2:1|1.10101E+17(rounded);3:2|1E5x";
 }
 
 void TestPasswordTable::csv()
@@ -157,20 +171,175 @@ void TestPasswordTable::numbers()
     QFETCH(QString, written);
     QFETCH(QString, text);
     QFETCH(bool, rounded);
-    const Workbook::Cell cell = Workbook::NumberCell(written);
+    const TableCell cell = NumberFormat::General(written);
     QCOMPARE(cell.text, text);
-    QCOMPARE(cell.rounded, rounded);
+    QCOMPARE(cell.doubt == TableCell::Doubt::Rounded, rounded);
+}
+
+// What the spreadsheet shows for a number through its format; "(unshown)" where that depends on
+// the reader's settings and the row must be refused.
+void TestPasswordTable::formats_data()
+{
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("from1904");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a date of birth as yyyymmdd") << "33010"
+                                                 << "yyyymmdd" << false << "19900517";
+    QTest::newRow("the same date counted from 1904") << "31548"
+                                                     << "yyyymmdd" << true << "19900517";
+    QTest::newRow("an ISO date, dashes escaped") << "31382"
+                                                 << "yyyy\\-mm\\-dd" << false << "1985-12-01";
+    QTest::newRow("a Chinese date in quotes, a locale tag")
+        << "33010"
+        << "[$-804]yyyy\"年\"m\"月\"d\"日\"" << false << "1990年5月17日";
+    QTest::newRow("a date before March 1900") << "59"
+                                              << "yyyy-mm-dd" << false << "1900-02-28";
+    QTest::newRow("a date and a time, minutes after hours")
+        << "33010.5104166667"
+        << "yyyy-mm-dd hh:mm:ss" << false << "1990-05-17 12:15:00";
+    QTest::newRow("a time alone") << "0.75"
+                                  << "h:mm" << false << "18:00";
+    QTest::newRow("fixed digits keep the leading zero") << "12345"
+                                                        << "000000" << false << "012345";
+    QTest::newRow("placeholders around a literal") << "1234567"
+                                                   << "000-0000" << false << "123-4567";
+    QTest::newRow("a short number in a long pattern") << "5"
+                                                      << "000-0000" << false << "000-0005";
+    QTest::newRow("two decimals") << "12.5"
+                                  << "0.00" << false << "12.50";
+    QTest::newRow("rounded half away from zero on the held digits") << "12.345"
+                                                                    << "0.00" << false << "12.35";
+    QTest::newRow("a carry through every digit") << "9.999"
+                                                 << "0.00" << false << "10.00";
+    QTest::newRow("no negative zero") << "-0.004"
+                                      << "0.00" << false << "0.00";
+    QTest::newRow("a negative number") << "-7.5"
+                                       << "0.0" << false << "-7.5";
+    QTest::newRow("optional decimals drop their zeros") << "3.1"
+                                                        << "#.##" << false << "3.1";
+    QTest::newRow("a percentage") << "0.5"
+                                  << "0%" << false << "50%";
+    QTest::newRow("a colour changes nothing") << "5"
+                                              << "[Red]0" << false << "5";
+    QTest::newRow("General, and text") << "3.25"
+                                       << "General" << false << "3.25";
+    QTest::newRow("a number in a text-formatted cell") << "1001"
+                                                       << "@" << false << "1001";
+    QTest::newRow("a month's name") << "31382"
+                                    << "dd\\-mmm\\-yy" << false << "31382(unshown)";
+    QTest::newRow("a weekday's name") << "31382"
+                                      << "dddd" << false << "31382(unshown)";
+    QTest::newRow("AM/PM") << "0.75"
+                           << "h:mm AM/PM" << false << "0.75(unshown)";
+    QTest::newRow("thousands separators") << "1234567"
+                                          << "#,##0" << false << "1234567(unshown)";
+    QTest::newRow("scientific form") << "12345"
+                                     << "0.00E+00" << false << "12345(unshown)";
+    QTest::newRow("sections by sign") << "5"
+                                      << "0;-0;\"zero\"" << false << "5(unshown)";
+    QTest::newRow("the day that never was") << "60"
+                                            << "yyyymmdd" << false << "60(unshown)";
+    QTest::newRow("a number too long to hold") << "1.5E+20"
+                                               << "0" << false << "150000000000000000000(rounded)";
+}
+
+void TestPasswordTable::formats()
+{
+    QFETCH(QString, written);
+    QFETCH(QString, code);
+    QFETCH(bool, from1904);
+    QFETCH(QString, shown);
+    QCOMPARE(
+        Describe(PasswordTable::FromRows("t", {TableRow{1, {NumberFormat::Show(written, code, from1904)}}})),
+        "1:" + shown);
+}
+
+// Each row's password as the clerk sees it in the program that saved the table.
+void TestPasswordTable::savedByLibreOffice_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("passwords"); // rows 1001 to 1010
+    const QString common =
+        "19900517|012345|1985-12-01|two  spaces| lead|110101199001011008(rounded)|12.50|%1|3.25|0042";
+    QTest::newRow("xlsx") << "pay.xlsx" << common.arg("31382(unshown)");
+    QTest::newRow("ods") << "pay.ods" << common.arg("01-Dec-85");
+    QTest::newRow("csv") << "pay.csv"
+                         << QString(common)
+                                .replace("110101199001011008(rounded)", "1.10101199001011E+017(rounded)")
+                                .arg("01-Dec-85");
+}
+
+void TestPasswordTable::savedByLibreOffice()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, passwords);
+    QString error;
+    const std::optional<PasswordTable> table = PasswordTable::Read(TABLE_FIXTURES "/" + file, error);
+    QVERIFY2(table, qPrintable(error));
+    QCOMPARE(table->header, (QStringList{"工号", "密码"}));
+    QStringList got;
+    for (const TableRow& row : table->rows)
+        got << Describe(PasswordTable::FromRows("t", {TableRow{1, {row.cells.value(1)}}})).mid(2);
+    QCOMPARE(got.join('|'), passwords);
+    QCOMPARE(table->sheet, file.endsWith(".csv") ? QString() : QString("工资"));
+
+    // The row whose password cannot be read as shown is refused with a reason; its neighbours serve.
+    const QList<TableAssignment> assigned = PasswordTables::Assign(
+        *table, {0, 1, std::nullopt}, {"/d/1006.pdf", "/d/1004.pdf"}, Settings("owner", ""), false);
+    QCOMPARE(assigned[0].status, Status::RowRefused);
+    QVERIFY2(assigned[0].detail.contains("第 7 行") && assigned[0].detail.contains("文本"),
+             qPrintable(assigned[0].detail));
+    QCOMPARE(assigned[1].userPassword, std::optional<QString>("two  spaces"));
+}
+
+void TestPasswordTable::unreadableFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a broken workbook") << "broken.xlsx" << QByteArray("PK not really a zip") << "表格";
+    QTest::newRow("no such file") << "missing.csv" << QByteArray() << "";
+    QTest::newRow("an old binary workbook")
+        << "pay.xls" << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\x00\x01", 10) << ".xls";
+    QTest::newRow("the same, named .csv")
+        << "pay.csv" << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\x00\x01", 10) << ".xls";
+    QTest::newRow("a zip named .csv")
+        << "zip.csv" << QByteArray("PK\x03\x04\x14\x00\x00\x00\x08\x00", 10) << "CSV";
 }
 
 void TestPasswordTable::unreadableFiles()
 {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    if (!bytes.isEmpty())
+        WriteFile(dir.filePath(name), bytes);
     QString error;
-    WriteFile(m_dir.filePath("broken.xlsx"), "PK not really a zip");
-    QVERIFY(!PasswordTable::Read(m_dir.filePath("broken.xlsx"), error));
-    QVERIFY(!error.isEmpty());
-    error.clear();
-    QVERIFY(!PasswordTable::Read(m_dir.filePath("missing.csv"), error));
-    QVERIFY(!error.isEmpty());
+    QVERIFY(!PasswordTable::Read(dir.filePath(name), error));
+    QVERIFY2(!error.isEmpty() && error.contains(reason), qPrintable(error));
+}
+
+// A table without names whose first row looks like names: a row of names, unless it names a file.
+void TestPasswordTable::firstRowThatNamesAFileIsData()
+{
+    const PasswordTable table =
+        PasswordTable::FromRows("t.csv", {Row(1, {"张三", "abc"}), Row(2, {"李四", "xyz"})});
+    QCOMPARE(table.header, (QStringList{"张三", "abc"}));
+    const QStringList files{"/d/工资_张三.pdf", "/d/工资_李四.pdf"};
+    QVERIFY(PasswordTables::HeaderNamesAFile(table, 0, files));
+    QVERIFY(!PasswordTables::HeaderNamesAFile(table, 0, {"/d/工资_李四.pdf"}));
+    QVERIFY(!PasswordTables::HeaderNamesAFile(table, 1, files));
+
+    const PasswordTable asData = table.WithFirstRowAsData();
+    QVERIFY(asData.header.isEmpty() && !asData.headerRow);
+    const QList<TableAssignment> assigned =
+        PasswordTables::Assign(asData, {0, 1, std::nullopt}, files, Settings("owner", ""), false);
+    QCOMPARE(assigned[0].status, Status::Matched);
+    QCOMPARE(assigned[0].rowNumber, 1);
+    QCOMPARE(assigned[0].userPassword, std::optional<QString>("abc"));
+    QCOMPARE(assigned[1].userPassword, std::optional<QString>("xyz"));
 }
 
 void TestPasswordTable::columnsByNameOrNumber()
@@ -285,7 +454,7 @@ void TestPasswordTable::matching()
 void TestPasswordTable::requestCarriesPasswordsOrReasons()
 {
     TableRow rounded = Row(3, {"120000000000000000", "x"});
-    rounded.cells[0].rounded = true;
+    rounded.cells[0].doubt = TableCell::Doubt::Rounded;
     const PasswordTable table = PasswordTable::FromRows(
         "t.csv", {Row(1, {"工号", "用户", "管理员"}), Row(2, {"1001", "u1", "o1"}), rounded});
     const QStringList files{"/d/1001.pdf", "/d/120000000000000000.pdf", "/d/9.pdf"};

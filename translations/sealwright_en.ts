@@ -116,6 +116,42 @@
         <translation>--allow takes only: %1</translation>
     </message>
     <message>
+        <source>密码文件中没有密码：%1</source>
+        <translation>the password file holds no password: %1</translation>
+    </message>
+    <message>
+        <source>没有文件现在的密码：请用 --current-password-file 给出</source>
+        <translation>no current password for the files: give it with --current-password-file</translation>
+    </message>
+    <message>
+        <source>文件现在的管理员密码：</source>
+        <translation>The files&apos; current owner password: </translation>
+    </message>
+    <message>
+        <source>报告不能写到 %1：%2</source>
+        <translation>the report cannot go to %1: %2</translation>
+    </message>
+    <message>
+        <source>这是要处理的文件</source>
+        <translation>it is one of the files to be done</translation>
+    </message>
+    <message>
+        <source>这是本程序给要处理的文件所起的名称</source>
+        <translation>it is a name this program gives beside one of the files to be done</translation>
+    </message>
+    <message>
+        <source>那里已有一个不是本程序所写报告的文件，不会覆盖它</source>
+        <translation>a file that is not a report this program wrote is there; it is never replaced</translation>
+    </message>
+    <message>
+        <source>文件夹不存在</source>
+        <translation>its folder does not exist</translation>
+    </message>
+    <message>
+        <source>那里刚出现了另一个文件，不会覆盖它</source>
+        <translation>another file has just appeared there; it is never replaced</translation>
+    </message>
+    <message>
         <source>用法：sealwright-cli protect [选项] 文件或文件夹...
       sealwright-cli change --current-password-file 文件 [选项] 文件或文件夹...
       sealwright-cli unprotect --current-password-file 文件 [选项] 文件或文件夹...
@@ -144,6 +180,7 @@ unprotect 用管理员密码打开已加密的文件，写出不带任何密码�
   --owner-password-column 列   表格中（新的）管理员密码所在的列（不给出时都使用上面的管理员密码）
   --current-password-column 列 表格中文件现在的密码所在的列（change 和 unprotect）
   --others-use-typed-password  表格中没有的文件使用上面给出的密码
+  --no-header                  表格没有列名：第一行也是数据（列只能用列号给出）
   -h, --help                   显示本帮助
   --version                    显示版本
 
@@ -185,6 +222,8 @@ Options:
   --owner-password-column COLUMN  the column of the (new) owner passwords (else the one given)
   --current-password-column COLUMN  the column of the files&apos; current passwords (change, unprotect)
   --others-use-typed-password  files the table has no row for get the passwords given
+  --no-header                  the table has no column names: its first row is data too
+                               (columns are then given by number)
   -h, --help                   show this help
   --version                    show the version
 
@@ -201,40 +240,16 @@ Exit status: 0 every file done; 1 some not; 2 bad usage or nothing could run;
 3 another job is running.</translation>
     </message>
     <message>
-        <source>密码文件中没有密码：%1</source>
-        <translation>the password file holds no password: %1</translation>
+        <source>表格中没有这一列：%1（读取的是第一张工作表“%2”，它有：%3）</source>
+        <translation>the table has no column %1 (the first worksheet, “%2”, was read; it has: %3)</translation>
     </message>
     <message>
-        <source>没有文件现在的密码：请用 --current-password-file 给出</source>
-        <translation>no current password for the files: give it with --current-password-file</translation>
+        <source>表格的第一行对应列出的文件，按数据读取</source>
+        <translation>the first row of the table names a listed file, so it is read as data</translation>
     </message>
     <message>
-        <source>文件现在的管理员密码：</source>
-        <translation>The files&apos; current owner password: </translation>
-    </message>
-    <message>
-        <source>报告不能写到 %1：%2</source>
-        <translation>the report cannot go to %1: %2</translation>
-    </message>
-    <message>
-        <source>这是要处理的文件</source>
-        <translation>it is one of the files to be done</translation>
-    </message>
-    <message>
-        <source>这是本程序给要处理的文件所起的名称</source>
-        <translation>it is a name this program gives beside one of the files to be done</translation>
-    </message>
-    <message>
-        <source>那里已有一个不是本程序所写报告的文件，不会覆盖它</source>
-        <translation>a file that is not a report this program wrote is there; it is never replaced</translation>
-    </message>
-    <message>
-        <source>文件夹不存在</source>
-        <translation>its folder does not exist</translation>
-    </message>
-    <message>
-        <source>那里刚出现了另一个文件，不会覆盖它</source>
-        <translation>another file has just appeared there; it is never replaced</translation>
+        <source>表格的第一行是列名：%1（如果它是数据，请加 --no-header）</source>
+        <translation>the first row of the table is the column names: %1 (if it is data, add --no-header)</translation>
     </message>
 </context>
 <context>
@@ -626,6 +641,22 @@ Exit status: 0 every file done; 1 some not; 2 bad usage or nothing could run;
         <source>没有当前密码</source>
         <translation>no current password</translation>
     </message>
+    <message>
+        <source>单元格的格式（如日期或月份名称）无法照原样读出；请把这一列设为文本后重新保存</source>
+        <translation>the cell’s format (a date, a month’s name) cannot be read exactly as shown; format the column as text and save the table again</translation>
+    </message>
+    <message>
+        <source>文件太大，不是密码表格</source>
+        <translation>the file is too large to be a password table</translation>
+    </message>
+    <message>
+        <source>不支持旧的 .xls 格式；请在表格程序中另存为 .xlsx、.ods 或 .csv</source>
+        <translation>the old .xls format is not supported; save the table as .xlsx, .ods or .csv in your spreadsheet program</translation>
+    </message>
+    <message>
+        <source>文件不是文本表格（CSV）</source>
+        <translation>the file is not a text table (CSV)</translation>
+    </message>
 </context>
 <context>
     <name>PasswordTableDialog</name>
@@ -706,6 +737,10 @@ Exit status: 0 every file done; 1 some not; 2 bad usage or nothing could run;
     <message>
         <source>可以加密 %1 / %2 个文件</source>
         <translation>%1 of %2 files can be protected</translation>
+    </message>
+    <message>
+        <source>第一行也是数据（表格没有列名）</source>
+        <translation>The first row is data too (the table has no column names)</translation>
     </message>
 </context>
 <context>

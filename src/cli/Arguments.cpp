@@ -134,6 +134,8 @@ Parsed Parse(const QStringList& words)
         } else if (const auto current =
                        ValueOf(word, QStringLiteral("--current-password-column"), words, i, error)) {
             arguments.currentPasswordColumn = *current;
+        } else if (word == QLatin1String("--no-header")) {
+            arguments.noHeader = true;
         } else if (word == QLatin1String("--others-use-typed-password")) {
             arguments.othersUseGiven = true;
         } else {
@@ -150,7 +152,8 @@ Parsed Parse(const QStringList& words)
         return {std::nullopt, QCoreApplication::translate("Cli", "没有给出要处理的文件或文件夹")};
     const bool tableOptions = !arguments.keyColumn.isEmpty() || !arguments.userPasswordColumn.isEmpty() ||
                               !arguments.ownerPasswordColumn.isEmpty() ||
-                              !arguments.currentPasswordColumn.isEmpty() || arguments.othersUseGiven;
+                              !arguments.currentPasswordColumn.isEmpty() || arguments.othersUseGiven ||
+                              arguments.noHeader;
     if (arguments.passwordTable.isEmpty() && tableOptions)
         return {std::nullopt, QCoreApplication::translate("Cli", "表格的列只能和 --passwords 一起给出")};
     const Operation operation = arguments.operation;
@@ -212,6 +215,7 @@ unprotect 用管理员密码打开已加密的文件，写出不带任何密码�
   --owner-password-column 列   表格中（新的）管理员密码所在的列（不给出时都使用上面的管理员密码）
   --current-password-column 列 表格中文件现在的密码所在的列（change 和 unprotect）
   --others-use-typed-password  表格中没有的文件使用上面给出的密码
+  --no-header                  表格没有列名：第一行也是数据（列只能用列号给出）
   -h, --help                   显示本帮助
   --version                    显示版本
 

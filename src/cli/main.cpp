@@ -144,18 +144,26 @@ bool ReadCurrentPasswords(const Cli::Arguments& arguments, Cli::PasswordSource& 
 // The job's entries from the table, or why there are none.
 bool ApplyTable(const Cli::Arguments& arguments, const FileList& files, JobRequest& request, QString& error)
 {
-    const std::optional<PasswordTable> table = PasswordTable::Read(arguments.passwordTable, error);
+    std::optional<PasswordTable> table = PasswordTable::Read(arguments.passwordTable, error);
     if (!table) {
         error = QCoreApplication::translate("Cli", "无法读取密码表格：%1（%2）")
                     .arg(arguments.passwordTable, error);
         return false;
     }
+    if (arguments.noHeader)
+        table = table->WithFirstRowAsData();
     TableColumns columns;
     const auto column = [&](const QString& given, int& into) {
         const std::optional<int> found = table->Column(given);
-        if (!found)
-            error = QCoreApplication::translate("Cli", "表格中没有这一列：%1（有：%2）")
-                        .arg(given, table->ColumnNames().join(QStringLiteral(", ")));
+        if (!found) {
+            const QString names = table->ColumnNames().join(QStringLiteral(", "));
+            error =
+                table->sheet.isEmpty()
+                    ? QCoreApplication::translate("Cli", "表格中没有这一列：%1（有：%2）").arg(given, names)
+                    : QCoreApplication::translate(
+                          "Cli", "表格中没有这一列：%1（读取的是第一张工作表“%2”，它有：%3）")
+                          .arg(given, table->sheet, names);
+        }
         into = found.value_or(-1);
         return found.has_value();
     };
@@ -174,6 +182,17 @@ bool ApplyTable(const Cli::Arguments& arguments, const FileList& files, JobReque
         if (!column(arguments.ownerPasswordColumn, owner))
             return false;
         columns.ownerPassword = owner;
+    }
+    // The first row is never dropped unseen: a file's row is read as one, names are said to be names.
+    if (table->headerRow && PasswordTables::HeaderNamesAFile(*table, columns.key, files)) {
+        table = table->WithFirstRowAsData();
+        Print(stderr, QStringLiteral("sealwright-cli: ") +
+                          QCoreApplication::translate("Cli", "表格的第一行对应列出的文件，按数据读取"));
+    } else if (table->headerRow) {
+        Print(stderr, QStringLiteral("sealwright-cli: ") +
+                          QCoreApplication::translate(
+                              "Cli", "表格的第一行是列名：%1（如果它是数据，请加 --no-header）")
+                              .arg(table->header.join(QStringLiteral(", "))));
     }
     const JobRequest fromTable = PasswordTables::RequestFor(
         request.settings,

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -57,14 +58,25 @@ PasswordTableDialog::PasswordTableDialog(QStringList files, ProtectionSettings t
     for (QComboBox* box : {ui->cmbKeyColumn, ui->cmbUserColumn, ui->cmbOwnerColumn})
         connect(box, &QComboBox::currentIndexChanged, this, &PasswordTableDialog::Refresh);
     connect(ui->cbOthersUseTyped, &QCheckBox::toggled, this, &PasswordTableDialog::Refresh);
+    connect(ui->cbFirstRowIsData, &QCheckBox::toggled, this, [this] {
+        const int key = ui->cmbKeyColumn->currentIndex();
+        const int user = ui->cmbUserColumn->currentIndex();
+        const int owner = ui->cmbOwnerColumn->currentIndex();
+        ShowColumns();
+        RestoreColumns(key, user, owner);
+        Refresh();
+    });
     connect(ui->cbShowPasswords, &QCheckBox::toggled, this, &PasswordTableDialog::Refresh);
     ui->btnStopUsingTable->setVisible(current.has_value());
     if (current) {
         m_table = current->table;
+        {
+            const QSignalBlocker blocker(ui->cbFirstRowIsData);
+            ui->cbFirstRowIsData->setChecked(current->firstRowIsData);
+        }
         ShowColumns();
-        ui->cmbKeyColumn->setCurrentIndex(current->columns.key);
-        ui->cmbUserColumn->setCurrentIndex(current->columns.userPassword);
-        ui->cmbOwnerColumn->setCurrentIndex(current->columns.ownerPassword.value_or(-1) + 1);
+        RestoreColumns(current->columns.key, current->columns.userPassword,
+                       current->columns.ownerPassword.value_or(-1) + 1);
         ui->cbOthersUseTyped->setChecked(current->othersUseTyped);
     }
     Refresh();
@@ -90,18 +102,32 @@ bool PasswordTableDialog::LoadTable(const QString& path)
     }
     m_table = std::move(table);
     Choices::Store().setValue(Choices::LastTableKey, path);
+    {
+        // A first row that names a listed file is that file's row, whatever it looks like.
+        const QSignalBlocker blocker(ui->cbFirstRowIsData);
+        ui->cbFirstRowIsData->setChecked(PasswordTables::HeaderNamesAFile(*m_table, 0, m_files));
+    }
     ShowColumns();
     Refresh();
     return true;
 }
 
+void PasswordTableDialog::RestoreColumns(int key, int user, int owner)
+{
+    ui->cmbKeyColumn->setCurrentIndex(key);
+    ui->cmbUserColumn->setCurrentIndex(user);
+    ui->cmbOwnerColumn->setCurrentIndex(owner);
+}
+
 void PasswordTableDialog::ShowColumns()
 {
     ui->edTablePath->setText(m_table->path);
+    ui->cbFirstRowIsData->setEnabled(m_table->headerRow.has_value());
+    const PasswordTable rows = ui->cbFirstRowIsData->isChecked() ? m_table->WithFirstRowAsData() : *m_table;
     const QSignalBlocker key(ui->cmbKeyColumn);
     const QSignalBlocker user(ui->cmbUserColumn);
     const QSignalBlocker owner(ui->cmbOwnerColumn);
-    const QStringList names = m_table->ColumnNames();
+    const QStringList names = rows.ColumnNames();
     ui->cmbKeyColumn->clear();
     ui->cmbKeyColumn->addItems(names);
     ui->cmbUserColumn->clear();
@@ -113,8 +139,8 @@ void PasswordTableDialog::ShowColumns()
     // The usual table: the key first, then the column its header calls a password, else the last.
     ui->cmbKeyColumn->setCurrentIndex(0);
     qsizetype password = names.size() - 1;
-    for (qsizetype column = 1; column < m_table->header.size(); ++column) {
-        const QString name = m_table->header.at(column);
+    for (qsizetype column = 1; column < rows.header.size(); ++column) {
+        const QString name = rows.header.at(column);
         if (name.contains(QStringLiteral("密码")) ||
             name.contains(QLatin1String("password"), Qt::CaseInsensitive)) {
             password = column;
@@ -132,7 +158,8 @@ std::optional<PasswordTableChoice> PasswordTableDialog::CurrentChoice() const
     TableColumns columns{ui->cmbKeyColumn->currentIndex(), ui->cmbUserColumn->currentIndex(), std::nullopt};
     if (ui->cmbOwnerColumn->currentIndex() > 0)
         columns.ownerPassword = ui->cmbOwnerColumn->currentIndex() - 1;
-    return PasswordTableChoice{*m_table, columns, ui->cbOthersUseTyped->isChecked()};
+    return PasswordTableChoice{*m_table, columns, ui->cbOthersUseTyped->isChecked(),
+                               ui->cbFirstRowIsData->isChecked()};
 }
 
 std::optional<PasswordTableChoice> PasswordTableDialog::Choice() const

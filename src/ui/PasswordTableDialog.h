@@ -16,13 +16,15 @@ class PasswordTableDialog;
 // A table in use: read once, matched again to the list at each run.
 struct PasswordTableChoice
 {
-    PasswordTable table;
+    PasswordTable table; // as read
     TableColumns columns;
     bool othersUseTyped = false;
+    bool firstRowIsData = false; // the row read as names is a file's row
 
+    PasswordTable Rows() const { return firstRowIsData ? table.WithFirstRowAsData() : table; }
     QList<TableAssignment> AssignTo(const QStringList& files, const ProtectionSettings& typed) const
     {
-        return PasswordTables::Assign(table, columns, files, typed, othersUseTyped);
+        return PasswordTables::Assign(Rows(), columns, files, typed, othersUseTyped);
     }
 };
 
@@ -45,6 +47,7 @@ private:
     void Refresh();
     // The table's path and its columns, offered with the usual choice: key first, password second.
     void ShowColumns();
+    void RestoreColumns(int key, int user, int owner);
     std::optional<PasswordTableChoice> CurrentChoice() const;
 
     std::unique_ptr<Ui::PasswordTableDialog> ui;

@@ -12,8 +12,15 @@
 
 struct TableCell
 {
+    // Why a cell's text may not be what the clerk sees in the spreadsheet.
+    enum class Doubt
+    {
+        None,
+        Rounded, // a number the spreadsheet could not hold exactly (more than 15 digits)
+        Unshown, // a number whose format shows it in a way that cannot be rendered faithfully
+    };
     QString text;
-    bool rounded = false; // a number the spreadsheet could not hold exactly (more than 15 digits)
+    Doubt doubt = Doubt::None;
 };
 
 struct TableRow
@@ -25,14 +32,19 @@ struct TableRow
 struct PasswordTable
 {
     QString path;
-    QStringList header;   // the first row's names, when it is a row of names; else empty
-    QList<TableRow> rows; // the rows below the header, empty rows left out
+    QString sheet;                     // the worksheet read, in a workbook; else empty
+    QStringList header;                // the first row's names, when it is a row of names; else empty
+    QList<TableRow> rows;              // the rows below the header, empty rows left out
+    std::optional<TableRow> headerRow; // the row the header was taken from
 
     // CSV, XLSX (the first worksheet) or ODS, by the file's ending. Nothing, with `error` set, when
     // the file cannot be read.
     static std::optional<PasswordTable> Read(const QString& path, QString& error);
     // The same from rows already read (tests, and the readers themselves).
     static PasswordTable FromRows(const QString& path, QList<TableRow> rows);
+
+    // The same table with the row taken for names read as data: for a table that has no names.
+    PasswordTable WithFirstRowAsData() const;
 
     int columnCount() const;
     // A column by its header's name, else by its number from 1; nothing when neither names one.
@@ -83,6 +95,10 @@ namespace PasswordTables {
 // is not matched. Each row's passwords go through the rules for the encryption method.
 QList<TableAssignment> Assign(const PasswordTable& table, const TableColumns& columns,
                               const QStringList& files, const ProtectionSettings& typed, bool othersUseTyped);
+
+// True when the row taken for the header names a listed file in the key column: a table without
+// names whose first row would otherwise be lost.
+bool HeaderNamesAFile(const PasswordTable& table, int keyColumn, const QStringList& files);
 
 // True when `key` stands in `name` as a whole token: the characters on each side of it are of
 // another kind (digit, Latin letter, other letter) or are not letters or digits at all.

@@ -6,22 +6,59 @@
 
 namespace CsvText {
 
-QString Decode(const QByteArray& bytes)
+namespace {
+
+// UTF-16 without a mark: most of the characters of a table are ASCII, so one byte of each pair is
+// zero, the second for little-endian.
+std::optional<QStringDecoder::Encoding> Utf16Without(const QByteArray& bytes)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder utf16(QStringDecoder::Utf16); // the mark says which order, and goes
-        return utf16.decode(bytes);
+    if (bytes.size() < 4 || bytes.size() % 2 != 0)
+        return std::nullopt;
+    qsizetype evenZeros = 0;
+    qsizetype oddZeros = 0;
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
+        evenZeros += bytes.at(i) == 0 ? 1 : 0;
+        oddZeros += bytes.at(i + 1) == 0 ? 1 : 0;
     }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    // Qt reaches GB18030 through ICU; GBK and GB2312 files are GB18030 too.
-    QStringDecoder gb18030("GB18030");
-    if (gb18030.isValid())
-        return gb18030.decode(bytes);
+    const qsizetype pairs = bytes.size() / 2;
+    if (oddZeros * 2 > pairs && evenZeros == 0)
+        return QStringDecoder::Utf16LE;
+    if (evenZeros * 2 > pairs && oddZeros == 0)
+        return QStringDecoder::Utf16BE;
+    return std::nullopt;
+}
+
+bool IsText(const QString& text)
+{
+    return std::none_of(text.begin(), text.end(), [](QChar c) {
+        return (c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n') &&
+                c != QLatin1Char('\r')) ||
+               c == QChar::ReplacementCharacter;
+    });
+}
+
+} // namespace
+
+std::optional<QString> Decode(const QByteArray& bytes)
+{
+    QString text;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        text = QString::fromUtf8(bytes.mid(3));
+    } else if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder utf16(QStringDecoder::Utf16); // the mark says which order, and goes
+        text = utf16.decode(bytes);
+    } else if (const std::optional<QStringDecoder::Encoding> order = Utf16Without(bytes)) {
+        QStringDecoder utf16(*order);
+        text = utf16.decode(bytes);
+    } else {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        text = utf8.decode(bytes);
+        // Qt reaches GB18030 through ICU; GBK and GB2312 files are GB18030 too.
+        if (QStringDecoder gb18030("GB18030"); utf8.hasError() && gb18030.isValid())
+            text = gb18030.decode(bytes);
+    }
+    if (!IsText(text))
+        return std::nullopt;
     return text;
 }
 

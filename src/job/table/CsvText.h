@@ -6,11 +6,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace CsvText {
 
-// The text: UTF-8 with or without a byte-order mark, UTF-16 with one, and otherwise GB18030, which
-// a spreadsheet program on a Chinese system saves as "CSV".
-QString Decode(const QByteArray& bytes);
+// The text: UTF-8 with or without a byte-order mark, UTF-16 with one or without (told by its zero
+// bytes), and otherwise GB18030, which a spreadsheet program on a Chinese system saves as "CSV".
+// Nothing for bytes that are no text: zero bytes or control characters other than line ends and
+// tabs (a binary workbook, a zip).
+std::optional<QString> Decode(const QByteArray& bytes);
 
 // The separator the text uses: comma, semicolon or tab, whichever splits its first lines into the
 // same number of fields, more than one.

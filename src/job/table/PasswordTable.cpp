@@ -10,9 +10,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace {
+
+// A text table larger than this is no password table.
+constexpr qint64 MaxTextTableBytes = 256 << 20;
+// The start of an old binary Excel workbook (a compound file).
+const QByteArray OldExcelMagic = QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
 
 bool IsNumber(const QString& text)
 {
@@ -74,9 +80,9 @@ QString CellText(const TableRow& row, int column)
     return column >= 0 && column < row.cells.size() ? row.cells.at(column).text : QString();
 }
 
-bool CellRounded(const TableRow& row, int column)
+TableCell::Doubt CellDoubt(const TableRow& row, int column)
 {
-    return column >= 0 && column < row.cells.size() && row.cells.at(column).rounded;
+    return column >= 0 && column < row.cells.size() ? row.cells.at(column).doubt : TableCell::Doubt::None;
 }
 
 QString RowDetail(int row, const QString& why)
@@ -89,11 +95,21 @@ QString RowProblem(const TableRow& row, const TableColumns& columns, const Prote
 {
     for (const int column : {columns.key, columns.newPasswords ? columns.userPassword : -1,
                              columns.ownerPassword.value_or(-1), columns.currentPassword.value_or(-1)}) {
-        if (CellRounded(row, column))
+        switch (CellDoubt(row, column)) {
+        case TableCell::Doubt::None:
+            break;
+        case TableCell::Doubt::Rounded:
             return RowDetail(
                 row.number,
                 QCoreApplication::translate(
                     "PasswordTable", "数字超过 15 位，已被表格程序舍入；请把这一列设为文本后重新保存"));
+        case TableCell::Doubt::Unshown:
+            return RowDetail(
+                row.number,
+                QCoreApplication::translate(
+                    "PasswordTable",
+                    "单元格的格式（如日期或月份名称）无法照原样读出；请把这一列设为文本后重新保存"));
+        }
     }
     if (columns.currentPassword && CellText(row, *columns.currentPassword).isEmpty())
         return RowDetail(row.number, QCoreApplication::translate("PasswordTable", "没有当前密码"));
@@ -111,36 +127,52 @@ QString RowProblem(const TableRow& row, const TableColumns& columns, const Prote
 std::optional<PasswordTable> PasswordTable::Read(const QString& path, QString& error)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
-    QList<Workbook::Row> cells;
+    Workbook::Sheet sheet;
     if (suffix == QLatin1String("xlsx") || suffix == QLatin1String("ods")) {
-        std::optional<QList<Workbook::Row>> read = suffix == QLatin1String("xlsx")
-                                                       ? Workbook::ReadXlsx(path, error)
-                                                       : Workbook::ReadOds(path, error);
+        std::optional<Workbook::Sheet> read = suffix == QLatin1String("xlsx")
+                                                  ? Workbook::ReadXlsx(path, error)
+                                                  : Workbook::ReadOds(path, error);
         if (!read)
             return std::nullopt;
-        cells = std::move(*read);
+        sheet = std::move(*read);
     } else {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
             error = file.errorString();
             return std::nullopt;
         }
-        const QString text = CsvText::Decode(file.readAll());
-        for (const QStringList& fields : CsvText::Parse(text, CsvText::DetectSeparator(text))) {
+        const QByteArray bytes = file.read(MaxTextTableBytes + 1);
+        if (bytes.size() > MaxTextTableBytes) {
+            error = QCoreApplication::translate("PasswordTable", "文件太大，不是密码表格");
+            return std::nullopt;
+        }
+        const std::optional<QString> text = CsvText::Decode(bytes);
+        if (!text) {
+            error =
+                bytes.startsWith(OldExcelMagic) || suffix == QLatin1String("xls")
+                    ? QCoreApplication::translate(
+                          "PasswordTable", "不支持旧的 .xls 格式；请在表格程序中另存为 .xlsx、.ods 或 .csv")
+                    : QCoreApplication::translate("PasswordTable", "文件不是文本表格（CSV）");
+            return std::nullopt;
+        }
+        static const QRegularExpression Scientific(
+            QStringLiteral("^\\s*[-+]?[0-9]([.,][0-9]+)?E[-+]?[0-9]+\\s*$"),
+            QRegularExpression::CaseInsensitiveOption);
+        for (const QStringList& fields : CsvText::Parse(*text, CsvText::DetectSeparator(*text))) {
             Workbook::Row row;
+            // A long number a spreadsheet saved as "1.10101E+17": its digits are gone.
             for (const QString& field : fields)
-                row.append({field, false});
-            cells.append(row);
+                row.append({field, Scientific.match(field).hasMatch() ? TableCell::Doubt::Rounded
+                                                                      : TableCell::Doubt::None});
+            sheet.rows.append(row);
         }
     }
     QList<TableRow> rows;
-    for (qsizetype i = 0; i < cells.size(); ++i) {
-        TableRow row{int(i) + 1, {}};
-        for (const Workbook::Cell& cell : cells.at(i))
-            row.cells.append({cell.text, cell.rounded});
-        rows.append(row);
-    }
-    return FromRows(path, rows);
+    for (qsizetype i = 0; i < sheet.rows.size(); ++i)
+        rows.append(TableRow{int(i) + 1, sheet.rows.at(i)});
+    PasswordTable table = FromRows(path, rows);
+    table.sheet = sheet.name;
+    return table;
 }
 
 PasswordTable PasswordTable::FromRows(const QString& path, QList<TableRow> rows)
@@ -149,12 +181,25 @@ PasswordTable PasswordTable::FromRows(const QString& path, QList<TableRow> rows)
         return std::all_of(row.cells.begin(), row.cells.end(),
                            [](const TableCell& cell) { return cell.text.trimmed().isEmpty(); });
     });
-    PasswordTable table{path, {}, {}};
+    PasswordTable table;
+    table.path = path;
     if (IsHeader(rows)) {
-        for (const TableCell& cell : rows.takeFirst().cells)
+        table.headerRow = rows.takeFirst();
+        for (const TableCell& cell : table.headerRow->cells)
             table.header << cell.text.trimmed();
     }
     table.rows = rows;
+    return table;
+}
+
+PasswordTable PasswordTable::WithFirstRowAsData() const
+{
+    PasswordTable table = *this;
+    if (table.headerRow) {
+        table.rows.prepend(*table.headerRow);
+        table.headerRow.reset();
+        table.header.clear();
+    }
     return table;
 }
 
@@ -202,6 +247,17 @@ bool ContainsAsToken(const QString& name, const QString& key)
             return true;
     }
     return false;
+}
+
+bool HeaderNamesAFile(const PasswordTable& table, int keyColumn, const QStringList& files)
+{
+    if (!table.headerRow)
+        return false;
+    const QString key = CellText(*table.headerRow, keyColumn).trimmed();
+    return std::any_of(files.begin(), files.end(), [&](const QString& path) {
+        const QString name = QFileInfo(path).fileName();
+        return key == name || key == Stem(name) || ContainsAsToken(Stem(name), key);
+    });
 }
 
 QList<TableAssignment> Assign(const PasswordTable& table, const TableColumns& columns,

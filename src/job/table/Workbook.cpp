@@ -1,6 +1,7 @@
 #include "Workbook.h"
 
 #include "JobLog.h"
+#include "NumberFormat.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -9,7 +10,7 @@
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 
-#include <cmath>
+#include <QHash>
 
 namespace Workbook {
 
@@ -59,12 +60,12 @@ int ColumnOf(QStringView reference)
     return i == 0 ? -1 : column - 1;
 }
 
-void Put(Row& row, int column, const Cell& cell)
+void Put(Row& row, int column, const TableCell& cell)
 {
     if (column < 0 || column >= MaxRepeat * 16)
         return;
     while (row.size() <= column)
-        row.append(Cell{});
+        row.append(TableCell{});
     row[column] = cell;
 }
 
@@ -93,48 +94,136 @@ QStringList SharedStrings(const QByteArray& xml)
     return strings;
 }
 
-// The first sheet's part, from the workbook and its relationships.
-QString FirstSheetPart(const QByteArray& workbook, const QByteArray& relationships)
+struct SheetPart
 {
+    QString name;
+    QString part;
+};
+
+// The first sheet's name and part, from the workbook and its relationships.
+SheetPart FirstSheet(const QByteArray& workbook, const QByteArray& relationships)
+{
+    SheetPart sheet{QString(), QStringLiteral("xl/worksheets/sheet1.xml")};
     QString id;
     QXmlStreamReader reader(workbook);
     while (!reader.atEnd() && id.isEmpty()) {
-        if (reader.readNextStartElement() && reader.name() == QLatin1String("sheet"))
+        if (reader.readNextStartElement() && reader.name() == QLatin1String("sheet")) {
             id = reader.attributes().value(RelationshipsNs, QStringLiteral("id")).toString();
+            sheet.name = reader.attributes().value(QStringLiteral("name")).toString();
+        }
     }
     QXmlStreamReader rels(relationships);
     while (!rels.atEnd()) {
         if (rels.readNextStartElement() && rels.name() == QLatin1String("Relationship") &&
             rels.attributes().value(QStringLiteral("Id")) == id) {
             const QString target = rels.attributes().value(QStringLiteral("Target")).toString();
-            return target.startsWith(QLatin1Char('/')) ? target.mid(1) : QStringLiteral("xl/") + target;
+            sheet.part = target.startsWith(QLatin1Char('/')) ? target.mid(1) : QStringLiteral("xl/") + target;
+            break;
         }
     }
-    return QStringLiteral("xl/worksheets/sheet1.xml");
+    return sheet;
+}
+
+// Dates counted from 1904, as old Mac workbooks count them.
+bool From1904(const QByteArray& workbook)
+{
+    QXmlStreamReader reader(workbook);
+    while (!reader.atEnd()) {
+        if (reader.readNextStartElement() && reader.name() == QLatin1String("workbookPr")) {
+            const QStringView value = reader.attributes().value(QStringLiteral("date1904"));
+            return value == QLatin1String("1") || value == QLatin1String("true");
+        }
+    }
+    return false;
+}
+
+// Each cell style's number format code, by the style's index; nothing for a built-in format
+// whose look depends on the reader's settings.
+QList<std::optional<QString>> CellFormats(const QByteArray& styles)
+{
+    QHash<int, QString> custom;
+    QList<std::optional<QString>> formats;
+    QXmlStreamReader reader(styles);
+    bool inCellXfs = false;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement() && reader.name() == QLatin1String("numFmt")) {
+            custom.insert(reader.attributes().value(QStringLiteral("numFmtId")).toInt(),
+                          reader.attributes().value(QStringLiteral("formatCode")).toString());
+        } else if (reader.name() == QLatin1String("cellXfs")) {
+            inCellXfs = reader.isStartElement();
+        } else if (inCellXfs && reader.isStartElement() && reader.name() == QLatin1String("xf")) {
+            const int id = reader.attributes().value(QStringLiteral("numFmtId")).toInt();
+            formats.append(custom.contains(id) ? std::optional(custom.value(id)) : NumberFormat::BuiltIn(id));
+        }
+    }
+    return formats;
+}
+
+// A paragraph's text as the spreadsheet shows it: runs of white space in the XML are one space and
+// none at either end, while the spaces, tabs and line breaks the file spells out are kept.
+QString ParagraphText(QXmlStreamReader& reader)
+{
+    QString text;
+    bool pendingSpace = false;
+    const auto add = [&](const QString& kept) {
+        if (pendingSpace && !text.isEmpty())
+            text += QLatin1Char(' ');
+        pendingSpace = false;
+        text += kept;
+    };
+    int depth = 1;
+    while (depth > 0 && !reader.atEnd()) {
+        reader.readNext();
+        if (reader.isCharacters()) {
+            for (const QChar c : reader.text()) {
+                if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') ||
+                    c == QLatin1Char('\r'))
+                    pendingSpace = true;
+                else
+                    add(QString(c));
+            }
+        } else if (reader.isStartElement()) {
+            if (reader.namespaceUri() == TextNs && reader.name() == QLatin1String("s")) {
+                const int count =
+                    qBound(1, reader.attributes().value(TextNs, QStringLiteral("c")).toInt(), 1024);
+                add(QString(count, QLatin1Char(' ')));
+                reader.skipCurrentElement();
+            } else if (reader.namespaceUri() == TextNs && reader.name() == QLatin1String("tab")) {
+                add(QStringLiteral("\t"));
+                reader.skipCurrentElement();
+            } else if (reader.namespaceUri() == TextNs && reader.name() == QLatin1String("line-break")) {
+                add(QStringLiteral("\n"));
+                reader.skipCurrentElement();
+            } else if (reader.namespaceUri() == OfficeNs && reader.name() == QLatin1String("annotation")) {
+                reader.skipCurrentElement(); // a comment is not the cell's text
+            } else {
+                ++depth; // spans and links hold text
+            }
+        } else if (reader.isEndElement()) {
+            --depth;
+        }
+    }
+    return text;
+}
+
+// A number cell as the spreadsheet shows it: the text it saved for the cell, which its number
+// format made; the number itself only when no text was saved.
+TableCell OdsNumber(const QString& value, const QString& shown)
+{
+    static const QRegularExpression Scientific(QStringLiteral("^-?[0-9.,]+E[-+]?[0-9]+$"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    const TableCell general = NumberFormat::General(value);
+    if (general.doubt != TableCell::Doubt::None || shown.isEmpty())
+        return general;
+    if (Scientific.match(shown).hasMatch())
+        return {general.text, TableCell::Doubt::Rounded};
+    return {shown};
 }
 
 } // namespace
 
-Cell NumberCell(const QString& value)
-{
-    static const QRegularExpression WholeNumber(QStringLiteral("^-?[0-9]+$"));
-    const QString trimmed = value.trimmed();
-    if (WholeNumber.match(trimmed).hasMatch()) {
-        const qsizetype digits = trimmed.size() - (trimmed.startsWith(QLatin1Char('-')) ? 1 : 0);
-        return {trimmed, digits > 15};
-    }
-    bool ok = false;
-    const double number = trimmed.toDouble(&ok);
-    if (!ok)
-        return {trimmed, false};
-    if (std::fabs(number) >= 1e15)
-        return {QString::number(number, 'f', 0), true};
-    if (number == std::floor(number))
-        return {QString::number(qint64(number)), false};
-    return {QString::number(number, 'g', 15), false};
-}
-
-std::optional<QList<Row>> ReadXlsx(const QString& path, QString& error)
+std::optional<Sheet> ReadXlsx(const QString& path, QString& error)
 {
     QuaZip zip(path);
     if (!zip.open(QuaZip::mdUnzip)) {
@@ -146,11 +235,14 @@ std::optional<QList<Row>> ReadXlsx(const QString& path, QString& error)
         error = Unreadable();
         return std::nullopt;
     }
-    const QString sheetPart = FirstSheetPart(
+    const SheetPart sheetPart = FirstSheet(
         *workbook, Entry(zip, QStringLiteral("xl/_rels/workbook.xml.rels")).value_or(QByteArray()));
     const QStringList shared =
         SharedStrings(Entry(zip, QStringLiteral("xl/sharedStrings.xml")).value_or(QByteArray()));
-    const std::optional<QByteArray> sheet = Entry(zip, sheetPart);
+    const QList<std::optional<QString>> formats =
+        CellFormats(Entry(zip, QStringLiteral("xl/styles.xml")).value_or(QByteArray()));
+    const bool from1904 = From1904(*workbook);
+    const std::optional<QByteArray> sheet = Entry(zip, sheetPart.part);
     if (!sheet) {
         error = Unreadable();
         return std::nullopt;
@@ -178,6 +270,7 @@ std::optional<QList<Row>> ReadXlsx(const QString& path, QString& error)
             const int column = referenced >= 0 ? referenced : nextColumn;
             nextColumn = column + 1;
             const QString type = attributes.value(QStringLiteral("t")).toString();
+            const qsizetype style = attributes.value(QStringLiteral("s")).toInt();
             QString value;
             QString inlineText;
             while (reader.readNextStartElement()) {
@@ -202,17 +295,24 @@ std::optional<QList<Row>> ReadXlsx(const QString& path, QString& error)
                     reader.skipCurrentElement(); // a formula: its cached value is the <v>
                 }
             }
-            if (type == QLatin1String("s"))
-                Put(row, column, {shared.value(value.toInt()), false});
-            else if (type == QLatin1String("inlineStr"))
-                Put(row, column, {inlineText, false});
-            else if (type == QLatin1String("str") || type == QLatin1String("e"))
-                Put(row, column, {value, false});
-            else if (type == QLatin1String("b"))
+            if (type == QLatin1String("s")) {
+                Put(row, column, {shared.value(value.toInt())});
+            } else if (type == QLatin1String("inlineStr")) {
+                Put(row, column, {inlineText});
+            } else if (type == QLatin1String("str") || type == QLatin1String("e")) {
+                Put(row, column, {value});
+            } else if (type == QLatin1String("b")) {
                 Put(row, column,
-                    {value == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE"), false});
-            else if (!value.isEmpty())
-                Put(row, column, NumberCell(value));
+                    {value == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE")});
+            } else if (!value.isEmpty()) {
+                // A cell without a style is General; a style whose look depends on the reader is
+                // shown as nothing can be sure of.
+                const std::optional<QString> code =
+                    style < formats.size() ? formats.at(style) : std::optional(QStringLiteral("General"));
+                Put(row, column,
+                    code ? NumberFormat::Show(value, *code, from1904)
+                         : TableCell{NumberFormat::General(value).text, TableCell::Doubt::Unshown});
+            }
         }
     }
     if (reader.hasError()) {
@@ -220,10 +320,10 @@ std::optional<QList<Row>> ReadXlsx(const QString& path, QString& error)
         error = Unreadable();
         return std::nullopt;
     }
-    return rows;
+    return Sheet{sheetPart.name, rows};
 }
 
-std::optional<QList<Row>> ReadOds(const QString& path, QString& error)
+std::optional<Sheet> ReadOds(const QString& path, QString& error)
 {
     QuaZip zip(path);
     std::optional<QByteArray> content;
@@ -234,6 +334,7 @@ std::optional<QList<Row>> ReadOds(const QString& path, QString& error)
         return std::nullopt;
     }
     QList<Row> rows;
+    QString name;
     QXmlStreamReader reader(*content);
     int tables = 0;
     while (!reader.atEnd() && tables < 2) {
@@ -241,7 +342,8 @@ std::optional<QList<Row>> ReadOds(const QString& path, QString& error)
         if (!reader.isStartElement())
             continue;
         if (reader.namespaceUri() == TableNs && reader.name() == QLatin1String("table")) {
-            ++tables;
+            if (++tables == 1)
+                name = reader.attributes().value(TableNs, QStringLiteral("name")).toString();
             continue;
         }
         if (tables != 1 || reader.namespaceUri() != TableNs || reader.name() != QLatin1String("table-row"))
@@ -260,12 +362,14 @@ std::optional<QList<Row>> ReadOds(const QString& path, QString& error)
                 if (reader.name() == QLatin1String("p")) {
                     if (!text.isEmpty())
                         text += QLatin1Char('\n');
-                    text += reader.readElementText(QXmlStreamReader::IncludeChildElements);
+                    text += ParagraphText(reader);
                 } else {
                     reader.skipCurrentElement();
                 }
             }
-            const Cell cell = type == QLatin1String("float") ? NumberCell(number) : Cell{text, false};
+            const bool isNumber = type == QLatin1String("float") || type == QLatin1String("percentage") ||
+                                  type == QLatin1String("currency");
+            const TableCell cell = isNumber ? OdsNumber(number, text) : TableCell{text};
             // Trailing empty cells are written as one repeated cell; they add nothing.
             for (int i = 0; i < repeat && !(cell.text.isEmpty() && i > 0); ++i)
                 row.append(cell);
@@ -281,7 +385,7 @@ std::optional<QList<Row>> ReadOds(const QString& path, QString& error)
         error = Unreadable();
         return std::nullopt;
     }
-    return rows;
+    return Sheet{name, rows};
 }
 
 } // namespace Workbook
