@@ -398,6 +398,9 @@ void TestBatchRun::backupOff()
     QCOMPARE(outcome.protectedFiles(), 1);
     QCOMPARE(FilesIn(m_dir->path()), QStringList{"a（已加密）.pdf"});
     VerifyProtected("a（已加密）.pdf");
+    // The same list again: its copy says where the document went, as with backups on.
+    RUN_JOB(again, {Path("a.pdf")});
+    QCOMPARE(OutcomesOf(again), Outcomes{EntryOutcome::ProtectedEarlier});
 }
 
 void TestBatchRun::rejectedInputIsMarkedFailed_data()

@@ -37,6 +37,7 @@
 #include <optional>
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -133,10 +134,12 @@ private slots:
     void refusedBeforeAnythingRuns_data();
     void refusedBeforeAnythingRuns();
     void bothPasswordsFromStandardInput();
+    void everyNamedItemGetsItsOwnLine();
     void theReportReplacesNothingElse_data();
     void theReportReplacesNothingElse();
     void stopsAfterTheFileInHand_data();
     void stopsAfterTheFileInHand();
+    void aKilledJobHasSaidWhatItDid();
     void anotherJobHoldsTheLock();
     void asksAtTheTerminalWithoutEcho();
     void aTablesFirstRow_data();
@@ -515,6 +518,65 @@ void TestCli::bothPasswordsFromStandardInput()
     QCOMPARE(owner.bits, 256);
 }
 
+// Whatever a path names, it gets a line with its true reason, counts in the exit status, and is
+// left exactly as it was. Run as an ordinary user, for whom a file's mode keeps it unread.
+void TestCli::everyNamedItemGetsItsOwnLine()
+{
+    QDir dir(m_dir->path());
+    WriteSamplePdf(Path("a.pdf"));
+    WriteSamplePdf(Path("unreadable.pdf"));
+    QVERIFY(QFile::setPermissions(Path("unreadable.pdf"), {}));
+    QVERIFY(::mkfifo(QFile::encodeName(Path("pipe.pdf")).constData(), 0644) == 0);
+    QVERIFY(QFile::link("/dev/zero", Path("zero.pdf")));
+    QVERIFY(QFile::link(Path("loop.pdf"), Path("loop.pdf")));
+    WriteFile(Path("notes.txt"), "not a document\n");
+    QVERIFY(dir.mkdir("folder"));
+    QVERIFY(::mkfifo(QFile::encodeName(Path("folder/in-folder.pdf")).constData(), 0644) == 0);
+    const QStringList before = FilesIn(m_dir->path());
+    const QString passwordFile = Path("owner.txt");
+    WriteFile(passwordFile, Password + "\n");
+
+    QStringList command{CliProgram()};
+    if (::geteuid() == 0) {
+        // The superuser reads every file: the job runs as nobody, in a folder nobody may write.
+        QVERIFY(QFile::setPermissions(m_dir->path(), QFileDevice::Permissions(0x7777)));
+        for (const QString& name : {QString("a.pdf"), QString("owner.txt")})
+            QVERIFY(::chown(QFile::encodeName(Path(name)).constData(), 65534, 65534) == 0);
+        command = QStringList{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", CliProgram()};
+    }
+    QProcess cli;
+    cli.setWorkingDirectory(m_dir->path());
+    cli.start(command.first(),
+              command.mid(1) + QStringList{"protect", "--owner-password-file", passwordFile, "a.pdf",
+                                           "unreadable.pdf", "pipe.pdf", "zero.pdf", "/dev/zero", "loop.pdf",
+                                           "notes.txt", "gone.pdf", "folder"});
+    QVERIFY(cli.waitForFinished(120000));
+    const QString out = QString::fromUtf8(cli.readAllStandardOutput());
+    QCOMPARE(cli.exitCode(), int(Cli::NotAllProtected));
+    const QString notRegular = "Not a regular file (a device, a pipe or a socket); left alone";
+    const QStringList expected{
+        "protected\t" + Path("a.pdf"),
+        "skipped\t" + Path("unreadable.pdf") + "\tNo permission to read the file; it is unchanged",
+        "skipped\t" + Path("pipe.pdf") + "\t" + notRegular,
+        "skipped\t" + Path("zero.pdf") + "\t" + notRegular,
+        "skipped\t/dev/zero\t" + notRegular,
+        "skipped\t" + Path("loop.pdf") + "\tA link that loops back to itself; there is no file",
+        "skipped\t" + Path("notes.txt") + "\tNot a PDF document; left alone",
+        "skipped\t" + Path("gone.pdf") + "\tThe file does not exist",
+        "skipped\t" + Path("folder/in-folder.pdf") + "\t" + notRegular};
+    const QStringList lines = out.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        QVERIFY2(lines.at(i).startsWith(expected.at(i)), qPrintable(lines.at(i) + "\n" + expected.at(i)));
+    // Only the PDF became a copy and its backup; everything else is as it was.
+    QStringList after = before;
+    after.removeAll("a.pdf");
+    after << "a.pdf" + OutputNames::BackupSuffix << "a（已加密）.pdf"
+          << "owner.txt";
+    after.sort();
+    QCOMPARE(FilesIn(m_dir->path()), after);
+}
+
 void TestCli::stopsAfterTheFileInHand_data()
 {
     QTest::addColumn<int>("signal");
@@ -551,6 +613,27 @@ void TestCli::stopsAfterTheFileInHand()
         QCOMPARE(QFileInfo::exists(Path(QString("f%1（已加密）.pdf").arg(i))), protectedFile);
     }
     QVERIFY(QString::fromUtf8(cli.readAllStandardError()).contains("stopping once the file in hand is done"));
+}
+
+// Each file's line is out as soon as its outcome is known: a job killed outright has said what it
+// did up to then.
+void TestCli::aKilledJobHasSaidWhatItDid()
+{
+    for (int i = 0; i < 8; ++i)
+        WriteSamplePdf(Path(QString("f%1.pdf").arg(i)), QString("page %1").arg(i));
+    QProcess cli;
+    cli.start(CliProgram(), {"protect", "--owner-password-file", PasswordFile(), m_dir->path()});
+    QVERIFY(cli.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(Path("f1（已加密）.pdf")), 60000);
+    ::kill(pid_t(cli.processId()), SIGKILL);
+    QVERIFY(cli.waitForFinished(60000));
+    const QStringList lines = QString::fromUtf8(cli.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    QVERIFY2(!lines.isEmpty(), "nothing was said before the kill");
+    for (int i = 0; i < lines.size(); ++i) {
+        QVERIFY2(lines.at(i).startsWith("protected\t" + Path(QString("f%1.pdf").arg(i))),
+                 qPrintable(lines.at(i)));
+        QVERIFY(QFileInfo::exists(Path(QString("f%1（已加密）.pdf").arg(i))));
+    }
 }
 
 void TestCli::anotherJobHoldsTheLock()

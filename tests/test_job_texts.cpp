@@ -100,6 +100,10 @@ void TestJobTexts::everyOutcomeIsReadTheSameEverywhere_data()
     row("no password given opens it", O::NoPasswordOpens, K::Skipped, false, true);
     row("opens only as a reader", O::OpensOnlyAsUser, K::Skipped, false, true);
     row("certificates or another security handler", O::UnsupportedSecurity, K::Skipped, false, true);
+    row("not a regular file", O::NotRegularFile, K::Skipped, false, true);
+    row("a link that loops", O::LinkLoops, K::Skipped, false, true);
+    row("unreadable", O::Unreadable, K::Skipped, false, true);
+    row("not a PDF", O::NotPdf, K::Skipped, false, true);
     row("interrupted", O::Interrupted, K::Skipped, false, true);
 }
 

@@ -599,6 +599,22 @@ Exit status: 0 every file done; 1 some not; 2 bad usage or nothing could run;
         <source>解除密码完成！</source>
         <translation>Passwords removed!</translation>
     </message>
+    <message>
+        <source>不是普通文件（设备、管道或套接字），未处理</source>
+        <translation>Not a regular file (a device, a pipe or a socket); left alone</translation>
+    </message>
+    <message>
+        <source>链接循环指向自身，找不到文件</source>
+        <translation>A link that loops back to itself; there is no file</translation>
+    </message>
+    <message>
+        <source>没有读取此文件的权限，未改动</source>
+        <translation>No permission to read the file; it is unchanged</translation>
+    </message>
+    <message>
+        <source>不是 PDF 文档，未改动</source>
+        <translation>Not a PDF document; left alone</translation>
+    </message>
 </context>
 <context>
     <name>PasswordReveal</name>

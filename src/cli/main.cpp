@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSet>
 
 #include <csignal>
 #include <cstdio>
@@ -61,16 +62,23 @@ void StopOnSignals()
     ::sigaction(SIGTERM, &action, nullptr);
 }
 
-// The files the job protects, as the window takes them; a path that names nothing stays in the list,
-// so that the report says it is missing rather than leaving it out.
-FileList FilesFrom(const QStringList& paths, Operation operation)
+// The files the job protects, as the window takes them. Every path named gets a line: one that
+// names nothing, or no regular file, stays in the list so that the job says why; a regular file
+// that is no PDF is listed in `notPdf`, to be refused untouched.
+FileList FilesFrom(const QStringList& paths, Operation operation, QSet<QString>& notPdf)
 {
     FileList files;
     for (const QString& path : paths) {
-        if (QFileInfo::exists(path))
+        const QFileInfo named(path);
+        const QString absolute = named.absoluteFilePath();
+        if (named.isDir()) {
             files << PdfFiles::Collect({path}, operation);
-        else
-            files << QFileInfo(path).absoluteFilePath();
+        } else if (named.isFile() && !PdfFiles::IsPdf(path)) {
+            files << absolute;
+            notPdf.insert(absolute);
+        } else {
+            files << absolute;
+        }
     }
     return files;
 }
@@ -243,7 +251,8 @@ int Run(const QStringList& words)
     request.settings.BackupOriginals = arguments.backupOriginals;
     request.settings.AlsoSigned = arguments.alsoSigned;
     request.settings.KeepDates = arguments.keepDates;
-    const FileList files = FilesFrom(arguments.paths, arguments.operation);
+    QSet<QString> notPdf;
+    const FileList files = FilesFrom(arguments.paths, arguments.operation, notPdf);
     if (files.isEmpty())
         return Refuse(QCoreApplication::translate("Cli", "没有找到 PDF 文档"), Cli::UsageOrNothingRan);
     for (const QString& file : files)
@@ -263,6 +272,10 @@ int Run(const QStringList& words)
         return Refuse(error, Cli::UsageOrNothingRan);
     if (!arguments.passwordTable.isEmpty() && !ApplyTable(arguments, files, request, error))
         return Refuse(error, Cli::UsageOrNothingRan);
+    for (JobEntry& entry : request.entries) {
+        if (notPdf.contains(entry.path) && !entry.refusal)
+            entry.refusal = EntryOutcome::NotPdf;
+    }
     // The passwords given serve every file, or with a table those it has no column or no row for;
     // the table's rows are judged one by one.
     const bool givenServe = arguments.passwordTable.isEmpty() || arguments.ownerPasswordColumn.isEmpty() ||
@@ -286,13 +299,19 @@ int Run(const QStringList& words)
                               .arg(JobTexts::OneLine(QFileInfo(path).fileName())));
         };
     }
-    const JobReport report = Batch::RunBatch(request, {}, hooks);
-
-    // The CSV on standard output stands alone there.
-    if (arguments.reportPath != QLatin1String("-")) {
-        for (const EntryReport& entry : report.entries)
+    // Each line as soon as its outcome is known, so that a job killed halfway has said what it did;
+    // the CSV on standard output stands alone there.
+    const bool lines = arguments.reportPath != QLatin1String("-");
+    qsizetype printed = 0;
+    if (lines) {
+        hooks.entryDone = [&printed](const EntryReport& entry) {
             Print(stdout, Cli::EntryLine(entry));
+            ++printed;
+        };
     }
+    const JobReport report = Batch::RunBatch(request, {}, hooks);
+    for (qsizetype i = printed; lines && i < report.entries.size(); ++i)
+        Print(stdout, Cli::EntryLine(report.entries.at(i)));
     const bool reported = arguments.reportPath.isEmpty() || WriteReport(arguments.reportPath, report);
     // A person at a terminal gets the window's summary too; scripts read the lines above.
     if (::isatty(STDERR_FILENO) == 1)

@@ -155,7 +155,18 @@ private:
         if (!original) {
             if (m_listedSeen.contains(listedKey))
                 return {EntryOutcome::SameFileDone};
-            if (QFileInfo(outputPath).isFile() && QFileInfo(m_operation->BackupPath(inputPath)).isFile())
+            switch (FileOps::WhyNoFile(inputPath)) {
+            case FileOps::NoFile::NotRegular:
+                return {EntryOutcome::NotRegularFile};
+            case FileOps::NoFile::LinkLoops:
+                return {EntryOutcome::LinkLoops};
+            case FileOps::NoFile::Unreadable:
+                return {EntryOutcome::Unreadable};
+            case FileOps::NoFile::Missing:
+                break;
+            }
+            // Backed up or not, the copy beside its name says where the document went.
+            if (QFileInfo(outputPath).isFile())
                 return {EntryOutcome::ProtectedEarlier};
             return {EntryOutcome::Missing};
         }
@@ -164,6 +175,8 @@ private:
             return {EntryOutcome::SameFileDone};
         m_listedSeen.insert(listedKey);
         m_filesSeen.insert(fileKey);
+        if (int error = 0; !FileOps::CanRead(inputPath, error))
+            return {EntryOutcome::Unreadable, {QStringLiteral("open the file"), error, {}}};
         // Keyed by the folder itself, so "dir/./a.PDF" or a linked folder is still the same place.
         const QString outputKey = folderKey + QLatin1Char('/') + QFileInfo(outputPath).fileName();
         if (m_outputsWritten.contains(outputKey))
@@ -499,10 +512,12 @@ void ProtectEach(const JobRequest& request, const BatchOptions& options, JobRepo
                 {currentEntry.path,
                  *currentEntry.refusal,
                  {QStringLiteral("match the password table"), 0, currentEntry.refusalDetail}});
-            continue;
+        } else {
+            EntryOperation operation(request, currentEntry);
+            report.entries.append(transaction.Run(currentEntry.path, operation));
         }
-        EntryOperation operation(request, currentEntry);
-        report.entries.append(transaction.Run(currentEntry.path, operation));
+        if (options.entryDone)
+            options.entryDone(report.entries.last());
     }
 }
 
@@ -580,6 +595,8 @@ JobReport RunBatch(const JobRequest& request, const OnFinished& onFinished, cons
         options.stopRequested = hooks.stopRequested;
     if (hooks.entryStarting)
         options.entryStarting = hooks.entryStarting;
+    if (hooks.entryDone)
+        options.entryDone = hooks.entryDone;
     return RunBatch(request, onFinished, options);
 }
 

@@ -35,6 +35,9 @@ struct BatchOptions
     std::function<bool()> stopRequested;
     // Told as each entry is begun.
     OnEntryStarting entryStarting;
+    // Told each entry's outcome as soon as it is known; the entries a stop or a failure leaves are
+    // told only in the report.
+    std::function<void(const EntryReport&)> entryDone;
     // Called with the listed path right before a protected file's original is moved; tests are
     // another program saving a new version at that moment.
     std::function<void(const QString& inputPath)> beforeOriginalMoves;

@@ -82,6 +82,13 @@ constexpr std::array<OutcomeRow, JobOutcome::Count> Table{{
                        "给出的密码只是此文件的打开密码，更改或解除密码需要它的管理员密码；文件未改动")},
     {O::UnsupportedSecurity, K::Skipped, false, true,
      QT_TRANSLATE_NOOP("OutcomeTexts", "文件用证书或本程序不支持的方式加密，无法打开；文件未改动")},
+    {O::NotRegularFile, K::Skipped, false, true,
+     QT_TRANSLATE_NOOP("OutcomeTexts", "不是普通文件（设备、管道或套接字），未处理")},
+    {O::LinkLoops, K::Skipped, false, true,
+     QT_TRANSLATE_NOOP("OutcomeTexts", "链接循环指向自身，找不到文件")},
+    {O::Unreadable, K::Skipped, false, true,
+     QT_TRANSLATE_NOOP("OutcomeTexts", "没有读取此文件的权限，未改动")},
+    {O::NotPdf, K::Skipped, false, true, QT_TRANSLATE_NOOP("OutcomeTexts", "不是 PDF 文档，未改动")},
     {O::Interrupted, K::Skipped, false, true, QT_TRANSLATE_NOOP("OutcomeTexts", "加密过程意外中断"),
      QT_TRANSLATE_NOOP("OutcomeTexts", "加密过程意外中断。"), 1},
 }};

@@ -23,7 +23,9 @@ QStringList Collect(const QStringList& paths, Operation operation)
         const QFileInfo offered(path);
         if (offered.isDir()) {
             QStringList found;
-            QDirIterator it(offered.absoluteFilePath(), {QStringLiteral("*.pdf")}, QDir::Files,
+            // Pipes, devices and links that lead nowhere by a PDF's name too: the job says why it
+            // leaves each alone, rather than the list leaving them out unseen.
+            QDirIterator it(offered.absoluteFilePath(), {QStringLiteral("*.pdf")}, QDir::Files | QDir::System,
                             QDirIterator::Subdirectories);
             while (it.hasNext()) {
                 const QString file = it.next();

@@ -171,6 +171,35 @@ std::optional<FileIdentity> IdentityOf(const QString& path)
                         qint64(st.st_atim.tv_sec) * 1000000000 + st.st_atim.tv_nsec};
 }
 
+NoFile WhyNoFile(const QString& path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(Native(path).constData(), &st) == 0)
+        return S_ISDIR(st.st_mode) || S_ISREG(st.st_mode) ? NoFile::Missing : NoFile::NotRegular;
+    switch (errno) {
+    case ELOOP:
+        return NoFile::LinkLoops;
+    case EACCES:
+        return NoFile::Unreadable;
+    default:
+        return NoFile::Missing;
+    }
+}
+
+bool CanRead(const QString& path, int& error)
+{
+    // Opened, not asked with access(): that answers for the real user, not the one the job runs as.
+    const int fd = ::open(Native(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        error = errno;
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
 NameProblem ProblemWithName(const QString& path)
 {
     // Qt reads a name that is not valid UTF-8 with U+FFFD in place of each bad byte and cannot give

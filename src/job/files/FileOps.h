@@ -46,6 +46,18 @@ struct FileIdentity
 // Not QFileInfo: it reports no device or inode, nor times to the nanosecond.
 std::optional<FileIdentity> IdentityOf(const QString& path);
 
+// Why there is no regular file at `path`, in the words a user can act on.
+enum class NoFile
+{
+    Missing,    // nothing there, or a folder
+    NotRegular, // a device, a named pipe or a socket (a link to one included)
+    LinkLoops,  // a link that leads back to itself
+    Unreadable, // a regular file this user may not read, or a folder on the way it may not enter
+};
+NoFile WhyNoFile(const QString& path);
+// True when this user may open the regular file at `path` for reading; else `error` says why.
+bool CanRead(const QString& path, int& error);
+
 enum class NameProblem
 {
     None,

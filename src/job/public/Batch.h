@@ -16,6 +16,9 @@ struct Hooks
     std::function<bool()> stopRequested;
     // Told as each entry is begun.
     OnEntryStarting entryStarting;
+    // Told each entry's outcome as soon as it is known; the entries a stop or a failure leaves are
+    // told only in the report.
+    std::function<void(const EntryReport&)> entryDone;
 };
 
 // Protects every entry in turn and returns what became of each, in list order. As its last act it

@@ -33,7 +33,7 @@ enum class EntryOutcome
     PasswordRowRefused,    // the file's row holds passwords (or a rounded number) that cannot be used
     Signed,                // the file is digitally signed; protecting it would break the signature
     SameFileDone,          // an earlier entry of the list is the same file, and it was handled there
-    ProtectedEarlier,      // the file is gone, and its copy and its backup stand beside its name
+    ProtectedEarlier,      // the file is gone, and its copy stands beside its name
     EngineUnavailable,     // the engine is not in place or could not be started
     AnotherJobRunning,     // another program instance holds the job lock
     NotProcessed,          // the user stopped the job before this entry; it keeps its name
@@ -43,6 +43,10 @@ enum class EntryOutcome
     NoPasswordOpens,       // change, unprotect: none of the passwords given opens the file
     OpensOnlyAsUser,       // change, unprotect: a password given is only the file's user password
     UnsupportedSecurity,   // encrypted for certificates, or by a method the engine cannot open
+    NotRegularFile,        // a device, a named pipe or a socket, not a document
+    LinkLoops,             // a link that leads back to itself
+    Unreadable,            // this user may not read the file
+    NotPdf,                // a file named on its own that is no PDF document
     Interrupted,           // the run stopped on an unexpected error before or at this entry
 };
 
