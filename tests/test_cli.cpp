@@ -134,6 +134,8 @@ private slots:
     void refusedBeforeAnythingRuns_data();
     void refusedBeforeAnythingRuns();
     void bothPasswordsFromStandardInput();
+    void passwordFiles_data();
+    void passwordFiles();
     void everyNamedItemGetsItsOwnLine();
     void theReportReplacesNothingElse_data();
     void theReportReplacesNothingElse();
@@ -516,6 +518,93 @@ void TestCli::bothPasswordsFromStandardInput()
     QVERIFY(owner.ownerPasswordMatched);
     QVERIFY(InspectWithQpdfUtf8(Path("a（已加密）.pdf"), "user").userPasswordMatched);
     QCOMPARE(owner.bits, 256);
+    // Input that ends before the user password's line gives none, rather than an empty one.
+    WriteSamplePdf(Path("b.pdf"));
+    const Ran short_ = RunCli(
+        {"protect", "--owner-password-file", "-", "--user-password-file", "-", Path("b.pdf")}, "owner\n");
+    QCOMPARE(short_.status, 2);
+    QVERIFY2(short_.err.contains("the input ended before its line"), qPrintable(short_.err));
+    QVERIFY(!QFileInfo::exists(Path("b（已加密）.pdf")));
+}
+
+// What a password file holds is the password, or the job is refused saying why; never a password
+// other than the one in the file, and never no user password without a word.
+void TestCli::passwordFiles_data()
+{
+    QTest::addColumn<QByteArray>("owner"); // "{pipe}": a named pipe no program writes to
+    QTest::addColumn<QByteArray>("user");  // empty: no --user-password-file
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("said");    // on standard error
+    QTest::addColumn<QString>("notSaid"); // nor this
+    const QString noUser = "no user password was given";
+    QTest::newRow("UTF-8 with a byte-order mark")
+        << QByteArray("\xEF\xBB\xBFowner-pw\n") << QByteArray("reader-pw\n") << QStringList() << 0 << ""
+        << noUser;
+    QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+    QTest::newRow("UTF-16 with its mark") << QByteArray(utf16.encode(QString("owner-pw\r\nsecond\r\n")))
+                                          << QByteArray("reader-pw\n") << QStringList() << 0 << "" << noUser;
+    QStringEncoder bare16(QStringEncoder::Utf16LE);
+    QTest::newRow("UTF-16 without a mark")
+        << QByteArray(bare16.encode(QString("owner-pw\n"))) << QByteArray() << QStringList() << 2 << "UTF-16"
+        << "";
+    QTest::newRow("Latin-1, not UTF-8")
+        << QByteArray("\xE9t\xE9\n") << QByteArray() << QStringList() << 2 << "is not UTF-8 text"
+        << "";
+    QTest::newRow("an empty user password file")
+        << QByteArray("owner-pw\n") << QByteArray("\n") << QStringList() << 2 << "--no-user-password"
+        << "";
+    QTest::newRow("no user password: said")
+        << QByteArray("owner-pw\n") << QByteArray() << QStringList() << 0 << noUser << "";
+    QTest::newRow("no user password, as asked: nothing said")
+        << QByteArray("owner-pw\n") << QByteArray() << QStringList{"--no-user-password"} << 0 << "" << noUser;
+    QTest::newRow("a blank at a password's end") << QByteArray("owner-pw\n") << QByteArray("reader-pw \n")
+                                                 << QStringList() << 0 << "starts or ends with a blank"
+                                                 << "reader-pw";
+    QTest::newRow("a line longer than any password")
+        << QByteArray(5000, 'a') + "\n"
+        << QByteArray() << QStringList() << 2 << "longer than 4096 bytes"
+        << "";
+    QTest::newRow("33 characters, of which AES-128 keeps 32")
+        << QByteArray(33, 'a') + "\n"
+        << QByteArray() << QStringList() << 2 << "Owner password: With AES-128, only the first 32"
+        << "";
+    QTest::newRow("a named pipe no program writes to")
+        << QByteArray("{pipe}") << QByteArray() << QStringList() << 2 << "no program wrote a password"
+        << "";
+}
+
+void TestCli::passwordFiles()
+{
+    QFETCH(QByteArray, owner);
+    QFETCH(QByteArray, user);
+    QFETCH(QStringList, options);
+    QFETCH(int, status);
+    QFETCH(QString, said);
+    QFETCH(QString, notSaid);
+    WriteSamplePdf(Path("a.pdf"));
+    const QString ownerFile = m_secrets.filePath("owner");
+    QFile::remove(ownerFile);
+    if (owner == "{pipe}")
+        QVERIFY(::mkfifo(QFile::encodeName(ownerFile).constData(), 0600) == 0);
+    else
+        WriteFile(ownerFile, owner);
+    QStringList arguments{"protect", "--owner-password-file", ownerFile};
+    if (!user.isEmpty()) {
+        WriteFile(m_secrets.filePath("user"), user);
+        arguments << "--user-password-file" << m_secrets.filePath("user");
+    }
+    const Ran ran = RunCli(arguments + options + QStringList{Path("a.pdf")});
+    QCOMPARE(ran.status, status);
+    QVERIFY2(said.isEmpty() || ran.err.contains(said), qPrintable(ran.err));
+    QVERIFY2(notSaid.isEmpty() || !ran.err.contains(notSaid), qPrintable(ran.err));
+    const QString copy = Path("a（已加密）.pdf");
+    QCOMPARE(QFileInfo::exists(copy), status == 0);
+    if (status == 0) {
+        QVERIFY(InspectWithQpdf(copy, "owner-pw").ownerPasswordMatched);
+        const QString reader = user.isEmpty() ? QString() : QString::fromUtf8(user).chopped(1);
+        QVERIFY(InspectWithQpdf(copy, reader).userPasswordMatched);
+    }
 }
 
 // Whatever a path names, it gets a line with its true reason, counts in the exit status, and is

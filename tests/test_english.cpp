@@ -110,7 +110,9 @@ void TestEnglish::refusalsAndEndMessagesReadEnglish()
     main.findChild<QPushButton*>("Button2")->click(); // Chinese password for AES-128
     Dialogs::SetMessageHook({});
     QCOMPARE(messages.at(0), QString("Please choose the PDF documents to protect"));
-    QCOMPARE(messages.at(2), QString("Passwords may use only Western letters, digits, spaces and symbols"));
+    QCOMPARE(messages.at(2),
+             QString("Owner password: With AES-128 passwords may use only Western letters, digits, "
+                     "spaces and symbols; for Chinese or any other language choose AES-256"));
 
     JobReport outcome{{{"/d/a.pdf", EntryOutcome::Protected}, {"/d/b.pdf", EntryOutcome::NoRoom}}};
     QCOMPARE(JobTexts::CompletionTextFor(outcome),

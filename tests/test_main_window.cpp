@@ -182,10 +182,17 @@ void TestMainWindow::runIsRefused_data()
                                 << "" << false << "请选择要保护的pdf文档";
     QTest::newRow("empty owner password") << true << ""
                                           << "user" << false << "管理员密码不能为空";
-    QTest::newRow("Chinese owner password") << true << "管理员"
-                                            << "" << false << "密码只能使用西文字母、数字、空格和西文符号";
-    QTest::newRow("tab in user password") << true << "owner"
-                                          << "a\tb" << false << "密码只能使用西文字母、数字、空格和西文符号";
+    // Which field, and the way out.
+    QTest::newRow("Chinese owner password")
+        << true << "管理员"
+        << "" << false
+        << "管理员密码：使用 AES-128 时，密码只能使用西文字母、数字、空格和西文符号；中文等其他文字请选用 "
+           "AES-256";
+    QTest::newRow("tab in user password")
+        << true << "owner"
+        << "a\tb" << false
+        << "用户密码：使用 AES-128 时，密码只能使用西文字母、数字、空格和西文符号；中文等其他文字请选用 "
+           "AES-256";
     QTest::newRow("owner equal to user") << true << "same"
                                          << "same" << false << "管理员密码不能与用户密码相同";
     QTest::newRow("another program window runs a job")
@@ -321,9 +328,8 @@ void TestMainWindow::aes256WithAChinesePassword()
 
     Find<QLineEdit>("eOwnerPassword")->setText(QString(11, QChar(0x5BC6)));
     Find<QPushButton>("Button2")->click();
-    QCOMPARE(m_messages,
-             QStringList{
-                 "使用 AES-256 时，密码不能超过 32 个字节（一个汉字占 3 个字节），否则部分阅读器无法打开"});
+    QCOMPARE(m_messages, QStringList{"管理员密码：使用 AES-256 时，密码不能超过 32 个字节（一个汉字占 3 "
+                                     "个字节），否则部分阅读器无法打开"});
 
     m_messages.clear();
     Find<QLineEdit>("eOwnerPassword")->setText("管理员密码");

@@ -24,59 +24,67 @@ void TestPasswordRules::passwordRules_data()
     QTest::addColumn<QString>("user");
     QTest::addColumn<PasswordProblem>("problem");
     QTest::addColumn<bool>("aes256");
+    QTest::addColumn<bool>("ownersField"); // the problem is said to be the owner password's
 
     QTest::newRow("ordinary") << "Owner-1"
-                              << "user 2" << PasswordProblem::None << false;
+                              << "user 2" << PasswordProblem::None << false << true;
     QTest::newRow("no user password") << "o"
-                                      << "" << PasswordProblem::None << false;
+                                      << "" << PasswordProblem::None << false << true;
     QTest::newRow("printable ASCII and Latin-1") << R"( ~!"#\é ÿ)"
-                                                 << "" << PasswordProblem::None << false;
+                                                 << "" << PasswordProblem::None << false << true;
     // The engine takes the word typed at its prompt as the password itself.
     QTest::newRow("the engine's prompt keyword") << "PROMPT"
-                                                 << "PROMPT user" << PasswordProblem::None << false;
+                                                 << "PROMPT user" << PasswordProblem::None << false << true;
     QTest::newRow("Chinese owner") << "密码"
-                                   << "" << PasswordProblem::InvalidCharacters << false;
+                                   << "" << PasswordProblem::InvalidCharacters << false << true;
     QTest::newRow("Chinese user") << "o"
-                                  << "密码" << PasswordProblem::InvalidCharacters << false;
+                                  << "密码" << PasswordProblem::InvalidCharacters << false << false;
     QTest::newRow("tab") << "a\tb"
-                         << "" << PasswordProblem::InvalidCharacters << false;
+                         << "" << PasswordProblem::InvalidCharacters << false << true;
     QTest::newRow("control range after ASCII")
-        << QString(QChar(0x85)) << "" << PasswordProblem::InvalidCharacters << false;
+        << QString(QChar(0x85)) << "" << PasswordProblem::InvalidCharacters << false << true;
     QTest::newRow("euro sign") << "€"
-                               << "" << PasswordProblem::InvalidCharacters << false;
+                               << "" << PasswordProblem::InvalidCharacters << false << true;
     QTest::newRow("same as user") << "same"
-                                  << "same" << PasswordProblem::SameAsUser << false;
+                                  << "same" << PasswordProblem::SameAsUser << false << true;
     QTest::newRow("empty owner") << ""
-                                 << "user" << PasswordProblem::EmptyOwner << false;
+                                 << "user" << PasswordProblem::EmptyOwner << false << true;
     QTest::newRow("empty owner comes first") << ""
-                                             << "密码" << PasswordProblem::EmptyOwner << false;
+                                             << "密码" << PasswordProblem::EmptyOwner << false << true;
     // AES-256 takes any language, up to 32 bytes of UTF-8 (what every reader here opens).
     QTest::newRow("AES-256: Chinese") << "管理员密码"
-                                      << "用户" << PasswordProblem::None << true;
+                                      << "用户" << PasswordProblem::None << true << true;
     // SASLprep knows Unicode 3.2: a later character is unassigned there, and refused.
-    QTest::newRow("AES-256: an emoji") << "管理员密码🔑"
-                                       << "用户" << PasswordProblem::NotAllowedInPdf20 << true;
+    QTest::newRow("AES-256: an emoji, said so") << "管理员"
+                                                << "用户🔑" << PasswordProblem::Emoji << true << false;
+    // A heart older than the emoji tables: SASLprep takes it and drops its selector.
+    QTest::newRow("AES-256: a heart with an emoji selector")
+        << QString("o%1%2").arg(QChar(0x2764), QChar(0xFE0F)) << "" << PasswordProblem::None << true << true;
+    QTest::newRow("AES-128: 32 characters")
+        << QString(32, 'o') << "u" << PasswordProblem::None << false << true;
+    QTest::newRow("AES-128: 33 characters, of which the method keeps 32")
+        << "o" << QString(33, 'u') << PasswordProblem::TooLongForAes128 << false << false;
     QTest::newRow("AES-256: 32 bytes") << QString(10, QChar(0x5BC6)) + "xy"
-                                       << "" << PasswordProblem::None << true;
+                                       << "" << PasswordProblem::None << true << true;
     QTest::newRow("AES-256: 33 bytes")
-        << QString(11, QChar(0x5BC6)) << "" << PasswordProblem::TooLong << true;
+        << QString(11, QChar(0x5BC6)) << "" << PasswordProblem::TooLong << true << true;
     QTest::newRow("AES-256: a long user password")
-        << "o" << QString(33, 'u') << PasswordProblem::TooLong << true;
+        << "o" << QString(33, 'u') << PasswordProblem::TooLong << true << false;
     QTest::newRow("AES-256: tab") << "a\tb"
-                                  << "" << PasswordProblem::ControlCharacters << true;
+                                  << "" << PasswordProblem::ControlCharacters << true << true;
     QTest::newRow("AES-256: same as user") << "同"
-                                           << "同" << PasswordProblem::SameAsUser << true;
+                                           << "同" << PasswordProblem::SameAsUser << true << true;
     QTest::newRow("AES-256: empty owner") << ""
-                                          << "用户" << PasswordProblem::EmptyOwner << true;
+                                          << "用户" << PasswordProblem::EmptyOwner << true << true;
     // Prepared as PDF 2.0 says before anything is judged.
     QTest::newRow("AES-256: full-width digits") << "１２３４５６"
-                                                << "" << PasswordProblem::None << true;
+                                                << "" << PasswordProblem::None << true << true;
     QTest::newRow("AES-256: the same once prepared") << "１２３"
-                                                     << "123" << PasswordProblem::SameAsUser << true;
+                                                     << "123" << PasswordProblem::SameAsUser << true << true;
     QTest::newRow("AES-256: a private-use character")
-        << QString("a%1").arg(QChar(0xE000)) << "" << PasswordProblem::NotAllowedInPdf20 << true;
+        << QString("a%1").arg(QChar(0xE000)) << "" << PasswordProblem::NotAllowedInPdf20 << true << true;
     QTest::newRow("AES-256: 32 bytes once prepared") << QString(32, QChar(0xFF41)) // full-width a
-                                                     << "" << PasswordProblem::None << true;
+                                                     << "" << PasswordProblem::None << true << true;
 }
 
 void TestPasswordRules::saslPrep_data()
@@ -134,9 +142,11 @@ void TestPasswordRules::passwordRules()
     QFETCH(QString, owner);
     QFETCH(QString, user);
     QFETCH(PasswordProblem, problem);
+    QFETCH(bool, ownersField);
     ProtectionSettings settings = Settings(owner, user);
     settings.Encryption = aes256 ? EncryptionMethod::Aes256 : EncryptionMethod::Aes128;
     QCOMPARE(PasswordRules::Check(settings), problem);
+    QCOMPARE(PasswordRules::ProblemIsOwners(settings), ownersField);
 }
 
 QTEST_APPLESS_MAIN(TestPasswordRules)

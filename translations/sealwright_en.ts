@@ -24,10 +24,6 @@
         <translation>cannot read the password file: %1 (%2)</translation>
     </message>
     <message>
-        <source>无法从标准输入读取密码</source>
-        <translation>cannot read a password from standard input</translation>
-    </message>
-    <message>
         <source>没有输入密码</source>
         <translation>no password was typed</translation>
     </message>
@@ -152,6 +148,22 @@
         <translation>another file has just appeared there; it is never replaced</translation>
     </message>
     <message>
+        <source>表格中没有这一列：%1（读取的是第一张工作表“%2”，它有：%3）</source>
+        <translation>the table has no column %1 (the first worksheet, “%2”, was read; it has: %3)</translation>
+    </message>
+    <message>
+        <source>表格的第一行对应列出的文件，按数据读取</source>
+        <translation>the first row of the table names a listed file, so it is read as data</translation>
+    </message>
+    <message>
+        <source>表格的第一行是列名：%1（如果它是数据，请加 --no-header）</source>
+        <translation>the first row of the table is the column names: %1 (if it is data, add --no-header)</translation>
+    </message>
+    <message>
+        <source>--no-user-password 不能和 --user-password-file 或 --user-password-column 一起给出</source>
+        <translation>--no-user-password cannot be given with --user-password-file or --user-password-column</translation>
+    </message>
+    <message>
         <source>用法：sealwright-cli protect [选项] 文件或文件夹...
       sealwright-cli change --current-password-file 文件 [选项] 文件或文件夹...
       sealwright-cli unprotect --current-password-file 文件 [选项] 文件或文件夹...
@@ -166,6 +178,7 @@ unprotect 用管理员密码打开已加密的文件，写出不带任何密码�
 选项：
   --owner-password-file 文件   从文件的第一行读取（新的）管理员密码（- 表示标准输入）
   --user-password-file 文件    从文件的第一行读取（新的）用户密码（- 表示标准输入）
+  --no-user-password           不设用户密码：副本无需密码即可打开（只有改变权限需要管理员密码）
   --current-password-file 文件 change 和 unprotect：文件现在的密码，每行一个，依次尝试
                                （- 表示标准输入的其余各行）；需要管理员密码
   --allow 权限[,权限...]       读者保留的权限：%1
@@ -208,6 +221,8 @@ less the copies this program wrote.
 Options:
   --owner-password-file FILE   the (new) owner password: the file&apos;s first line (- for standard input)
   --user-password-file FILE    the (new) user password: the file&apos;s first line (- for standard input)
+  --no-user-password           no user password: the copies open without one (only changing
+                               the rights needs the owner password)
   --current-password-file FILE change and unprotect: the files&apos; current passwords, one a line, tried
                                in turn (- for the rest of standard input); the owner password is needed
   --allow RIGHT[,RIGHT...]     the rights a reader keeps: %1
@@ -240,16 +255,48 @@ Exit status: 0 every file done; 1 some not; 2 bad usage or nothing could run;
 3 another job is running.</translation>
     </message>
     <message>
-        <source>表格中没有这一列：%1（读取的是第一张工作表“%2”，它有：%3）</source>
-        <translation>the table has no column %1 (the first worksheet, “%2”, was read; it has: %3)</translation>
+        <source>密码文件 %1 的第一行超过 %2 个字节，不是密码</source>
+        <translation>the first line of the password file %1 is longer than %2 bytes: no password</translation>
     </message>
     <message>
-        <source>表格的第一行对应列出的文件，按数据读取</source>
-        <translation>the first row of the table names a listed file, so it is read as data</translation>
+        <source>密码文件 %1 超过 %2 个字节</source>
+        <translation>the password file %1 is larger than %2 bytes</translation>
     </message>
     <message>
-        <source>表格的第一行是列名：%1（如果它是数据，请加 --no-header）</source>
-        <translation>the first row of the table is the column names: %1 (if it is data, add --no-header)</translation>
+        <source>%1 秒内没有程序向 %2 写入密码（它是没有写入者的命名管道）</source>
+        <translation>no program wrote a password to %2 within %1 seconds (a named pipe nothing writes to)</translation>
+    </message>
+    <message>
+        <source>密码文件 %1 含有零字节：它是没有字节顺序标记的 UTF-16 或二进制文件；请存为 UTF-8 文本</source>
+        <translation>the password file %1 holds zero bytes: it is UTF-16 without a byte-order mark, or not text; save it as UTF-8 text</translation>
+    </message>
+    <message>
+        <source>密码文件 %1 不是 UTF-8 文本；请存为 UTF-8</source>
+        <translation>the password file %1 is not UTF-8 text; save it as UTF-8</translation>
+    </message>
+    <message>
+        <source>无法从标准输入读取密码：输入在这一行之前就结束了</source>
+        <translation>cannot read a password from standard input: the input ended before its line</translation>
+    </message>
+    <message>
+        <source>标准输入的一行超过 %1 个字节，不是密码</source>
+        <translation>a line of standard input is longer than %1 bytes: no password</translation>
+    </message>
+    <message>
+        <source>用户密码文件 %1 没有给出密码（第一行是空的）；要让副本不用密码就能打开，请改用 --no-user-password</source>
+        <translation>the user password file %1 gives no password (its first line is empty); for copies that open without a password, use --no-user-password instead</translation>
+    </message>
+    <message>
+        <source>没有给出用户密码：表格中没有的文件，副本不用密码就能打开（如确是此意，请加 --no-user-password）</source>
+        <translation>no user password was given: the copies of files the table has no row for open without a password (add --no-user-password if that is meant)</translation>
+    </message>
+    <message>
+        <source>没有给出用户密码：副本不用密码就能打开（如确是此意，请加 --no-user-password）</source>
+        <translation>no user password was given: the copies open without a password (add --no-user-password if that is meant)</translation>
+    </message>
+    <message>
+        <source>密码以空格开头或结尾：读者输入密码时看不到这些空格，很可能漏掉</source>
+        <translation>a password starts or ends with a blank: a reader typing it cannot see the blank and will likely leave it out</translation>
     </message>
 </context>
 <context>
@@ -294,10 +341,6 @@ Exit status: 0 every file done; 1 some not; 2 bad usage or nothing could run;
         <translation>The owner password cannot be empty</translation>
     </message>
     <message>
-        <source>密码只能使用西文字母、数字、空格和西文符号</source>
-        <translation>Passwords may use only Western letters, digits, spaces and symbols</translation>
-    </message>
-    <message>
         <source>密码不能包含制表符、换行等控制字符</source>
         <translation>Passwords cannot contain tabs, line breaks or other control characters</translation>
     </message>
@@ -316,6 +359,26 @@ Exit status: 0 every file done; 1 some not; 2 bad usage or nothing could run;
     <message>
         <source>请输入文件现在的管理员密码：更改或解除密码要先用它打开文件</source>
         <translation>Type the files&apos; current owner password: changing or removing passwords opens the files with it first</translation>
+    </message>
+    <message>
+        <source>使用 AES-128 时，密码只能使用西文字母、数字、空格和西文符号；中文等其他文字请选用 AES-256</source>
+        <translation>With AES-128 passwords may use only Western letters, digits, spaces and symbols; for Chinese or any other language choose AES-256</translation>
+    </message>
+    <message>
+        <source>使用 AES-128 时，密码只有前 32 个字符起作用；请用较短的密码，或选用 AES-256</source>
+        <translation>With AES-128, only the first 32 characters of a password count; use a shorter one, or choose AES-256</translation>
+    </message>
+    <message>
+        <source>PDF 密码不能包含表情符号（emoji）</source>
+        <translation>PDF passwords cannot contain emoji</translation>
+    </message>
+    <message>
+        <source>管理员密码：%1</source>
+        <translation>Owner password: %1</translation>
+    </message>
+    <message>
+        <source>用户密码：%1</source>
+        <translation>User password: %1</translation>
     </message>
 </context>
 <context>

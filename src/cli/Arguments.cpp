@@ -134,6 +134,8 @@ Parsed Parse(const QStringList& words)
         } else if (const auto current =
                        ValueOf(word, QStringLiteral("--current-password-column"), words, i, error)) {
             arguments.currentPasswordColumn = *current;
+        } else if (word == QLatin1String("--no-user-password")) {
+            arguments.noUserPassword = true;
         } else if (word == QLatin1String("--no-header")) {
             arguments.noHeader = true;
         } else if (word == QLatin1String("--others-use-typed-password")) {
@@ -160,7 +162,14 @@ Parsed Parse(const QStringList& words)
     const bool newPasswords =
         !arguments.ownerPasswordFile.isEmpty() || !arguments.userPasswordFile.isEmpty() ||
         !arguments.userPasswordColumn.isEmpty() || !arguments.ownerPasswordColumn.isEmpty();
-    if (operation == Operation::Unprotect && (newPasswords || !rightWords.isEmpty()))
+    if (arguments.noUserPassword &&
+        (!arguments.userPasswordFile.isEmpty() || !arguments.userPasswordColumn.isEmpty()))
+        return {
+            std::nullopt,
+            QCoreApplication::translate(
+                "Cli", "--no-user-password 不能和 --user-password-file 或 --user-password-column 一起给出")};
+    if (operation == Operation::Unprotect &&
+        (newPasswords || !rightWords.isEmpty() || arguments.noUserPassword))
         return {std::nullopt, QCoreApplication::translate(
                                   "Cli", "unprotect 不设置新密码或权限：只需 --current-password-file")};
     if (operation == Operation::Protect &&
@@ -201,6 +210,7 @@ unprotect 用管理员密码打开已加密的文件，写出不带任何密码�
 选项：
   --owner-password-file 文件   从文件的第一行读取（新的）管理员密码（- 表示标准输入）
   --user-password-file 文件    从文件的第一行读取（新的）用户密码（- 表示标准输入）
+  --no-user-password           不设用户密码：副本无需密码即可打开（只有改变权限需要管理员密码）
   --current-password-file 文件 change 和 unprotect：文件现在的密码，每行一个，依次尝试
                                （- 表示标准输入的其余各行）；需要管理员密码
   --allow 权限[,权限...]       读者保留的权限：%1

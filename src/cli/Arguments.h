@@ -47,6 +47,7 @@ struct Arguments
     QString userPasswordColumn;
     QString ownerPasswordColumn;   // empty: every file gets the owner password given
     QString currentPasswordColumn; // change, unprotect: each file's current password
+    bool noUserPassword = false;   // the copies are meant to open without a password
     bool noHeader = false;         // the table's first row is a file's, not the columns' names
     bool othersUseGiven = false;   // files the table has no row for get the passwords given
 };

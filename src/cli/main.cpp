@@ -22,6 +22,7 @@
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -100,8 +101,28 @@ bool ReadNewPasswords(const Cli::Arguments& arguments, Cli::PasswordSource& sour
     if (!readInto(arguments.ownerPasswordFile, settings.OwnerPassword) ||
         !readInto(arguments.userPasswordFile, settings.UserPassword))
         return false;
-    if (!arguments.ownerPasswordFile.isEmpty() || (fromTable && !arguments.ownerPasswordColumn.isEmpty()))
+    // A user password file that gives none is a mistake, not a wish for copies anyone can open.
+    if (!arguments.userPasswordFile.isEmpty() && settings.UserPassword.isEmpty()) {
+        error = QCoreApplication::translate(
+                    "Cli", "用户密码文件 %1 没有给出密码（第一行是空的）；要让副本不用密码就能打开，请改用 "
+                           "--no-user-password")
+                    .arg(arguments.userPasswordFile);
+        return false;
+    }
+    if (!arguments.ownerPasswordFile.isEmpty() || (fromTable && !arguments.ownerPasswordColumn.isEmpty())) {
+        // Said, never silent: copies that open without a password, unless that was asked for.
+        if (arguments.userPasswordFile.isEmpty() && !arguments.noUserPassword &&
+            (!fromTable || arguments.othersUseGiven))
+            Print(stderr,
+                  QStringLiteral("sealwright-cli: ") +
+                      (fromTable
+                           ? QCoreApplication::translate("Cli",
+                                                         "没有给出用户密码：表格中没有的文件，副本不用密码就"
+                                                         "能打开（如确是此意，请加 --no-user-password）")
+                           : QCoreApplication::translate("Cli", "没有给出用户密码：副本不用密码就能打开（如确"
+                                                                "是此意，请加 --no-user-password）")));
         return true;
+    }
     if ((!fromTable && !arguments.userPasswordFile.isEmpty()) || !Cli::CanAskAtTerminal()) {
         error = QCoreApplication::translate("Cli", "没有管理员密码：请用 --owner-password-file 给出");
         return false;
@@ -112,7 +133,7 @@ bool ReadNewPasswords(const Cli::Arguments& arguments, Cli::PasswordSource& sour
     if (!owner)
         return false;
     settings.OwnerPassword = *owner;
-    if (fromTable)
+    if (fromTable || arguments.noUserPassword)
         return true;
     const std::optional<QString> user =
         Cli::AskTwice(QCoreApplication::translate("Cli", "用户密码（可留空）："),
@@ -209,6 +230,30 @@ bool ApplyTable(const Cli::Arguments& arguments, const FileList& files, JobReque
     return true;
 }
 
+// Passwords that start or end with a blank are taken, but a reader typing them will not see the
+// blank: said once for the passwords given, and for each file whose row in a table has one.
+void WarnOfBlanksAtEdges(const JobRequest& request)
+{
+    const auto blank = [](const ProtectionSettings& settings) {
+        return PasswordRules::BlankAtEdge(settings.OwnerPassword) ||
+               PasswordRules::BlankAtEdge(settings.UserPassword);
+    };
+    bool givenWarned = false;
+    for (const JobEntry& entry : request.entries) {
+        if (entry.refusal || !blank(request.SettingsFor(entry)))
+            continue;
+        const bool own = entry.ownerPassword || entry.userPassword;
+        if (!own && std::exchange(givenWarned, true))
+            continue;
+        const QString text = QCoreApplication::translate(
+            "Cli", "密码以空格开头或结尾：读者输入密码时看不到这些空格，很可能漏掉");
+        Print(stderr,
+              QStringLiteral("sealwright-cli: ") +
+                  (own ? JobTexts::OneLine(QFileInfo(entry.path).fileName()) + QStringLiteral(": ") + text
+                       : text));
+    }
+}
+
 bool WriteReport(const QString& path, const JobReport& report)
 {
     const QByteArray csv = JobTexts::Csv(report);
@@ -276,6 +321,8 @@ int Run(const QStringList& words)
         if (notPdf.contains(entry.path) && !entry.refusal)
             entry.refusal = EntryOutcome::NotPdf;
     }
+    if (setsPasswords)
+        WarnOfBlanksAtEdges(request);
     // The passwords given serve every file, or with a table those it has no column or no row for;
     // the table's rows are judged one by one.
     const bool givenServe = arguments.passwordTable.isEmpty() || arguments.ownerPasswordColumn.isEmpty() ||

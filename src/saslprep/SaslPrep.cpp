@@ -1,7 +1,9 @@
 #include "SaslPrep.h"
 
+#include <unicode/uchar.h>
 #include <unicode/usprep.h>
 #include <unicode/ustring.h>
+#include <unicode/utf8.h>
 
 #include <vector>
 
@@ -73,6 +75,21 @@ Prepared Prepare(const std::string& utf8)
     if (U_FAILURE(status))
         return {{}, Problem::NotUtf8};
     return {result, Problem::None};
+}
+
+bool HasEmoji(const std::string& utf8)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
+    const auto length = int32_t(utf8.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c = 0;
+        U8_NEXT(bytes, i, length, c);
+        // Digits and # are emoji too, by a selector after them; by themselves they are text.
+        if (c == 0xFE0F || u_hasBinaryProperty(c, UCHAR_EMOJI_PRESENTATION) ||
+            (u_hasBinaryProperty(c, UCHAR_EXTENDED_PICTOGRAPHIC) && c > 0xFF))
+            return true;
+    }
+    return false;
 }
 
 } // namespace SaslPrep

@@ -26,4 +26,8 @@ struct Prepared
 // (NFKC: full-width forms become ordinary ones) and checked.
 Prepared Prepare(const std::string& utf8);
 
+// True when `utf8` holds an emoji (a picture character, or the selector that asks for one): PDF
+// passwords take none, so a refusal can say so rather than name Unicode's tables.
+bool HasEmoji(const std::string& utf8);
+
 } // namespace SaslPrep

@@ -556,7 +556,7 @@ Refusal RefusalBeforeRun(const JobRequest& request, bool typedPasswordsServe)
     if (const PasswordProblem problem = PasswordRules::Check(request.settings);
         Operations::SetsPasswords(request.operation) && typedPasswordsServe &&
         problem != PasswordProblem::None)
-        return {Kind::Passwords, JobTexts::RefusalFor(problem)};
+        return {Kind::Passwords, JobTexts::RefusalFor(request.settings)};
     if (JobLock::AnotherJobIsRunning())
         return {Kind::AnotherJob, JobTexts::AnotherJobRefusal()};
     return {};

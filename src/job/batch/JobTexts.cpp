@@ -234,9 +234,16 @@ QString RefusalFor(PasswordProblem problem)
     case PasswordProblem::EmptyOwner:
         return QCoreApplication::translate("JobTexts", "管理员密码不能为空");
     case PasswordProblem::InvalidCharacters:
-        return QCoreApplication::translate("JobTexts", "密码只能使用西文字母、数字、空格和西文符号");
+        return QCoreApplication::translate(
+            "JobTexts",
+            "使用 AES-128 时，密码只能使用西文字母、数字、空格和西文符号；中文等其他文字请选用 AES-256");
+    case PasswordProblem::TooLongForAes128:
+        return QCoreApplication::translate(
+            "JobTexts", "使用 AES-128 时，密码只有前 32 个字符起作用；请用较短的密码，或选用 AES-256");
     case PasswordProblem::ControlCharacters:
         return QCoreApplication::translate("JobTexts", "密码不能包含制表符、换行等控制字符");
+    case PasswordProblem::Emoji:
+        return QCoreApplication::translate("JobTexts", "PDF 密码不能包含表情符号（emoji）");
     case PasswordProblem::NotAllowedInPdf20:
         return QCoreApplication::translate(
             "JobTexts", "密码含有 PDF 2.0 不允许的字符（未分配的字符、专用字符或左右方向混排的文字）");
@@ -250,6 +257,18 @@ QString RefusalFor(PasswordProblem problem)
         break;
     }
     return {};
+}
+
+QString RefusalFor(const ProtectionSettings& settings)
+{
+    const PasswordProblem problem = PasswordRules::Check(settings);
+    if (problem == PasswordProblem::None || problem == PasswordProblem::EmptyOwner ||
+        problem == PasswordProblem::SameAsUser)
+        return RefusalFor(problem);
+    return (PasswordRules::ProblemIsOwners(settings)
+                ? QCoreApplication::translate("JobTexts", "管理员密码：%1")
+                : QCoreApplication::translate("JobTexts", "用户密码：%1"))
+        .arg(RefusalFor(problem));
 }
 
 } // namespace JobTexts

@@ -1,6 +1,7 @@
 #include "PasswordRules.h"
 
 #include "PasswordBytes.h"
+#include "SaslPrep.h"
 
 namespace {
 bool AllEngineCharacters(const QString& password)
@@ -70,6 +71,9 @@ PasswordProblem Check(const ProtectionSettings& settings)
             return PasswordProblem::ControlCharacters;
         const std::optional<QString> owner = PreparedForAes256(settings.OwnerPassword);
         const std::optional<QString> user = PreparedForAes256(settings.UserPassword);
+        if ((!owner && SaslPrep::HasEmoji(settings.OwnerPassword.toStdString())) ||
+            (!user && SaslPrep::HasEmoji(settings.UserPassword.toStdString())))
+            return PasswordProblem::Emoji;
         if (!owner || !user)
             return PasswordProblem::NotAllowedInPdf20;
         // What the file holds, and what a reader is given, is the prepared form.
@@ -77,10 +81,29 @@ PasswordProblem Check(const ProtectionSettings& settings)
             return PasswordProblem::TooLong;
     } else if (!AllEngineCharacters(settings.OwnerPassword) || !AllEngineCharacters(settings.UserPassword)) {
         return PasswordProblem::InvalidCharacters;
+    } else if (settings.OwnerPassword.size() > Aes128MaxBytes ||
+               settings.UserPassword.size() > Aes128MaxBytes) {
+        return PasswordProblem::TooLongForAes128;
     }
     if (OwnerSameAsUser(settings))
         return PasswordProblem::SameAsUser;
     return PasswordProblem::None;
+}
+
+bool BlankAtEdge(const QString& password)
+{
+    return !password.isEmpty() && (password.front().isSpace() || password.back().isSpace());
+}
+
+bool ProblemIsOwners(const ProtectionSettings& settings)
+{
+    const PasswordProblem problem = Check(settings);
+    if (problem == PasswordProblem::None || problem == PasswordProblem::EmptyOwner ||
+        problem == PasswordProblem::SameAsUser)
+        return true;
+    ProtectionSettings ownerAlone = settings;
+    ownerAlone.UserPassword.clear();
+    return Check(ownerAlone) == problem;
 }
 
 } // namespace PasswordRules

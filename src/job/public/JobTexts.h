@@ -54,6 +54,9 @@ QByteArray Csv(const JobReport& report);
 QString NoFilesRefusal();
 QString NoCurrentPasswordRefusal();
 QString RefusalFor(PasswordProblem problem);
+// The first problem of the settings' passwords, with the field it is in ("用户密码：..."); empty
+// when they have none.
+QString RefusalFor(const ProtectionSettings& settings);
 QString AnotherJobRefusal();
 
 } // namespace JobTexts

@@ -11,7 +11,9 @@ enum class PasswordProblem
     None,
     EmptyOwner,        // nothing would stop a reader from taking every right
     InvalidCharacters, // AES-128: the engine refuses the password and writes nothing
+    TooLongForAes128,  // AES-128: longer than the 32 characters the method keeps; the rest is ignored
     ControlCharacters, // AES-256: a tab or a line break cannot be typed at the engine's prompt
+    Emoji,             // AES-256: SASLprep refuses pictures, which PDF passwords do not take
     NotAllowedInPdf20, // AES-256: SASLprep refuses it (unassigned, prohibited, mixed directions)
     TooLong,           // AES-256: longer than every reader here opens
     SameAsUser,        // whoever may open the file would hold every right; the job refuses it
@@ -23,6 +25,9 @@ namespace PasswordRules {
 // Linux viewers use, opens none longer than 32 bytes. A longer one would lock such users out of
 // their own files.
 inline constexpr int Aes256MaxBytes = 32;
+// AES-128 passwords are Latin-1, one byte a character, and the method keeps only their first 32
+// bytes: a longer one is weaker than it looks, and any text that starts the same opens the file.
+inline constexpr int Aes128MaxBytes = 32;
 
 // True for the characters the AES-128 engine takes in a password: printable ASCII and Latin-1.
 bool IsEngineCharacter(QChar c);
@@ -42,5 +47,13 @@ bool OwnerSameAsUser(const ProtectionSettings& settings);
 
 // The first problem, in the order above, for the settings' encryption method.
 PasswordProblem Check(const ProtectionSettings& settings);
+
+// True when the password starts or ends with a blank: allowed, but a reader who types it cannot see
+// the blank, and most will leave it out.
+bool BlankAtEdge(const QString& password);
+
+// Which password has the first problem: the owner's, else the user's. For a problem of the two
+// together (none, an empty owner, the same password twice) the owner's.
+bool ProblemIsOwners(const ProtectionSettings& settings);
 
 } // namespace PasswordRules

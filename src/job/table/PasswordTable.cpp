@@ -117,8 +117,8 @@ QString RowProblem(const TableRow& row, const TableColumns& columns, const Prote
         return {};
     if (settings.UserPassword.isEmpty())
         return RowDetail(row.number, QCoreApplication::translate("PasswordTable", "没有用户密码"));
-    if (const PasswordProblem problem = PasswordRules::Check(settings); problem != PasswordProblem::None)
-        return RowDetail(row.number, JobTexts::RefusalFor(problem));
+    if (const QString refusal = JobTexts::RefusalFor(settings); !refusal.isEmpty())
+        return RowDetail(row.number, refusal);
     return {};
 }
 
