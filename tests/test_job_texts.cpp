@@ -342,6 +342,14 @@ void TestJobTexts::csvHoldsEveryEntryWhateverItsName()
     // The name is one line in its column; the full path keeps the file's real name.
     QVERIFY(csv.contains("\"new⏎line.pdf\",\"/home/u\",\"已加密\",\"已加密\",\"/home/u/new\nline.pdf\"\r\n"));
     QCOMPARE(csv.count("\r\n"), 3);
+
+    // A name a spreadsheet would run as a formula is shown as text.
+    for (const QString start : {"=", "+", "-", "@"}) {
+        const QString name = start + "HYPERLINK(\"x.example\",\"点我\").pdf";
+        const QByteArray line = JobTexts::Csv({{{"/d/" + name, EntryOutcome::Protected}}}).split('\n').at(1);
+        QVERIFY2(line.startsWith("\"'" + name.toUtf8().replace("\"", "\"\"") + "\",\"/d\""),
+                 line.constData());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestJobTexts)

@@ -171,9 +171,14 @@ QStringList ResultFields(const EntryReport& entry)
 
 namespace {
 
+// Quoted as RFC 4180 says; a field a spreadsheet would take for a formula (a file named
+// "=HYPERLINK(...).pdf") starts with an apostrophe, which the spreadsheet shows as text.
 QString CsvField(const QString& field)
 {
+    static const QString FormulaStarts = QStringLiteral("=+-@\t\r");
     QString quoted = field;
+    if (!quoted.isEmpty() && FormulaStarts.contains(quoted.front()))
+        quoted.prepend(QLatin1Char('\''));
     return QLatin1Char('"') + quoted.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
