@@ -1505,6 +1505,16 @@ QByteArray DamagedFormPdf(const QByteArray& pageText = "form")
          "<< /T (name) /FT /Tx /V (Ann) /Kids [7 0 R] >>"});
 }
 
+// The sample page's bytes, to damage.
+QByteArray SamplePdfBytes()
+{
+    QTemporaryDir dir;
+    WriteSamplePdf(dir.filePath("s.pdf"));
+    const QByteArray bytes = ReadAll(dir.filePath("s.pdf"));
+    Q_ASSERT(bytes.contains("/Size 6 "));
+    return bytes;
+}
+
 } // namespace
 
 void TestBatchRun::theCopyIsJudgedByWhatReadersSee_data()
@@ -1544,6 +1554,9 @@ void TestBatchRun::theCopyIsJudgedByWhatReadersSee_data()
         *row("a bookmark whose table entry points at the font")
             << DamagedBookmarkPdf() << QByteArray() << backup
             << (BuildSettings::OwnEngineForAes128 ? O::ProtectedOriginalKept : O::CheckFailed);
+        *row("a trailer without /Size, which the copy must have")
+            << QByteArray(SamplePdfBytes()).replace("/Size 6 ", "") << QByteArray() << backup
+            << O::ProtectedOriginalKept;
         *row("a damaged form, copied faithfully")
             << DamagedFormPdf() << QByteArray() << backup << O::ProtectedOriginalKept;
         *row("a damaged form, the page's text changed")

@@ -178,6 +178,10 @@ Result Write(const EngineRequest::Request& request, std::string& message)
     if (const Result opened = Open(input, request, message); opened != Result::Written)
         return opened;
     QPDF& pdf = *input;
+    // The writer puts the real count in /Size, but only when the trailer has the key; a copy
+    // without it is damaged for every reader.
+    if (!pdf.getTrailer().hasKey("/Size"))
+        pdf.getTrailer().replaceKey("/Size", QPDFObjectHandle::newInteger(0));
     // Held whole by the writer otherwise: a scan's one large picture would need three times its size.
     // Only an input read as it is stored can be joined from its stored bytes.
     const std::vector<QPDFObjGen> large = encrypting && request.operation == Operation::Protect
