@@ -31,6 +31,7 @@ class TestOutputCheck : public QObject
 private slots:
     void wrongCopiesAreRefused_data();
     void wrongCopiesAreRefused();
+    void aStreamThatDoesNotDecodeIsComparedAsStored();
 };
 
 void TestOutputCheck::wrongCopiesAreRefused_data()
@@ -137,6 +138,40 @@ void TestOutputCheck::wrongCopiesAreRefused()
     if (operation == "change")
         expected.formerPasswords = {"old-pw"};
     QCOMPARE(OutputCheck::Check(copy, input, expected).sound, sound);
+}
+
+// A page whose content is zlib data labelled LZW: it decodes to different garbage each time, so
+// only its stored bytes can say whether the copy holds it; the same verdict on every run.
+void TestOutputCheck::aStreamThatDoesNotDecodeIsComparedAsStored()
+{
+    QTemporaryDir dir;
+    const QByteArray zlib = qCompress(QByteArray("BT /F1 12 Tf 20 100 Td (mislabelled) Tj ET"), 9).mid(4);
+    const auto page = [&](const QByteArray& content) {
+        return AssemblePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
+                            "<< /Length " + QByteArray::number(content.size()) +
+                                " /Filter /LZWDecode >>\nstream\n" + content + "\nendstream"});
+    };
+    const QString input = dir.filePath("input.pdf");
+    WriteFile(input, page(zlib));
+    const QString faithful = dir.filePath("faithful.pdf");
+    EncryptWithQpdf(input, faithful, "", Owner, "256", RightsFor("256", PrintingOnly));
+    QByteArray changedBytes = zlib;
+    changedBytes[changedBytes.size() / 2] = char(changedBytes.at(changedBytes.size() / 2) ^ 0x55);
+    WriteFile(dir.filePath("changed-plain.pdf"), page(changedBytes));
+    const QString changed = dir.filePath("changed.pdf");
+    EncryptWithQpdf(dir.filePath("changed-plain.pdf"), changed, "", Owner, "256",
+                    RightsFor("256", PrintingOnly));
+
+    OutputCheck::Expectation expected;
+    expected.method = EncryptionMethod::Aes256;
+    expected.ownerPassword = Owner;
+    expected.rights = Permission::Printing;
+    expected.screenReadersAlways = true;
+    for (int run = 0; run < 8; ++run) {
+        QVERIFY2(OutputCheck::Check(faithful, input, expected).sound, qPrintable(QString::number(run)));
+        QVERIFY2(!OutputCheck::Check(changed, input, expected).sound, qPrintable(QString::number(run)));
+    }
 }
 
 QTEST_APPLESS_MAIN(TestOutputCheck)

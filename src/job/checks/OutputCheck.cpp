@@ -163,15 +163,24 @@ private:
         return annots.isArray() ? annots : QPDFObjectHandle::newArray();
     }
 
-    // The page's content streams as one text: a writer may join or split them.
+    // The page's content streams as one text: a writer may join or split them. Where one does not
+    // decode, its partial output differs from run to run: the streams are compared as stored.
     static StreamData Content(QPDFPageObjectHelper& page)
     {
         Digest digest;
-        for (QPDFObjectHandle& stream : page.getPageContents()) {
-            (void)stream.pipeStreamData(digest.sink(), 0, qpdf_dl_generalized, true, true);
-            digest.sink()->write(reinterpret_cast<const unsigned char*>("\n"), 1);
+        std::vector<QPDFObjectHandle> streams = page.getPageContents();
+        for (const qpdf_stream_decode_level_e level : {qpdf_dl_generalized, qpdf_dl_none}) {
+            const bool decode = level != qpdf_dl_none;
+            bool whole = true;
+            for (QPDFObjectHandle& stream : streams) {
+                whole = stream.pipeStreamData(digest.sink(), 0, level, decode, decode) && whole;
+                digest.sink()->write(reinterpret_cast<const unsigned char*>("\n"), 1);
+            }
+            if (whole || !decode)
+                return digest.Result(decode);
+            digest.Reset();
         }
-        return digest.Result(true);
+        return digest.Result(false);
     }
 
     bool SameArray(QPDFObjectHandle a, QPDFObjectHandle b)
