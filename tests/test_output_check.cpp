@@ -32,6 +32,7 @@ private slots:
     void wrongCopiesAreRefused_data();
     void wrongCopiesAreRefused();
     void aStreamThatDoesNotDecodeIsComparedAsStored();
+    void aCatalogThatNamesItself();
 };
 
 void TestOutputCheck::wrongCopiesAreRefused_data()
@@ -172,6 +173,28 @@ void TestOutputCheck::aStreamThatDoesNotDecodeIsComparedAsStored()
         QVERIFY2(OutputCheck::Check(faithful, input, expected).sound, qPrintable(QString::number(run)));
         QVERIFY2(!OutputCheck::Check(changed, input, expected).sound, qPrintable(QString::number(run)));
     }
+}
+
+// AES-256 adds /Extensions to the catalog; reached again through its own /Self, it is still the
+// catalog, judged by the catalog's rules.
+void TestOutputCheck::aCatalogThatNamesItself()
+{
+    QTemporaryDir dir;
+    const QByteArray content = "BT /F1 12 Tf 20 100 Td (self) Tj ET";
+    const QString input = dir.filePath("input.pdf");
+    WriteFile(input, AssemblePdf({"<< /Type /Catalog /Pages 2 0 R /Self 1 0 R >>",
+                                  "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
+                                  "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" +
+                                      content + "\nendstream"}));
+    const QString copy = dir.filePath("copy.pdf");
+    EncryptWithQpdf(input, copy, "", Owner, "256", RightsFor("256", PrintingOnly));
+    OutputCheck::Expectation expected;
+    expected.method = EncryptionMethod::Aes256;
+    expected.ownerPassword = Owner;
+    expected.rights = Permission::Printing;
+    expected.screenReadersAlways = true;
+    QVERIFY(OutputCheck::Check(copy, input, expected).sound);
 }
 
 QTEST_APPLESS_MAIN(TestOutputCheck)

@@ -82,7 +82,15 @@ StreamData DataOf(QPDFObjectHandle stream)
 class Comparer
 {
 public:
-    Comparer(QPDF& input, QPDF& copy) : m_input(PageNumbers(input)), m_copy(PageNumbers(copy)) {}
+    Comparer(QPDF& input, QPDF& copy)
+        : m_input(PageNumbers(input)), m_copy(PageNumbers(copy)), m_inputRoot(input.getRoot().getObjGen()),
+          m_copyRoot(copy.getRoot().getObjGen())
+    {
+    }
+
+    // The page tree is compared page by page (a writer may reshape it), and the encryption's
+    // extension level is the writer's own.
+    static inline const std::set<std::string> WriterOwnedInCatalog{"/Pages", "/Extensions"};
 
     bool Same(QPDFObjectHandle a, QPDFObjectHandle b)
     {
@@ -254,6 +262,9 @@ private:
         const bool isPageB = b.isIndirect() && pageB != m_copy.end();
         if (isPageA || isPageB)
             return isPageA && isPageB && pageA->second == pageB->second;
+        // The catalog by the catalog's rules, however it is reached (a catalog that names itself).
+        if (a.getObjGen() == m_inputRoot && b.getObjGen() == m_copyRoot)
+            return SameKeys(a, b, WriterOwnedInCatalog);
         // A signature's own bytes are void in any copy (the bytes it signed are gone), and engines
         // differ on whether its /Contents string is encrypted; only asked-for signed files get here.
         static const std::set<std::string> SignatureBytes{"/Contents", "/ByteRange"};
@@ -281,6 +292,8 @@ private:
 
     std::map<QPDFObjGen, int> m_input;
     std::map<QPDFObjGen, int> m_copy;
+    QPDFObjGen m_inputRoot;
+    QPDFObjGen m_copyRoot;
     std::set<std::pair<QPDFObjGen, QPDFObjGen>> m_paired;
 };
 
@@ -366,10 +379,8 @@ std::map<std::string, QPDFObjectHandle> FieldValues(QPDF& pdf)
 bool SameDocumentParts(Comparer& compare, QPDF& input, QPDF& copy)
 {
     // The document's own parts beside its pages: bookmarks, named destinations, page labels, its
-    // metadata, structure tree, open action and the like. The page tree is compared page by page
-    // above (a writer may reshape it), and the encryption's extension level is the writer's own.
-    static const std::set<std::string> WriterOwnedInCatalog{"/Pages", "/Extensions"};
-    if (!compare.SameEntries(input.getRoot(), copy.getRoot(), WriterOwnedInCatalog)) {
+    // metadata, structure tree, open action and the like.
+    if (!compare.SameEntries(input.getRoot(), copy.getRoot(), Comparer::WriterOwnedInCatalog)) {
         qCInfo(lcJob) << "copy differs from its input in the document's own parts";
         return false;
     }
