@@ -112,13 +112,30 @@ void TestEngineRunner::firstErrorLine_data()
         << QByteArray("Error: ") + QByteArray(400, 'x') << QString(299, 'x') + QChar(0x2026);
     QTest::newRow("not UTF-8") << QByteArray("Error: caf\xE9\n")
                                << "caf" + QString(QChar::ReplacementCharacter);
+    QTest::newRow("a Java exception: its own line, not only its header")
+        << QByteArray("Unhandled Java Exception in create_output():\n"
+                      "java.lang.ClassCastException: class PdfNull cannot be cast to class PdfDictionary\n"
+                      "   at pdftk.com.lowagie.text.pdf.PdfReader.readPages(PdfReader.java:1000)\n")
+        << "Unhandled Java Exception in create_output(): java.lang.ClassCastException: class PdfNull cannot "
+           "be cast to class PdfDictionary";
+    QByteArray warnings;
+    for (int i = 0; i < 200; ++i)
+        warnings += "WARNING: in.pdf (object " + QByteArray::number(i) + " 0, offset 9): expected endobj\n";
+    QTest::newRow("the closing error after many warnings")
+        << warnings + "Error: in.pdf: unable to find trailer dictionary\n"
+        << "in.pdf: unable to find trailer dictionary";
 }
 
+// What is kept of the engine's standard error, as it is read, and the line taken from it.
 void TestEngineRunner::firstErrorLine()
 {
     QFETCH(QByteArray, errors);
     QFETCH(QString, line);
-    QCOMPARE(EngineMessages::FirstErrorLine(errors), line);
+    QByteArray kept;
+    for (qsizetype at = 0; at < errors.size(); at += 1000)
+        EngineMessages::KeepErrors(kept, errors.mid(at, 1000));
+    QVERIFY(kept.size() <= EngineMessages::KeptBytes);
+    QCOMPARE(EngineMessages::FirstErrorLine(kept), line);
 }
 
 void TestEngineRunner::errorsAreReadWhateverTheirSize()

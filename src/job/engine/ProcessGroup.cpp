@@ -54,7 +54,7 @@ void ReadErrors(Fd::Owned& pipe, QByteArray& kept)
     while (pipe.valid()) {
         const ssize_t got = ::read(pipe.get(), buffer, sizeof buffer);
         if (got > 0) {
-            kept.append(buffer, qMin<qsizetype>(got, EngineMessages::KeptBytes - kept.size()));
+            EngineMessages::KeepErrors(kept, QByteArrayView(buffer, got));
             continue;
         }
         if (got < 0 && errno == EINTR)
