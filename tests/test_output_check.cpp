@@ -6,6 +6,9 @@
 #include <QRegularExpression>
 #include <QTest>
 
+using Finding = OutputCheck::Finding;
+Q_DECLARE_METATYPE(Finding)
+
 namespace {
 
 const QString Owner = QStringLiteral("owner-pw");
@@ -47,58 +50,58 @@ void TestOutputCheck::wrongCopiesAreRefused_data()
     QTest::addColumn<QString>("askedUser");
     QTest::addColumn<QString>("askedBits");
     QTest::addColumn<QString>("operation");
-    QTest::addColumn<bool>("sound");
+    QTest::addColumn<Finding>("finding"); // None: the copy is sound
 
     QTest::newRow("as asked, with a user password") << User << Owner << "128" << PrintingOnly << User << "128"
-                                                    << "protect" << true;
+                                                    << "protect" << Finding::None;
     QTest::newRow("as asked, owner password only") << "" << Owner << "128" << PrintingOnly << ""
                                                    << "128"
-                                                   << "protect" << true;
+                                                   << "protect" << Finding::None;
     QTest::newRow("as asked, AES-256") << User << Owner << "256" << PrintingOnly << User << "256"
-                                       << "protect" << true;
+                                       << "protect" << Finding::None;
     QTest::newRow("wrong owner password") << User << "someone-else"
                                           << "128" << PrintingOnly << User << "128"
-                                          << "protect" << false;
+                                          << "protect" << Finding::OwnerPasswordFails;
     QTest::newRow("wrong user password") << "wrong-user" << Owner << "128" << PrintingOnly << User << "128"
-                                         << "protect" << false;
+                                         << "protect" << Finding::UserPasswordFails;
     QTest::newRow("user password missing") << "" << Owner << "128" << PrintingOnly << User << "128"
-                                           << "protect" << false;
+                                           << "protect" << Finding::UserPasswordFails;
     QTest::newRow("user password equals the owner's")
         << Owner << Owner << "128" << PrintingOnly << Owner << "128"
-        << "protect" << false;
+        << "protect" << Finding::UserPasswordFails;
     QTest::newRow("a user password nobody asked for") << User << Owner << "128" << PrintingOnly << ""
                                                       << "128"
-                                                      << "protect" << false;
+                                                      << "protect" << Finding::UserPasswordFails;
     QTest::newRow("every right where printing was asked")
         << User << Owner << "128" << Everything << User << "128"
-        << "protect" << false;
+        << "protect" << Finding::WrongRights;
     QTest::newRow("no right where printing was asked") << User << Owner << "128" << Nothing << User << "128"
-                                                       << "protect" << false;
+                                                       << "protect" << Finding::WrongRights;
     QTest::newRow("AES-256 where AES-128 was asked")
         << User << Owner << "256" << PrintingOnly << User << "128"
-        << "protect" << false;
+        << "protect" << Finding::WrongMethod;
     QTest::newRow("AES-128 where AES-256 was asked")
         << User << Owner << "128" << PrintingOnly << User << "256"
-        << "protect" << false;
+        << "protect" << Finding::WrongMethod;
     QTest::newRow("RC4 where AES-128 was asked") << User << Owner << "rc4" << PrintingOnly << User << "128"
-                                                 << "protect" << false;
+                                                 << "protect" << Finding::WrongMethod;
     QTest::newRow("changed, as asked") << User << Owner << "256" << PrintingOnly << User << "256"
-                                       << "change" << true;
+                                       << "change" << Finding::None;
     QTest::newRow("changed, but the old password still opens it as owner")
         << User << "old-pw"
         << "256" << PrintingOnly << User << "256"
-        << "change" << false;
+        << "change" << Finding::OwnerPasswordFails;
     QTest::newRow("changed, but the old password still opens it as a reader")
         << "old-pw" << Owner << "256" << PrintingOnly << User << "256"
-        << "change" << false;
+        << "change" << Finding::UserPasswordFails;
     QTest::newRow("protection not taken off") << "" << Owner << "128" << Everything << ""
                                               << "128"
-                                              << "unprotect" << false;
+                                              << "unprotect" << Finding::StillEncrypted;
     QTest::newRow("protection taken off") << ""
                                           << ""
                                           << "" << QStringList{} << ""
                                           << ""
-                                          << "unprotect" << true;
+                                          << "unprotect" << Finding::None;
 }
 
 void TestOutputCheck::wrongCopiesAreRefused()
@@ -110,7 +113,7 @@ void TestOutputCheck::wrongCopiesAreRefused()
     QFETCH(QString, askedUser);
     QFETCH(QString, askedBits);
     QFETCH(QString, operation);
-    QFETCH(bool, sound);
+    QFETCH(Finding, finding);
     QTemporaryDir dir;
     const QString plain = dir.filePath("plain.pdf");
     WriteSamplePdf(plain, "page text", 2);
@@ -138,7 +141,10 @@ void TestOutputCheck::wrongCopiesAreRefused()
         expected.inputPassword = "old-pw";
     if (operation == "change")
         expected.formerPasswords = {"old-pw"};
-    QCOMPARE(OutputCheck::Check(copy, input, expected).sound, sound);
+    const OutputCheck::Verdict verdict = OutputCheck::Check(copy, input, expected);
+    QCOMPARE(verdict.sound, finding == Finding::None);
+    QCOMPARE(verdict.finding, finding);
+    QCOMPARE(OutputCheck::FindingText(verdict).isEmpty(), finding == Finding::None);
 }
 
 // A page whose content is zlib data labelled LZW: it decodes to different garbage each time, so
@@ -171,7 +177,10 @@ void TestOutputCheck::aStreamThatDoesNotDecodeIsComparedAsStored()
     expected.screenReadersAlways = true;
     for (int run = 0; run < 8; ++run) {
         QVERIFY2(OutputCheck::Check(faithful, input, expected).sound, qPrintable(QString::number(run)));
-        QVERIFY2(!OutputCheck::Check(changed, input, expected).sound, qPrintable(QString::number(run)));
+        const OutputCheck::Verdict verdict = OutputCheck::Check(changed, input, expected);
+        QVERIFY2(!verdict.sound, qPrintable(QString::number(run)));
+        // Said in words a user can act on.
+        QCOMPARE(OutputCheck::FindingText(verdict), QString("第 1 页与原文件不同"));
     }
 }
 

@@ -680,6 +680,77 @@ Exit status: 0 every file done; 1 some not; 2 bad usage or nothing could run;
     </message>
 </context>
 <context>
+    <name>OutputCheck</name>
+    <message>
+        <source>加密后的文件无法完整读取</source>
+        <translation>the copy cannot be read whole</translation>
+    </message>
+    <message>
+        <source>加密后的文件没有密码</source>
+        <translation>the copy has no password</translation>
+    </message>
+    <message>
+        <source>加密后的文件不是用所选的方式加密的</source>
+        <translation>the copy is not encrypted by the method chosen</translation>
+    </message>
+    <message>
+        <source>管理员密码打不开加密后的文件</source>
+        <translation>the owner password does not open the copy</translation>
+    </message>
+    <message>
+        <source>加密后的文件给出的权限与所选的不同</source>
+        <translation>the copy grants other rights than those chosen</translation>
+    </message>
+    <message>
+        <source>用户密码打不开加密后的文件</source>
+        <translation>the user password does not open the copy</translation>
+    </message>
+    <message>
+        <source>加密后的文件不用密码就能打开</source>
+        <translation>the copy opens without a password</translation>
+    </message>
+    <message>
+        <source>原来的密码仍能打开新的文件</source>
+        <translation>the former password still opens the new file</translation>
+    </message>
+    <message>
+        <source>新的文件仍有密码</source>
+        <translation>the new file still has a password</translation>
+    </message>
+    <message>
+        <source>原文件已无法用它的密码打开</source>
+        <translation>the original no longer opens with its password</translation>
+    </message>
+    <message>
+        <source>页数与原文件不同</source>
+        <translation>the number of pages differs from the original</translation>
+    </message>
+    <message>
+        <source>第 %1 页与原文件不同</source>
+        <translation>page %1 differs from the original</translation>
+    </message>
+    <message>
+        <source>书签、页码标签或文档结构与原文件不同</source>
+        <translation>the bookmarks, page labels or document structure differ from the original</translation>
+    </message>
+    <message>
+        <source>文档信息（标题、作者等）与原文件不同</source>
+        <translation>the document information (title, author and the like) differs from the original</translation>
+    </message>
+    <message>
+        <source>表单中填写的内容与原文件不同</source>
+        <translation>the values filled in the form differ from the original</translation>
+    </message>
+    <message>
+        <source>附件与原文件不同或缺失</source>
+        <translation>an attached file differs from the original or is missing</translation>
+    </message>
+    <message>
+        <source>加密后的文件有原文件没有的损坏</source>
+        <translation>the copy is damaged where the original is not</translation>
+    </message>
+</context>
+<context>
     <name>PasswordReveal</name>
     <message>
         <source>显示密码（Alt+V）</source>

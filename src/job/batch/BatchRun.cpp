@@ -405,7 +405,8 @@ private:
         // A copy cut short by a full disk is no fault of the file's either.
         if (!verdict.sound)
             return FileOps::HasRoomFor(folder, inputSize)
-                       ? Result{EntryOutcome::CheckFailed}
+                       ? Result{EntryOutcome::CheckFailed,
+                                {QStringLiteral("check the copy"), 0, OutputCheck::FindingText(verdict)}}
                        : Result{EntryOutcome::NoRoom, {QStringLiteral("check the copy"), ENOSPC, {}}};
         return {verdict.inputRepaired ? EntryOutcome::ProtectedOriginalKept : EntryOutcome::Protected};
     }

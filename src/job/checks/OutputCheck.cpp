@@ -5,6 +5,7 @@
 #include "PasswordBytes.h"
 #include "Rights.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 
@@ -27,6 +28,7 @@ namespace {
 
 using Opening::Opens;
 using OutputCheck::Expectation;
+using OutputCheck::Finding;
 using OutputCheck::PermissionBitsFor;
 
 // A stream's data as a digest, decoded where the reader can, else as stored; the same rule on both
@@ -311,7 +313,7 @@ int RevisionOf(EncryptionMethod method)
 
 // The copy, opened by the owner password, holds the encryption asked for; every other password
 // opens it as asked and no more.
-bool ProvesPasswordsAndRights(QPDF& copy, const QString& path, const Expectation& expected)
+Finding ProvesPasswordsAndRights(QPDF& copy, const QString& path, const Expectation& expected)
 {
     int revision = 0;
     int permissions = 0;
@@ -321,34 +323,34 @@ bool ProvesPasswordsAndRights(QPDF& copy, const QString& path, const Expectation
     QPDF::encryption_method_e files = QPDF::e_none;
     if (!copy.isEncrypted(revision, permissions, version, streams, strings, files)) {
         qCInfo(lcJob) << "copy is not encrypted";
-        return false;
+        return Finding::NotEncrypted;
     }
     const int wanted = RevisionOf(expected.method);
     const QPDF::encryption_method_e cipher =
         expected.method == EncryptionMethod::Aes256 ? QPDF::e_aesv3 : QPDF::e_aes;
     if (revision != wanted || streams != cipher || strings != cipher) {
         qCInfo(lcJob, "copy is encrypted with revision %d, not %d as asked", revision, wanted);
-        return false;
+        return Finding::WrongMethod;
     }
     // Without an owner password the writer makes one of its own; the user password opens the copy.
     if (expected.ownerPassword.isEmpty() ? !copy.userPasswordMatched() : !copy.ownerPasswordMatched()) {
         qCInfo(lcJob) << "the owner password does not open the copy as owner";
-        return false;
+        return Finding::OwnerPasswordFails;
     }
     const unsigned bits = unsigned(permissions) & Rights::Granting;
     if (bits != PermissionBitsFor(expected)) {
         qCInfo(lcJob, "copy grants rights %#x, not %#x as asked", bits, PermissionBitsFor(expected));
-        return false;
+        return Finding::WrongRights;
     }
     // A reader who has the user password, or none where none is asked, is a reader and no more.
     if (!expected.ownerPassword.isEmpty() &&
         Opening::OpensWith(path, BytesFor(expected.userPassword, wanted)) != Opens::AsUser) {
         qCInfo(lcJob) << "the user password does not open the copy as a reader";
-        return false;
+        return Finding::UserPasswordFails;
     }
     if (!expected.userPassword.isEmpty() && Opening::OpensWith(path, "") != Opens::Not) {
         qCInfo(lcJob) << "copy opens without its user password";
-        return false;
+        return Finding::OpensWithoutPassword;
     }
     for (const QString& former : expected.formerPasswords) {
         if (former == expected.ownerPassword || former == expected.userPassword)
@@ -357,11 +359,11 @@ bool ProvesPasswordsAndRights(QPDF& copy, const QString& path, const Expectation
             const Opens opens = Opening::OpensWith(path, form);
             if (opens == Opens::AsOwner || (opens == Opens::AsUser && !expected.userPassword.isEmpty())) {
                 qCInfo(lcJob) << "copy still opens with a former password";
-                return false;
+                return Finding::FormerPasswordOpens;
             }
         }
     }
-    return true;
+    return Finding::None;
 }
 
 // Field values by full name: what a reader fills the form with.
@@ -376,13 +378,13 @@ std::map<std::string, QPDFObjectHandle> FieldValues(QPDF& pdf)
     return values;
 }
 
-bool SameDocumentParts(Comparer& compare, QPDF& input, QPDF& copy)
+Finding DocumentPartsFinding(Comparer& compare, QPDF& input, QPDF& copy)
 {
     // The document's own parts beside its pages: bookmarks, named destinations, page labels, its
     // metadata, structure tree, open action and the like.
     if (!compare.SameEntries(input.getRoot(), copy.getRoot(), Comparer::WriterOwnedInCatalog)) {
         qCInfo(lcJob) << "copy differs from its input in the document's own parts";
-        return false;
+        return Finding::DocumentParts;
     }
     // The document information, less what a writer stamps on every file it writes.
     static const std::set<std::string> WriterStamps{"/Producer", "/ModDate"};
@@ -394,30 +396,30 @@ bool SameDocumentParts(Comparer& compare, QPDF& input, QPDF& copy)
         copyInfo = QPDFObjectHandle::newDictionary();
     if (!compare.SameEntries(inputInfo, copyInfo, WriterStamps)) {
         qCInfo(lcJob) << "copy differs from its input in the document information";
-        return false;
+        return Finding::DocumentInformation;
     }
     const auto inputFields = FieldValues(input);
     const auto copyFields = FieldValues(copy);
     if (inputFields.size() != copyFields.size())
-        return false;
+        return Finding::FormFields;
     for (const auto& [name, value] : inputFields) {
         const auto other = copyFields.find(name);
         if (other == copyFields.end() || !compare.Same(value, other->second))
-            return false;
+            return Finding::FormFields;
     }
     QPDFEmbeddedFileDocumentHelper inputFiles(input);
     QPDFEmbeddedFileDocumentHelper copyFiles(copy);
     const auto a = inputFiles.getEmbeddedFiles();
     const auto b = copyFiles.getEmbeddedFiles();
     if (a.size() != b.size())
-        return false;
+        return Finding::AttachedFiles;
     for (const auto& [name, fileSpec] : a) {
         const auto other = b.find(name);
         if (other == b.end() ||
             !compare.Same(fileSpec->getEmbeddedFileStream(), other->second->getEmbeddedFileStream()))
-            return false;
+            return Finding::AttachedFiles;
     }
-    return true;
+    return Finding::None;
 }
 
 // A warning by its kind: its words, without the object numbers and offsets that differ between a
@@ -479,6 +481,11 @@ unsigned PermissionBitsFor(const Expectation& expected)
                : bits;
 }
 
+Verdict Refused(Finding finding, int page = 0)
+{
+    return {false, false, finding, page};
+}
+
 Verdict Check(const QString& copy, const QString& input, const Expectation& expected)
 {
     try {
@@ -492,13 +499,14 @@ Verdict Check(const QString& copy, const QString& input, const Expectation& expe
         if (expected.encrypted) {
             written.processFile(QFile::encodeName(copy).constData(),
                                 BytesFor(password, RevisionOf(expected.method)).c_str());
-            if (!ProvesPasswordsAndRights(written, copy, expected))
-                return {};
+            if (const Finding finding = ProvesPasswordsAndRights(written, copy, expected);
+                finding != Finding::None)
+                return Refused(finding);
         } else {
             written.processFile(QFile::encodeName(copy).constData());
             if (written.isEncrypted()) {
                 qCInfo(lcJob) << "copy is still encrypted";
-                return {};
+                return Refused(Finding::StillEncrypted);
             }
         }
 
@@ -507,34 +515,83 @@ Verdict Check(const QString& copy, const QString& input, const Expectation& expe
         const std::unique_ptr<QPDF> reader = Opening::OpenTyped(input, expected.inputPassword, opened);
         if (!reader) {
             qCInfo(lcJob) << "the input no longer opens with its password";
-            return {};
+            return Refused(Finding::InputNoLongerOpens);
         }
         QPDF& original = *reader;
         std::vector<QPDFPageObjectHelper> copyPages = QPDFPageDocumentHelper(written).getAllPages();
         std::vector<QPDFPageObjectHelper> inputPages = QPDFPageDocumentHelper(original).getAllPages();
         if (copyPages.size() != inputPages.size())
-            return {};
+            return Refused(Finding::PageCount);
         Comparer compare(original, written);
         for (size_t i = 0; i < copyPages.size(); ++i) {
             if (!compare.SamePage(inputPages[i], copyPages[i])) {
                 qCInfo(lcJob) << "copy differs from its input on page" << i + 1;
-                return {};
+                return Refused(Finding::Page, int(i) + 1);
             }
         }
-        if (!SameDocumentParts(compare, original, written)) {
-            qCInfo(lcJob) << "copy differs from its input in its form fields or embedded files";
-            return {};
+        if (const Finding finding = DocumentPartsFinding(compare, original, written);
+            finding != Finding::None) {
+            qCInfo(lcJob) << "copy differs from its input beside its pages";
+            return Refused(finding);
         }
         // Read only now: reading the streams is where damage shows.
         const std::vector<QPDFExc> inputWarnings = original.getWarnings();
         if (!DamageInheritedOnly(written.getWarnings(), inputWarnings))
-            return {};
+            return Refused(Finding::NewDamage);
         return {true, !inputWarnings.empty()};
+    } catch (const QPDFExc& e) {
+        qCInfo(lcJob, "copy not readable as asked: %s", e.what());
+        return Refused(e.getErrorCode() == qpdf_e_password ? Finding::OwnerPasswordFails
+                                                           : Finding::Unreadable);
     } catch (const std::exception& e) {
         // A file the reader cannot open is exactly what this check is for.
         qCInfo(lcJob, "copy not readable as asked: %s", e.what());
-        return {};
+        return Refused(Finding::Unreadable);
     }
+}
+
+QString FindingText(const Verdict& verdict)
+{
+    const auto text = [](const char* words) { return QCoreApplication::translate("OutputCheck", words); };
+    switch (verdict.finding) {
+    case Finding::None:
+        return {};
+    case Finding::Unreadable:
+        return text(QT_TRANSLATE_NOOP("OutputCheck", "加密后的文件无法完整读取"));
+    case Finding::NotEncrypted:
+        return text(QT_TRANSLATE_NOOP("OutputCheck", "加密后的文件没有密码"));
+    case Finding::WrongMethod:
+        return text(QT_TRANSLATE_NOOP("OutputCheck", "加密后的文件不是用所选的方式加密的"));
+    case Finding::OwnerPasswordFails:
+        return text(QT_TRANSLATE_NOOP("OutputCheck", "管理员密码打不开加密后的文件"));
+    case Finding::WrongRights:
+        return text(QT_TRANSLATE_NOOP("OutputCheck", "加密后的文件给出的权限与所选的不同"));
+    case Finding::UserPasswordFails:
+        return text(QT_TRANSLATE_NOOP("OutputCheck", "用户密码打不开加密后的文件"));
+    case Finding::OpensWithoutPassword:
+        return text(QT_TRANSLATE_NOOP("OutputCheck", "加密后的文件不用密码就能打开"));
+    case Finding::FormerPasswordOpens:
+        return text(QT_TRANSLATE_NOOP("OutputCheck", "原来的密码仍能打开新的文件"));
+    case Finding::StillEncrypted:
+        return text(QT_TRANSLATE_NOOP("OutputCheck", "新的文件仍有密码"));
+    case Finding::InputNoLongerOpens:
+        return text(QT_TRANSLATE_NOOP("OutputCheck", "原文件已无法用它的密码打开"));
+    case Finding::PageCount:
+        return text(QT_TRANSLATE_NOOP("OutputCheck", "页数与原文件不同"));
+    case Finding::Page:
+        return QCoreApplication::translate("OutputCheck", "第 %1 页与原文件不同").arg(verdict.page);
+    case Finding::DocumentParts:
+        return text(QT_TRANSLATE_NOOP("OutputCheck", "书签、页码标签或文档结构与原文件不同"));
+    case Finding::DocumentInformation:
+        return text(QT_TRANSLATE_NOOP("OutputCheck", "文档信息（标题、作者等）与原文件不同"));
+    case Finding::FormFields:
+        return text(QT_TRANSLATE_NOOP("OutputCheck", "表单中填写的内容与原文件不同"));
+    case Finding::AttachedFiles:
+        return text(QT_TRANSLATE_NOOP("OutputCheck", "附件与原文件不同或缺失"));
+    case Finding::NewDamage:
+        return text(QT_TRANSLATE_NOOP("OutputCheck", "加密后的文件有原文件没有的损坏"));
+    }
+    return {};
 }
 
 Verdict Check(const QString& copy, const QString& input, const ProtectionSettings& settings)

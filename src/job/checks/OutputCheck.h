@@ -8,10 +8,35 @@
 
 namespace OutputCheck {
 
+// The first thing found wrong with a copy, for the user to act on.
+enum class Finding
+{
+    None,
+    Unreadable,           // the copy cannot be read as a whole PDF
+    NotEncrypted,         // it has no password
+    WrongMethod,          // it is encrypted by another method than the one asked
+    OwnerPasswordFails,   // the owner password does not open it as owner
+    WrongRights,          // it grants other rights than those asked
+    UserPasswordFails,    // the user password does not open it as a reader
+    OpensWithoutPassword, // it opens without its user password
+    FormerPasswordOpens,  // a password it was to lose still opens it
+    StillEncrypted,       // unprotect: it still has a password
+    InputNoLongerOpens,   // the input itself no longer opens with its password
+    PageCount,            // it has another number of pages
+    Page,                 // a page differs (`page` says which)
+    DocumentParts,        // bookmarks, page labels, structure or the like differ
+    DocumentInformation,  // title, author and the like differ
+    FormFields,           // the form's values differ
+    AttachedFiles,        // an attached file differs or is missing
+    NewDamage,            // it reads with damage its input does not have
+};
+
 struct Verdict
 {
     bool sound = false;         // the copy holds the input as asked
     bool inputRepaired = false; // the reader had to repair the input, so the engine may have guessed
+    Finding finding = Finding::None;
+    int page = 0; // for Finding::Page, from 1
 };
 
 // What a copy must prove beside showing what its input shows.
@@ -48,6 +73,9 @@ unsigned PermissionBitsFor(const Expectation& expected);
 // compared by structure, not by object number; the same form field values and embedded files.
 Verdict Check(const QString& copy, const QString& input, const Expectation& expected);
 Verdict Check(const QString& copy, const QString& input, const ProtectionSettings& settings);
+
+// What the verdict found, in words a user can act on ("第 3 页与原文件不同"); empty when sound.
+QString FindingText(const Verdict& verdict);
 
 // Check(...).sound.
 bool IsProtectedCopyOf(const QString& copy, const QString& input, const ProtectionSettings& settings);
