@@ -1,6 +1,7 @@
 // What a screen reader hears: every control of the main, progress and results windows has a name
 // of its own, in the program's language.
 #include "ApplicationSetup.h"
+#include "PasswordTableDialog.h"
 #include "ResultsWindow.h"
 #include "TestSupport.h"
 #include "Unit1.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -57,6 +59,8 @@ class TestAccessibility : public QObject
 private slots:
     void initTestCase() { ConfigureApplication(*qApp); }
     void everyControlHasANameOfItsOwn();
+    void theKeyboardReachesEveryButton();
+    void tabFollowsTheMainWindowsLayout();
 };
 
 void TestAccessibility::everyControlHasANameOfItsOwn()
@@ -80,9 +84,93 @@ void TestAccessibility::everyControlHasANameOfItsOwn()
         return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
     };
     const bool english = QLocale::system().uiLanguages().value(0).startsWith("en");
-    QCOMPARE(nameOf(main.findChild<QLineEdit*>("eOwnerPassword")), main.findChild<QLabel*>("Label1")->text());
-    QCOMPARE(nameOf(main.findChild<QLineEdit*>("eUserPassword")), main.findChild<QLabel*>("Label5")->text());
+    // A label's mnemonic is for the keyboard, not for the ear.
+    const auto labelText = [&main](const char* name) {
+        return main.findChild<QLabel*>(name)->text().remove(QRegularExpression("\\(&.\\)|&"));
+    };
+    QCOMPARE(nameOf(main.findChild<QLineEdit*>("eOwnerPassword")), labelText("Label1"));
+    QCOMPARE(nameOf(main.findChild<QLineEdit*>("eUserPassword")), labelText("Label5"));
     QCOMPARE(nameOf(main.findChild<QWidget*>("FlatListBox1")), english ? "Files to protect" : "待加密的文件");
+}
+
+namespace {
+
+// The controls Tab reaches from the window's first, in order, once round.
+QList<QWidget*> TabWalk(QWidget* window)
+{
+    window->show();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    QWidget* start = window->nextInFocusChain();
+    while (!(start->focusPolicy() & Qt::TabFocus) || !start->isVisible() || !start->isEnabled())
+        start = start->nextInFocusChain();
+    start->setFocus(Qt::TabFocusReason);
+    QList<QWidget*> reached;
+    for (int i = 0; i < 64 && QApplication::focusWidget() && !reached.contains(QApplication::focusWidget());
+         ++i) {
+        reached << QApplication::focusWidget();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    return reached;
+}
+
+} // namespace
+
+// Tab leaves a table as it leaves any control: every button after it is reached by keyboard.
+void TestAccessibility::theKeyboardReachesEveryButton()
+{
+    ScopedDataHome home;
+    QTemporaryDir dir;
+    WriteFile(dir.filePath("t.csv"), "工号,密码\n1001,pw\n");
+    PasswordTableDialog table({dir.filePath("1001.pdf"), dir.filePath("2.pdf")}, Settings("o", ""), {});
+    QVERIFY(table.LoadTable(dir.filePath("t.csv")));
+    JobReport report;
+    report.entries = {{"/d/a.pdf", EntryOutcome::EngineRefused}, {"/d/b.pdf", EntryOutcome::Protected}};
+    ResultsWindow results(report);
+    for (QWidget* window : std::initializer_list<QWidget*>{&table, &results}) {
+        const QList<QWidget*> reached = TabWalk(window);
+        for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+            if (button->isVisible() && button->isEnabled() && (button->focusPolicy() & Qt::TabFocus))
+                QVERIFY2(reached.contains(button), qPrintable(window->objectName() + ": " +
+                                                              button->objectName() + " " + button->text()));
+        }
+        window->hide();
+    }
+}
+
+void TestAccessibility::tabFollowsTheMainWindowsLayout()
+{
+    ScopedDataHome home;
+    TForm1 main;
+    QStringList order;
+    for (QWidget* widget : TabWalk(&main)) {
+        if (!widget->objectName().isEmpty() && !widget->objectName().startsWith("qt_"))
+            order << widget->objectName();
+    }
+    // Top to bottom, and along each row of rights.
+    const QStringList expected{"FlatListBox1",
+                               "Button1",
+                               "bak",
+                               "Button2",
+                               "cmbOperation",
+                               "eOwnerPassword",
+                               "eUserPassword",
+                               "cbPrinting",
+                               "cbCopyContents",
+                               "cbDegradedPrinting",
+                               "cbScreenReaders",
+                               "cbModifyContents",
+                               "cbModifyAnnotations",
+                               "cbAssembly",
+                               "cbFillIn",
+                               "cmbEncryption",
+                               "btnPasswordTable",
+                               "btnAddFolder",
+                               "cbAlsoSigned",
+                               "cbKeepDates"};
+    QStringList controls = order;
+    controls.removeIf([&](const QString& name) { return !expected.contains(name); });
+    QCOMPARE(controls, expected);
 }
 
 QTEST_MAIN(TestAccessibility)

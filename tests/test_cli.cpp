@@ -147,6 +147,7 @@ private slots:
     void aTablesFirstRow_data();
     void aTablesFirstRow();
     void theDialogKeepsAFilesFirstRow();
+    void thePreviewHidesNothing();
     void eachFileItsOwnPasswordFromATable_data();
     void eachFileItsOwnPasswordFromATable();
 
@@ -848,6 +849,38 @@ void TestCli::theDialogKeepsAFilesFirstRow()
     firstRowIsData->setChecked(false);
     QCOMPARE(counts->text(), QString("可以加密 1 / 2 个文件"));
     QCOMPARE(dialog.findChild<QComboBox*>("cmbKeyColumn")->currentText(), QString("张三"));
+}
+
+// The preview says which rows a file was refused for, lists the rows no file took, shows the owner
+// passwords when a column gives them, and never shows a blank where a copy opens without a password.
+void TestCli::thePreviewHidesNothing()
+{
+    const QString tablePath = m_secrets.filePath("table.csv");
+    WriteFile(tablePath, "工号,用户,管理员\n1001,u1,o1\n1002,u2,o2\n张三,u3,o3\n1004,,o4\n1099,u9,o9\n");
+    PasswordTableDialog dialog({Path("1001.pdf"), Path("1002_张三.pdf"), Path("1004.pdf"), Path("other.pdf")},
+                               Settings("typed-owner", ""), {});
+    QVERIFY(dialog.LoadTable(tablePath));
+    auto* preview = dialog.findChild<QTableWidget*>("tblPreview");
+    const auto cell = [preview](int row, int column) { return preview->item(row, column)->text(); };
+    dialog.findChild<QComboBox*>("cmbUserColumn")->setCurrentText("用户");
+    QVERIFY(preview->isColumnHidden(3));
+    dialog.findChild<QComboBox*>("cmbOwnerColumn")->setCurrentText("管理员");
+    QVERIFY(!preview->isColumnHidden(3));
+    dialog.findChild<QCheckBox*>("cbShowPasswords")->setChecked(true);
+    dialog.findChild<QCheckBox*>("cbOthersUseTyped")->setChecked(true);
+    QCOMPARE(cell(0, 2), QString("u1"));
+    QCOMPARE(cell(0, 3), QString("o1"));
+    QCOMPARE(cell(1, 4), QString("表格中有两行对应此文件（第 3、4 行）"));
+    QCOMPARE(cell(2, 4), QString("第 5 行：没有用户密码")); // a table's row must give one
+    QCOMPARE(cell(3, 2), QString("（无：不用密码就能打开）")); // the typed passwords: no user password
+    QCOMPARE(cell(3, 3), QString("typed-owner"));
+    QCOMPARE(cell(3, 4), QString("使用主窗口中输入的密码"));
+    // The row no listed file took: a typo in a key would show here.
+    QCOMPARE(preview->rowCount(), 5);
+    QCOMPARE(cell(4, 1), QString("1099"));
+    QCOMPARE(cell(4, 4), QString("第 6 行：没有列出的文件对应这一行"));
+    QCOMPARE(dialog.findChild<QLabel*>("lbCounts")->text(),
+             QString("可以加密 2 / 4 个文件；其中 1 个不用密码就能打开"));
 }
 
 void TestCli::eachFileItsOwnPasswordFromATable_data()

@@ -92,7 +92,7 @@ void TestEnglish::windowsReadEnglish()
     }
     main.OfferFiles({});
     QCOMPARE(main.findChild<QLabel*>("StatusBar1Panel1")->text(), QString("0 files"));
-    QCOMPARE(main.findChild<QPushButton*>("Button2")->text(), QString("Protect"));
+    QCOMPARE(main.findChild<QPushButton*>("Button2")->text(), QString("P&rotect"));
     QCOMPARE(main.findChild<QComboBox*>("cmbEncryption")->itemText(1), QString("AES-256 (stronger, faster)"));
 }
 

@@ -281,14 +281,14 @@ void TestMainWindow::changeAndRemovePasswordsThroughTheWindow()
     m_messages.clear();
     operation->setCurrentIndex(int(Operation::Change));
     QVERIFY(current->isEnabled() && Find<QGroupBox>("gbAdvanced")->isEnabled());
-    QCOMPARE(run->text(), QString("执行更改密码"));
+    QCOMPARE(run->text(), QString("执行更改密码(&R)"));
     current->setText("old owner");
     Find<QCheckBox>("bak")->setChecked(true);
     Find<QLineEdit>("eOwnerPassword")->setText("new owner");
     for (QCheckBox* right : Find<QGroupBox>("gbAdvanced")->findChildren<QCheckBox*>())
         right->setChecked(right->objectName() == "cbPrinting");
     run->click();
-    QCOMPARE(m_messages, QStringList{"更改密码完成！"});
+    QCOMPARE(m_messages, QStringList{"更改密码完成！\n其中 1 个文件没有用户密码，不用密码就能打开。"});
     const QString changed = m_dir->filePath("a（已改密码）.pdf");
     QCOMPARE(FilesIn(m_dir->path()),
              (QStringList{"a.pdf(这个是备份文件,另一个才是改了密码的文件).bak", "a（已改密码）.pdf"}));
@@ -399,7 +399,8 @@ void TestMainWindow::endMessageListsWhatWasNotProtected()
 
     Find<QPushButton>("Button2")->click();
 
-    QCOMPARE(m_messages, QStringList{"加密保护完成！\n成功加密 2 个文件，失败 1 个，跳过 1 个。"});
+    QCOMPARE(m_messages, QStringList{"加密保护完成！\n成功加密 2 个文件，失败 1 个，跳过 1 个。\n"
+                                     "其中 2 个文件没有用户密码，不用密码就能打开。"});
     QCOMPARE(m_details,
              QStringList{refused +
                          "：文件不是 PDF 或已设置打开密码（Invalid PDF: PDF header signature not found.）\n" +
@@ -647,7 +648,7 @@ void TestMainWindow::theKeyboardDoesWhatTheMouseDoes()
     QCOMPARE(m_messages, QStringList{"管理员密码不能为空"});
     owner->setText("owner");
     QTest::keyClick(Find<QLineEdit>("eUserPassword"), Qt::Key_Return);
-    QCOMPARE(m_messages.last(), QString("加密保护完成！"));
+    QCOMPARE(m_messages.last(), QString("加密保护完成！\n其中 1 个文件没有用户密码，不用密码就能打开。"));
     QVERIFY(InspectWithQpdf(m_dir->filePath("a（已加密）.pdf"), "owner").ownerPasswordMatched);
 
     // An empty list offers neither removing nor clearing.

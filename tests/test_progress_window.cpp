@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "Unit2.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
@@ -22,7 +23,9 @@ private slots:
     void quickJobClosesAtOnce();
     void twoRunsInARow();
     void eachRunReportsItsOwnEnd();
-    void cannotBeClosedWhileRunning();
+    void closingAsksWhetherToStop_data();
+    void closingAsksWhetherToStop();
+    void theResultsAreOfferedAfterEveryJob();
     void showsWhereTheJobIsAndStops();
 
 private:
@@ -32,6 +35,8 @@ private:
         QString details;
         int barValue;
         bool windowVisible;
+        QString position; // what the window says under the message
+        QString stopButton;
     };
     QProgressBar* Bar() { return m_form->findChild<QProgressBar*>("FlatProgressBar1"); }
 
@@ -49,7 +54,9 @@ void TestProgressWindow::init()
     m_settings = {};
     m_settings.OwnerPassword = "owner";
     Dialogs::SetMessageHook([this](const QString& text, const QString& details) {
-        m_shown.append({text, details, Bar()->value(), m_form->isVisible()});
+        m_shown.append({text, details, Bar()->value(), m_form->isVisible(),
+                        m_form->findChild<QLabel*>("lbPosition")->text(),
+                        m_form->findChild<QPushButton*>("btnStop")->text()});
     });
 }
 
@@ -84,7 +91,8 @@ void TestProgressWindow::twoRunsInARow()
     }
     QCOMPARE(m_shown.size(), 2);
     for (const Shown& shown : m_shown) {
-        QCOMPARE(shown.text, QString("加密保护完成！"));
+        // An owner password alone: the copies open without one, and the message says so.
+        QCOMPARE(shown.text, QString("加密保护完成！\n其中 1 个文件没有用户密码，不用密码就能打开。"));
         QVERIFY(shown.details.isEmpty());           // nothing to list when every file was protected
         QCOMPARE(shown.barValue, Bar()->maximum()); // the full bar is on screen under the message
         QVERIFY(shown.windowVisible);
@@ -108,25 +116,74 @@ void TestProgressWindow::eachRunReportsItsOwnEnd()
     QCOMPARE(m_shown[0].details,
              dir.filePath("bad.pdf") +
                  "：文件不是 PDF 或已设置打开密码（Invalid PDF: PDF header signature not found.）");
-    QCOMPARE(m_shown[1].text, QString("加密保护完成！"));
+    QCOMPARE(m_shown[1].text, QString("加密保护完成！\n其中 1 个文件没有用户密码，不用密码就能打开。"));
     QVERIFY(m_shown[1].details.isEmpty());
 }
 
-void TestProgressWindow::cannotBeClosedWhileRunning()
+// Escape, the close button and Alt+F4 never drop a running job: the user is asked, and "no" lets
+// it go on while "yes" stops it once the file in hand is done.
+void TestProgressWindow::closingAsksWhetherToStop_data()
+{
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("go on") << false;
+    QTest::newRow("stop after the file in hand") << true;
+}
+
+void TestProgressWindow::closingAsksWhetherToStop()
+{
+    QFETCH(bool, stop);
+    QTemporaryDir dir;
+    FileList files;
+    for (int i = 0; i < 3; ++i) {
+        files << dir.filePath(QString("f%1.pdf").arg(i));
+        WriteSamplePdf(files.last());
+    }
+    bool stayedOpen = false;
+    QTimer::singleShot(50, this, [&] {
+        Dialogs::SetNextAnswer(false);
+        QTest::keyClick(m_form.get(), Qt::Key_Escape);
+        Dialogs::SetNextAnswer(false);
+        m_form->close();
+        stayedOpen = m_form->isVisible() && m_form->IsRunning();
+        Dialogs::SetNextAnswer(stop);
+        m_form->reject();
+    });
+    m_form->RunModal(m_settings, files);
+    QVERIFY(stayedOpen);
+    const QString question = "任务正在进行。要在当前文件完成后停止吗？\n其余文件将保持原样。";
+    QCOMPARE(std::count_if(m_shown.begin(), m_shown.end(),
+                           [&](const Shown& shown) { return shown.text == question; }),
+             3);
+    const Shown end = m_shown.last();
+    QVERIFY(end.text != question);
+    // The end shows as the end, not as a stop under way.
+    QCOMPARE(end.stopButton, QString("停止"));
+    QCOMPARE(end.position, stop ? QString("已停止") : QString("已完成"));
+    QCOMPARE(end.text.startsWith("加密已停止。"), stop);
+    QVERIFY(InspectWithQpdf(dir.filePath("f0（已加密）.pdf"), "owner").ownerPasswordMatched);
+    QCOMPARE(QFileInfo::exists(dir.filePath("f2.pdf")), stop);
+}
+
+// After every job, a full success included, the end message offers the whole list.
+void TestProgressWindow::theResultsAreOfferedAfterEveryJob()
 {
     QTemporaryDir dir;
     WriteSamplePdf(dir.filePath("a.pdf"));
-    bool stayedOpen = false;
-    QTimer::singleShot(50, this, [&] {
-        QTest::keyClick(m_form.get(), Qt::Key_Escape);
-        m_form->close();
-        m_form->reject();
-        stayedOpen = m_form->isVisible() && m_form->IsRunning();
+    bool resultsShown = false;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, this, [&] {
+        if (auto* results = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            results && results->objectName() == "ResultsWindow") {
+            resultsShown = true;
+            results->accept();
+        }
     });
+    closer.start(5);
+    Dialogs::SetNextMessageShowsResults();
     m_form->RunModal(m_settings, {dir.filePath("a.pdf")});
-    QVERIFY(stayedOpen);
     QCOMPARE(m_shown.size(), 1);
-    QVERIFY(InspectWithQpdf(dir.filePath("a（已加密）.pdf"), "owner").ownerPasswordMatched);
+    QVERIFY(m_shown[0].text.startsWith("加密保护完成！"));
+    QVERIFY(resultsShown);
 }
 
 void TestProgressWindow::showsWhereTheJobIsAndStops()
@@ -155,15 +212,23 @@ void TestProgressWindow::showsWhereTheJobIsAndStops()
     m_form->RunModal(m_settings, {dir.filePath("a.pdf"), dir.filePath(longName), dir.filePath("c.pdf")});
     watch.stop();
 
+    // The end state, under the end message.
+    QCOMPARE(m_shown.first().position, QString("已停止"));
+    const qsizetype ended = positions.indexOf("已停止");
+    if (ended >= 0) {
+        positions.resize(ended);
+        bars.resize(ended);
+    }
     QCOMPARE(positions.mid(positions.indexOf("第 1 / 3 个")), (QStringList{"第 1 / 3 个", "第 2 / 3 个"}));
     QCOMPARE(bars.mid(bars.size() - 2), (QList<int>{0, 1}));
     QCOMPARE(Bar()->maximum(), 3);
     // A long name keeps its start and its end.
-    const QString elided = shownNames.last();
+    const QString elided = shownNames.at(positions.indexOf("第 2 / 3 个"));
     QVERIFY2(elided.startsWith("一个很长") && elided.endsWith("end.pdf") && elided.contains(QChar(0x2026)),
              qPrintable(elided));
     QCOMPARE(m_shown.size(), 1);
-    QCOMPARE(m_shown[0].text, QString("加密已停止。已加密 2 个文件，其余 1 个未处理。"));
+    QCOMPARE(m_shown[0].text, QString("加密已停止。已加密 2 个文件，其余 1 个未处理。\n"
+                                      "其中 2 个文件没有用户密码，不用密码就能打开。"));
     // The bar stays where the work stopped.
     QCOMPARE(Bar()->value(), 2);
     QCOMPARE(m_shown[0].details, dir.filePath("c.pdf") + "：未处理：加密已停止");

@@ -815,32 +815,8 @@ Exit status: 0 every file done; 1 some not; 2 bad usage or nothing could run;
         <translation>Passwords from a table</translation>
     </message>
     <message>
-        <source>密码表格：</source>
-        <translation>Password table:</translation>
-    </message>
-    <message>
         <source>CSV、XLSX 或 ODS 文件</source>
         <translation>a CSV, XLSX or ODS file</translation>
-    </message>
-    <message>
-        <source>选择表格…</source>
-        <translation>Choose table…</translation>
-    </message>
-    <message>
-        <source>对应文件名的列：</source>
-        <translation>Column naming the files:</translation>
-    </message>
-    <message>
-        <source>用户密码所在的列：</source>
-        <translation>Column of user passwords:</translation>
-    </message>
-    <message>
-        <source>管理员密码所在的列：</source>
-        <translation>Column of owner passwords:</translation>
-    </message>
-    <message>
-        <source>其余文件使用上面的密码</source>
-        <translation>Files without a row use the passwords above</translation>
     </message>
     <message>
         <source>文件</source>
@@ -859,20 +835,8 @@ Exit status: 0 every file done; 1 some not; 2 bad usage or nothing could run;
         <translation>Status</translation>
     </message>
     <message>
-        <source>显示密码</source>
-        <translation>Show passwords</translation>
-    </message>
-    <message>
-        <source>不使用表格，改用一个密码</source>
-        <translation>No table: one password for all</translation>
-    </message>
-    <message>
         <source>第 %1 行</source>
         <translation>row %1</translation>
-    </message>
-    <message>
-        <source>使用上面的密码</source>
-        <translation>uses the passwords above</translation>
     </message>
     <message>
         <source>无法读取表格：%1
@@ -889,8 +853,76 @@ Exit status: 0 every file done; 1 some not; 2 bad usage or nothing could run;
         <translation>%1 of %2 files can be protected</translation>
     </message>
     <message>
-        <source>第一行也是数据（表格没有列名）</source>
-        <translation>The first row is data too (the table has no column names)</translation>
+        <source>密码表格(&amp;P)：</source>
+        <translation>&amp;Password table:</translation>
+    </message>
+    <message>
+        <source>选择表格(&amp;B)…</source>
+        <translation>&amp;Browse…</translation>
+    </message>
+    <message>
+        <source>对应文件名的列(&amp;K)：</source>
+        <translation>Column naming the files (&amp;key):</translation>
+    </message>
+    <message>
+        <source>用户密码所在的列(&amp;U)：</source>
+        <translation>Column of &amp;user passwords:</translation>
+    </message>
+    <message>
+        <source>管理员密码所在的列(&amp;O)：</source>
+        <translation>Column of &amp;owner passwords:</translation>
+    </message>
+    <message>
+        <source>第一行也是数据（表格没有列名）(&amp;H)</source>
+        <translation>The first row is data too (the table has no column &amp;headings)</translation>
+    </message>
+    <message>
+        <source>表格中没有的文件使用主窗口中输入的密码(&amp;Y)</source>
+        <translation>Files without a row use the passwords t&amp;yped in the main window</translation>
+    </message>
+    <message>
+        <source>每个文件得到的密码</source>
+        <translation>The passwords each file gets</translation>
+    </message>
+    <message>
+        <source>管理员密码</source>
+        <translation>Owner password</translation>
+    </message>
+    <message>
+        <source>显示密码(&amp;S)</source>
+        <translation>&amp;Show passwords</translation>
+    </message>
+    <message>
+        <source>不使用表格，改用一个密码(&amp;N)</source>
+        <translation>&amp;No table: one password for all</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>（%1）</source>
+        <translation> (%1)</translation>
+    </message>
+    <message>
+        <source>使用主窗口中输入的密码</source>
+        <translation>the passwords typed in the main window</translation>
+    </message>
+    <message>
+        <source>（无：不用密码就能打开）</source>
+        <translation>(none: opens without a password)</translation>
+    </message>
+    <message>
+        <source>—</source>
+        <translation>—</translation>
+    </message>
+    <message>
+        <source>%1：没有列出的文件对应这一行</source>
+        <translation>%1: no listed file matches this row</translation>
+    </message>
+    <message>
+        <source>；其中 %1 个不用密码就能打开</source>
+        <translation>; %1 of them open without a password</translation>
     </message>
 </context>
 <context>
@@ -898,10 +930,6 @@ Exit status: 0 every file done; 1 some not; 2 bad usage or nothing could run;
     <message>
         <source>加密结果</source>
         <translation>Protection results</translation>
-    </message>
-    <message>
-        <source>只看未加密的</source>
-        <translation>Only files not protected</translation>
     </message>
     <message>
         <source>文件名</source>
@@ -920,22 +948,6 @@ Exit status: 0 every file done; 1 some not; 2 bad usage or nothing could run;
         <translation>Reason</translation>
     </message>
     <message>
-        <source>复制所选</source>
-        <translation>Copy selected</translation>
-    </message>
-    <message>
-        <source>全部复制</source>
-        <translation>Copy all</translation>
-    </message>
-    <message>
-        <source>另存为 CSV…</source>
-        <translation>Save as CSV…</translation>
-    </message>
-    <message>
-        <source>打开所在文件夹</source>
-        <translation>Open folder</translation>
-    </message>
-    <message>
         <source>关闭</source>
         <translation>Close</translation>
     </message>
@@ -950,6 +962,26 @@ Exit status: 0 every file done; 1 some not; 2 bad usage or nothing could run;
 </source>
         <translation>No file manager could be opened; the file is in:
 </translation>
+    </message>
+    <message>
+        <source>只看未加密的(&amp;N)</source>
+        <translation>Only files &amp;not protected</translation>
+    </message>
+    <message>
+        <source>复制所选(&amp;C)</source>
+        <translation>&amp;Copy selected</translation>
+    </message>
+    <message>
+        <source>全部复制(&amp;A)</source>
+        <translation>Copy &amp;all</translation>
+    </message>
+    <message>
+        <source>另存为 CSV(&amp;V)…</source>
+        <translation>Sa&amp;ve as CSV…</translation>
+    </message>
+    <message>
+        <source>打开所在文件夹(&amp;O)</source>
+        <translation>&amp;Open folder</translation>
     </message>
 </context>
 <context>
@@ -967,24 +999,12 @@ Exit status: 0 every file done; 1 some not; 2 bad usage or nothing could run;
         <translation>Add the files to protect to this list: several files and whole folders</translation>
     </message>
     <message>
-        <source>选择待保护PDF文档（可多选）...</source>
-        <translation>Choose PDF documents to protect...</translation>
-    </message>
-    <message>
-        <source>备份原始文件为*.bak  </source>
-        <translation>Keep originals as *.bak  </translation>
-    </message>
-    <message>
-        <source>执行加密</source>
-        <translation>Protect</translation>
-    </message>
-    <message>
         <source> 文档版权保护参数设置</source>
         <translation> Protection settings</translation>
     </message>
     <message>
         <source>管理员密码</source>
-        <translation>Owner</translation>
+        <translation>Owner password</translation>
     </message>
     <message>
         <source>管理员对文档拥有全部管理权限</source>
@@ -992,7 +1012,7 @@ Exit status: 0 every file done; 1 some not; 2 bad usage or nothing could run;
     </message>
     <message>
         <source>用户密码</source>
-        <translation>User</translation>
+        <translation>User password</translation>
     </message>
     <message>
         <source>不想设置用户密码可以留空</source>
@@ -1051,10 +1071,6 @@ AES-256: what PDF 2.0 recommends; passwords in any language, and faster; needs a
     <message>
         <source>AES-256（更强更快）</source>
         <translation>AES-256 (stronger, faster)</translation>
-    </message>
-    <message>
-        <source>添加文件夹…</source>
-        <translation>Add folder…</translation>
     </message>
     <message>
         <source>添加一个文件夹及其子文件夹中的全部PDF文档</source>
@@ -1151,10 +1167,6 @@ use Tallowmere, the document security system by the same maker.
         <translation>No PDF documents found</translation>
     </message>
     <message>
-        <source>按表格设置密码…</source>
-        <translation>Password table…</translation>
-    </message>
-    <message>
         <source>每个文件使用表格（CSV、XLSX、ODS）中自己的用户密码</source>
         <translation>Each file gets its own user password from a table (CSV, XLSX, ODS)</translation>
     </message>
@@ -1247,12 +1259,52 @@ Remove passwords: opens each file with its current owner password and writes a c
         <translation>Show the current owner password</translation>
     </message>
     <message>
-        <source>执行更改密码</source>
-        <translation>Change now</translation>
+        <source>选择待保护PDF文档（可多选）(&amp;F)...</source>
+        <translation>Choose PDF &amp;files to protect...</translation>
     </message>
     <message>
-        <source>执行解除密码</source>
-        <translation>Remove now</translation>
+        <source>备份原始文件为*.bak(&amp;B)  </source>
+        <translation>Keep originals as *.&amp;bak  </translation>
+    </message>
+    <message>
+        <source>执行加密(&amp;R)</source>
+        <translation>P&amp;rotect</translation>
+    </message>
+    <message>
+        <source>操作(&amp;A)</source>
+        <translation>T&amp;ask</translation>
+    </message>
+    <message>
+        <source>文件现在的管理员密码(&amp;C)</source>
+        <translation>&amp;Current owner password</translation>
+    </message>
+    <message>
+        <source>管理员密码(&amp;O)</source>
+        <translation>&amp;Owner password</translation>
+    </message>
+    <message>
+        <source>用户密码(&amp;U)</source>
+        <translation>&amp;User password</translation>
+    </message>
+    <message>
+        <source>加密方式(&amp;M)</source>
+        <translation>Encryption &amp;method</translation>
+    </message>
+    <message>
+        <source>添加文件夹(&amp;D)…</source>
+        <translation>Add fol&amp;der…</translation>
+    </message>
+    <message>
+        <source>按表格设置密码(&amp;T)…</source>
+        <translation>Password &amp;table…</translation>
+    </message>
+    <message>
+        <source>执行更改密码(&amp;R)</source>
+        <translation>Change &amp;now</translation>
+    </message>
+    <message>
+        <source>执行解除密码(&amp;R)</source>
+        <translation>Remove &amp;now</translation>
     </message>
 </context>
 <context>
@@ -1280,6 +1332,35 @@ Remove passwords: opens each file with its current owner password and writes a c
     <message>
         <source>加密进度</source>
         <translation>Progress</translation>
+    </message>
+    <message>
+        <source>已停止</source>
+        <translation>Stopped</translation>
+    </message>
+    <message>
+        <source>已完成</source>
+        <translation>Finished</translation>
+    </message>
+    <message numerus="yes">
+        <source>其中 %n 个文件没有用户密码，不用密码就能打开。</source>
+        <translation>
+            <numerusform>%n of them has no user password and opens without one.</numerusform>
+            <numerusform>%n of them have no user password and open without one.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>任务正在进行。要在当前文件完成后停止吗？
+其余文件将保持原样。</source>
+        <translation>A job is running. Stop once the file in hand is done?
+The other files stay as they are.</translation>
+    </message>
+    <message>
+        <source>当前文件完成后停止</source>
+        <translation>Stop after this file</translation>
+    </message>
+    <message>
+        <source>继续</source>
+        <translation>Go on</translation>
     </message>
 </context>
 </TS>

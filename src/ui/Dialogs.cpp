@@ -20,6 +20,15 @@
 namespace {
 std::function<void(const QString&, const QString&)> g_messageHook;
 bool g_showResults = false;
+std::optional<bool> g_answer;
+// Narrower than this, a window manager cuts the caption to its first letter.
+constexpr int MinimumBoxWidth = 360;
+
+// A box's width is set by its text: a layout spacer holds it at a width the caption fits in.
+void KeepWideEnough(QMessageBox& box)
+{
+    box.setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { min-width: %1px; }").arg(MinimumBoxWidth));
+}
 
 // A file dialog starts where the user last took files or a folder from.
 void OpenInLastFolder(QFileDialog& dialog)
@@ -58,6 +67,7 @@ std::unique_ptr<QMessageBox> MakeMessageBox(const QString& text, const QString& 
                                              QMessageBox::Ok);
     // An address in a message can be selected and copied.
     box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    KeepWideEnough(*box);
     // Centred again whenever it grows or shrinks, as when the list of files is opened.
     box->installEventFilter(new CentreOnScreen(box.get()));
     if (offerResults) {
@@ -68,9 +78,10 @@ std::unique_ptr<QMessageBox> MakeMessageBox(const QString& text, const QString& 
     if (details.isEmpty())
         return box;
     box->setDetailedText(details);
-    // One file a line, wide enough to read a path at a glance.
+    // One file a line, wide enough to read a path at a glance; a long reason wraps rather than
+    // hiding behind a scroll bar.
     if (auto* list = box->findChild<QTextEdit*>()) {
-        list->setLineWrapMode(QTextEdit::NoWrap);
+        list->setLineWrapMode(QTextEdit::WidgetWidth);
         list->setMinimumWidth(560);
     }
     const auto copy = [details] { QGuiApplication::clipboard()->setText(details); };
@@ -99,6 +110,24 @@ void ShowMessage(const QString& text, const QString& details, const std::functio
     if (showResults && box->clickedButton() &&
         box->clickedButton()->objectName() == QLatin1String("showResults"))
         showResults();
+}
+
+bool Ask(const QString& question, const QString& yes, const QString& no)
+{
+    if (g_answer) {
+        if (g_messageHook)
+            g_messageHook(question, {});
+        return std::exchange(g_answer, std::nullopt).value();
+    }
+    QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(), question);
+    KeepWideEnough(box);
+    box.installEventFilter(new CentreOnScreen(&box));
+    QPushButton* yesButton = box.addButton(yes, QMessageBox::YesRole);
+    QPushButton* noButton = box.addButton(no, QMessageBox::NoRole);
+    box.setDefaultButton(noButton);
+    box.setEscapeButton(noButton);
+    box.exec();
+    return box.clickedButton() == yesButton;
 }
 
 QString GetExistingFolder(QWidget* parent)
@@ -201,6 +230,11 @@ QStringList GetOpenPdfFiles(QWidget* parent)
 void SetMessageHook(std::function<void(const QString&, const QString&)> hook)
 {
     g_messageHook = std::move(hook);
+}
+
+void SetNextAnswer(bool yes)
+{
+    g_answer = yes;
 }
 
 void SetNextMessageShowsResults()

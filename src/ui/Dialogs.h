@@ -26,6 +26,9 @@ void ShowMessage(const QString& text, const QString& details = {},
 std::unique_ptr<QMessageBox> MakeMessageBox(const QString& text, const QString& details = {},
                                             bool offerResults = false);
 
+// A yes-or-no question, captioned and centred as the boxes above; true for yes. `no` is the default.
+bool Ask(const QString& question, const QString& yes, const QString& no);
+
 // A folder to add the PDF files of. Empty when the user cancels.
 QString GetExistingFolder(QWidget* parent);
 
@@ -54,5 +57,7 @@ void SetNextFolderAnswer(std::optional<QString> answer);
 void SetNextSaveAnswer(std::optional<QString> answer);
 // While a message hook is set, the next message that offers the results has "查看结果…" pressed.
 void SetNextMessageShowsResults();
+// The next question is answered so, and passed to the message hook, instead of showing a box.
+void SetNextAnswer(bool yes);
 
 } // namespace Dialogs

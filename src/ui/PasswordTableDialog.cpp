@@ -17,27 +17,52 @@ enum Column
     FileColumn,
     KeyColumn,
     PasswordColumn,
+    OwnerColumn,
     StatusColumn,
 };
+
+QString Rows(const QList<int>& numbers)
+{
+    QStringList texts;
+    for (const int number : numbers)
+        texts << QString::number(number);
+    return QCoreApplication::translate("PasswordTableDialog", "第 %1 行")
+        .arg(texts.join(QCoreApplication::translate("PasswordTableDialog", "、")));
+}
 
 QString StatusText(const TableAssignment& assignment)
 {
     using S = TableAssignment::Status;
+    const auto withRows = [](EntryOutcome outcome, const QList<int>& rows) {
+        return JobOutcome::ReasonText(outcome) +
+               QCoreApplication::translate("PasswordTableDialog", "（%1）").arg(Rows(rows));
+    };
     switch (assignment.status) {
     case S::Matched:
-        return QCoreApplication::translate("PasswordTableDialog", "第 %1 行").arg(assignment.rowNumber);
+        return Rows({assignment.rowNumber});
     case S::TypedPasswords:
-        return QCoreApplication::translate("PasswordTableDialog", "使用上面的密码");
+        return QCoreApplication::translate("PasswordTableDialog", "使用主窗口中输入的密码");
     case S::NoRow:
         return JobOutcome::ReasonText(EntryOutcome::NoPasswordRow);
     case S::SeveralRows:
-        return JobOutcome::ReasonText(EntryOutcome::SeveralPasswordRows);
+        return withRows(EntryOutcome::SeveralPasswordRows, assignment.rowNumbers);
     case S::RowForSeveral:
-        return JobOutcome::ReasonText(EntryOutcome::PasswordRowShared);
+        return withRows(EntryOutcome::PasswordRowShared, {assignment.rowNumber});
     case S::RowRefused:
         return assignment.detail;
     }
     return {};
+}
+
+// A password as the preview shows it: hidden unless asked for, and never a blank cell where the
+// copy will open without one.
+QString Shown(const std::optional<QString>& password, bool show)
+{
+    if (!password)
+        return {};
+    if (password->isEmpty())
+        return QCoreApplication::translate("PasswordTableDialog", "（无：不用密码就能打开）");
+    return show ? *password : QString(password->size(), QChar(0x2022));
 }
 
 } // namespace
@@ -178,23 +203,49 @@ void PasswordTableDialog::Refresh()
         return;
     }
     const QList<TableAssignment> assignments = choice->AssignTo(m_files, m_typed);
-    table->setRowCount(int(assignments.size()));
+    const PasswordTable rows = choice->Rows();
+    const QList<TableRow> unused = PasswordTables::RowsNoFileTook(rows, choice->columns, assignments);
+    table->setRowCount(int(assignments.size() + unused.size()));
+    table->setColumnHidden(OwnerColumn, !choice->columns.ownerPassword);
     const bool show = ui->cbShowPasswords->isChecked();
-    for (int row = 0; row < assignments.size(); ++row) {
-        const TableAssignment& a = assignments.at(row);
-        const QString password = a.userPassword.value_or(QString());
-        const QStringList fields{JobTexts::OneLine(QFileInfo(a.path).fileName()), a.key,
-                                 show ? password : QString(password.size(), QChar(0x2022)), StatusText(a)};
+    int openWithoutPassword = 0;
+    const auto put = [table](int row, const QStringList& fields) {
         for (int column = 0; column < fields.size(); ++column) {
             auto* item = new QTableWidgetItem(fields.at(column));
-            if (column != PasswordColumn)
+            if (column != PasswordColumn && column != OwnerColumn)
                 item->setToolTip(fields.at(column));
             table->setItem(row, column, item);
         }
+    };
+    for (int row = 0; row < assignments.size(); ++row) {
+        const TableAssignment& a = assignments.at(row);
+        // Files without a row that take the typed passwords show those.
+        const bool typed = a.status == TableAssignment::Status::TypedPasswords;
+        const std::optional<QString> user = typed ? std::optional(m_typed.UserPassword) : a.userPassword;
+        const std::optional<QString> owner = typed ? std::optional(m_typed.OwnerPassword) : a.ownerPassword;
+        if (user && user->isEmpty())
+            ++openWithoutPassword;
+        put(row, {JobTexts::OneLine(QFileInfo(a.path).fileName()), a.key, Shown(user, show),
+                  Shown(owner, show), StatusText(a)});
     }
+    // Rows no listed file took, after the files: a typo in a key is seen.
+    for (int i = 0; i < unused.size(); ++i) {
+        const QString key = unused.at(i).cells.value(choice->columns.key).text.trimmed();
+        put(int(assignments.size()) + i,
+            {QCoreApplication::translate("PasswordTableDialog", "—"), key, QString(), QString(),
+             QCoreApplication::translate("PasswordTableDialog", "%1：没有列出的文件对应这一行")
+                 .arg(Rows({unused.at(i).number}))});
+    }
+    // A long name gives up its middle, not the password and status columns.
     table->resizeColumnToContents(FileColumn);
+    table->setColumnWidth(FileColumn,
+                          qMin(table->columnWidth(FileColumn), qMax(160, table->width() * 2 / 5)));
     table->resizeRowsToContents(); // a row's reason is read whole
-    ui->lbCounts->setText(QCoreApplication::translate("PasswordTableDialog", "可以加密 %1 / %2 个文件")
-                              .arg(PasswordTables::UsableCount(assignments))
-                              .arg(assignments.size()));
+    QString counts = QCoreApplication::translate("PasswordTableDialog", "可以加密 %1 / %2 个文件")
+                         .arg(PasswordTables::UsableCount(assignments))
+                         .arg(assignments.size());
+    if (openWithoutPassword > 0)
+        counts += QCoreApplication::translate("PasswordTableDialog", "；其中 %1 个不用密码就能打开")
+                      .arg(openWithoutPassword);
+    ui->lbCounts->setText(counts);
 }

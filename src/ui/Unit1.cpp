@@ -17,6 +17,7 @@
 #include "ui_Unit1.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDropEvent>
@@ -133,6 +134,16 @@ void TForm1::FormShow()
     // What a job killed last time left beside the user's files goes now, not when a job next
     // happens to work in that folder.
     Leftovers::RemoveThoseOfKilledJobs();
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    if (m_progress && m_progress->IsRunning()) {
+        event->ignore();
+        m_progress->AskToStop();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
@@ -343,8 +354,8 @@ void TForm1::ShowOperation()
         part->setEnabled(newPasswords);
     ui->Button2->setText(operation == Operation::Protect ? m_runText
                          : operation == Operation::Change
-                             ? QCoreApplication::translate("TForm1", "执行更改密码")
-                             : QCoreApplication::translate("TForm1", "执行解除密码"));
+                             ? QCoreApplication::translate("TForm1", "执行更改密码(&R)")
+                             : QCoreApplication::translate("TForm1", "执行解除密码(&R)"));
 }
 
 ProtectionSettings TForm1::ReadSettings() const

@@ -33,6 +33,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // While a job runs the window stays; the user is asked whether to stop after the file in hand.
+    void closeEvent(QCloseEvent* event) override;
 
 private slots:
     void Button1Click();

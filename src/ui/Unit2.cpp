@@ -97,29 +97,63 @@ void TForm2::FormClose(const JobReport& report)
     // The job's only step left is returning from its finish call.
     m_job->wait();
     m_job.reset();
-    const QString details = JobTexts::DetailTextFor(report);
-    // When not every file was protected, the message also offers the whole list to review.
-    Dialogs::ShowMessage(
-        JobTexts::CompletionTextFor(report), details,
-        details.isEmpty() ? std::function<void()>() : [this, report] {
-            ResultsWindow results(report, this);
-            results.exec();
-        });
+    // The end shown as the end, not as a stop still under way.
+    const bool stopped = report.count(EntryOutcome::NotProcessed) > 0;
+    ui->lbPosition->setText(stopped ? QCoreApplication::translate("TForm2", "已停止")
+                                    : QCoreApplication::translate("TForm2", "已完成"));
+    ui->lbFileName->clear();
+    ui->btnStop->setText(QCoreApplication::translate("TForm2", "停止"));
+    ui->btnStop->setEnabled(false);
+    // Copies that open without a password are said, never left to be found out.
+    QString text = JobTexts::CompletionTextFor(report);
+    if (Operations::SetsPasswords(m_request.operation)) {
+        int open = 0;
+        for (qsizetype i = 0; i < report.entries.size() && i < m_request.entries.size(); ++i) {
+            if (JobOutcome::IsProtected(report.entries.at(i).outcome) &&
+                m_request.SettingsFor(m_request.entries.at(i)).UserPassword.isEmpty())
+                ++open;
+        }
+        if (open > 0)
+            text += QLatin1Char('\n') +
+                    QCoreApplication::translate("TForm2", "其中 %n 个文件没有用户密码，不用密码就能打开。",
+                                                nullptr, open);
+    }
+    // The whole list is offered after every job, a full success included.
+    Dialogs::ShowMessage(text, JobTexts::DetailTextFor(report), [this, report] {
+        ResultsWindow results(report, this);
+        results.exec();
+    });
     m_running = false;
     done(QDialog::Accepted);
 }
 
+void TForm2::AskToStop()
+{
+    if (!m_running || !m_job || !ui->btnStop->isEnabled())
+        return;
+    if (Dialogs::Ask(QCoreApplication::translate("TForm2", "任务正在进行。要在当前文件完成后停止吗？\n"
+                                                           "其余文件将保持原样。"),
+                     QCoreApplication::translate("TForm2", "当前文件完成后停止"),
+                     QCoreApplication::translate("TForm2", "继续")) &&
+        m_running)
+        StopClick();
+}
+
 void TForm2::reject()
 {
-    // Escape: a running job cannot be cancelled, and the window only closes when it has ended.
-    if (!m_running)
+    // Escape: a running job is not dropped; the user is asked whether to stop it.
+    if (m_running)
+        AskToStop();
+    else
         QDialog::reject();
 }
 
 void TForm2::closeEvent(QCloseEvent* event)
 {
-    if (m_running)
+    if (m_running) {
         event->ignore();
-    else
+        AskToStop();
+    } else {
         QDialog::closeEvent(event);
+    }
 }

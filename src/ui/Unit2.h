@@ -29,6 +29,9 @@ public:
     void RunModal(const ProtectionSettings& settings, const FileList& fileList);
 
     bool IsRunning() const { return m_running; }
+    // Asked when the user closes a window while the job runs: stop once the file in hand is
+    // done? Stops it on yes; the job goes on otherwise.
+    void AskToStop();
 
 public slots:
     void reject() override;

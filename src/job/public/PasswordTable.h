@@ -80,6 +80,7 @@ struct TableAssignment
     QString path;
     Status status = Status::NoRow;
     int rowNumber = 0; // the matched row's number, or 0
+    QList<int> rowNumbers; // for SeveralRows: the rows that name the file
     QString key;       // the matched row's key
     std::optional<QString> ownerPassword;
     std::optional<QString> userPassword;
@@ -110,5 +111,9 @@ JobRequest RequestFor(const ProtectionSettings& typed, const QList<TableAssignme
 
 // How many of the assignments give a file passwords.
 int UsableCount(const QList<TableAssignment>& assignments);
+
+// The rows with a key that no listed file took, by their numbers: a typo in a key shows here.
+QList<TableRow> RowsNoFileTook(const PasswordTable& table, const TableColumns& columns,
+                               const QList<TableAssignment>& assignments);
 
 } // namespace PasswordTables

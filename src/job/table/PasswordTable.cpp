@@ -288,6 +288,9 @@ QList<TableAssignment> Assign(const PasswordTable& table, const TableColumns& co
         }
         if (rows.size() > 1) {
             assignment.status = TableAssignment::Status::SeveralRows;
+            for (const int r : rows)
+                assignment.rowNumbers << table.rows.at(r).number;
+            std::sort(assignment.rowNumbers.begin(), assignment.rowNumbers.end());
         } else if (rows.size() == 1) {
             assignment.status = TableAssignment::Status::Matched;
             assignment.rowNumber = rows.first();
@@ -370,6 +373,23 @@ int UsableCount(const QList<TableAssignment>& assignments)
         return a.status == TableAssignment::Status::Matched ||
                a.status == TableAssignment::Status::TypedPasswords;
     }));
+}
+
+QList<TableRow> RowsNoFileTook(const PasswordTable& table, const TableColumns& columns,
+                               const QList<TableAssignment>& assignments)
+{
+    QSet<int> taken;
+    for (const TableAssignment& a : assignments) {
+        taken.insert(a.rowNumber);
+        for (const int number : a.rowNumbers)
+            taken.insert(number);
+    }
+    QList<TableRow> rows;
+    for (const TableRow& row : table.rows) {
+        if (!taken.contains(row.number) && !CellText(row, columns.key).trimmed().isEmpty())
+            rows << row;
+    }
+    return rows;
 }
 
 } // namespace PasswordTables
