@@ -88,8 +88,13 @@ void TestAccessibility::everyControlHasANameOfItsOwn()
     const auto labelText = [&main](const char* name) {
         return main.findChild<QLabel*>(name)->text().remove(QRegularExpression("\\(&.\\)|&"));
     };
-    QCOMPARE(nameOf(main.findChild<QLineEdit*>("eOwnerPassword")), labelText("Label1"));
-    QCOMPARE(nameOf(main.findChild<QLineEdit*>("eUserPassword")), labelText("Label5"));
+    // The fields by their labels' words, and say what they take where the label is short.
+    const QString owner = nameOf(main.findChild<QLineEdit*>("eOwnerPassword"));
+    const QString user = nameOf(main.findChild<QLineEdit*>("eUserPassword"));
+    QVERIFY2(owner.startsWith(labelText("Label1")), qPrintable(owner));
+    QVERIFY2(user.startsWith(labelText("Label5")), qPrintable(user));
+    QCOMPARE(owner, english ? "Owner password" : "管理员密码");
+    QCOMPARE(user, english ? "User password" : "用户密码");
     QCOMPARE(nameOf(main.findChild<QWidget*>("FlatListBox1")), english ? "Files to protect" : "待加密的文件");
 }
 

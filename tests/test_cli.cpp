@@ -871,7 +871,7 @@ void TestCli::thePreviewHidesNothing()
     QCOMPARE(cell(0, 2), QString("u1"));
     QCOMPARE(cell(0, 3), QString("o1"));
     QCOMPARE(cell(1, 4), QString("表格中有两行对应此文件（第 3、4 行）"));
-    QCOMPARE(cell(2, 4), QString("第 5 行：没有用户密码")); // a table's row must give one
+    QCOMPARE(cell(2, 4), QString("第 5 行：没有用户密码"));    // a table's row must give one
     QCOMPARE(cell(3, 2), QString("（无：不用密码就能打开）")); // the typed passwords: no user password
     QCOMPARE(cell(3, 3), QString("typed-owner"));
     QCOMPARE(cell(3, 4), QString("使用主窗口中输入的密码"));

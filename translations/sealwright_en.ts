@@ -1280,15 +1280,15 @@ Remove passwords: opens each file with its current owner password and writes a c
     </message>
     <message>
         <source>管理员密码(&amp;O)</source>
-        <translation>&amp;Owner password</translation>
+        <translation>&amp;Owner</translation>
     </message>
     <message>
         <source>用户密码(&amp;U)</source>
-        <translation>&amp;User password</translation>
+        <translation>&amp;User</translation>
     </message>
     <message>
         <source>加密方式(&amp;M)</source>
-        <translation>Encryption &amp;method</translation>
+        <translation>&amp;Encryption</translation>
     </message>
     <message>
         <source>添加文件夹(&amp;D)…</source>

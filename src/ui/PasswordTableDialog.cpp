@@ -236,10 +236,14 @@ void PasswordTableDialog::Refresh()
              QCoreApplication::translate("PasswordTableDialog", "%1：没有列出的文件对应这一行")
                  .arg(Rows({unused.at(i).number}))});
     }
-    // A long name gives up its middle, not the password and status columns.
+    // A long name gives up its middle, not the password and status columns; the tooltip has it whole.
     table->resizeColumnToContents(FileColumn);
-    table->setColumnWidth(FileColumn,
-                          qMin(table->columnWidth(FileColumn), qMax(160, table->width() * 2 / 5)));
+    const int fileWidth = qMin(table->columnWidth(FileColumn), qMax(160, width() * 2 / 5));
+    table->setColumnWidth(FileColumn, fileWidth);
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QTableWidgetItem* item = table->item(row, FileColumn);
+        item->setText(table->fontMetrics().elidedText(item->text(), Qt::ElideMiddle, fileWidth - 12));
+    }
     table->resizeRowsToContents(); // a row's reason is read whole
     QString counts = QCoreApplication::translate("PasswordTableDialog", "可以加密 %1 / %2 个文件")
                          .arg(PasswordTables::UsableCount(assignments))
