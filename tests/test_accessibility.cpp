@@ -93,6 +93,7 @@ void TestAccessibility::everyControlHasANameOfItsOwn()
     const QString user = nameOf(main.findChild<QLineEdit*>("eUserPassword"));
     QVERIFY2(owner.startsWith(labelText("Label1")), qPrintable(owner));
     QVERIFY2(user.startsWith(labelText("Label5")), qPrintable(user));
+    QCOMPARE(nameOf(&progress), english ? "Progress" : "加密进度");
     QCOMPARE(owner, english ? "Owner password" : "管理员密码");
     QCOMPARE(user, english ? "User password" : "用户密码");
     QCOMPARE(nameOf(main.findChild<QWidget*>("FlatListBox1")), english ? "Files to protect" : "待加密的文件");

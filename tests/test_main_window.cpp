@@ -62,6 +62,7 @@ private slots:
     void startState();
     void runIsRefused_data();
     void runIsRefused();
+    void blanksAtAPasswordsEdgeAreWarnedOf();
     void fullRunThroughTheWindows();
     void changeAndRemovePasswordsThroughTheWindow();
     void endMessageListsWhatWasNotProtected();
@@ -224,6 +225,22 @@ void TestMainWindow::runIsRefused()
     if (!otherJob)
         QVERIFY(!QFileInfo::exists(Folders::EngineFolder())); // no folder made
     QCOMPARE(FilesIn(m_dir->path()), QStringList{"a.pdf"});
+}
+
+// Taken as typed, but said: a reader cannot see a blank at a password's edge.
+void TestMainWindow::blanksAtAPasswordsEdgeAreWarnedOf()
+{
+    const QString a = m_dir->filePath("a.pdf");
+    WriteSamplePdf(a);
+    AddFiles({a});
+    Find<QLineEdit>("eOwnerPassword")->setText("owner pw");
+    Find<QLineEdit>("eUserPassword")->setText("reader ");
+    Find<QPushButton>("Button2")->click();
+    QCOMPARE(m_messages.size(), 2);
+    QCOMPARE(m_messages.first(),
+             QString("有 1 个文件的密码以空格开头或结尾：读者输入密码时看不到这些空格，很可能漏掉。"));
+    QVERIFY(m_messages.last().startsWith("加密保护完成！"));
+    QVERIFY(InspectWithQpdf(m_dir->filePath("a（已加密）.pdf"), "reader ").userPasswordMatched);
 }
 
 void TestMainWindow::fullRunThroughTheWindows()

@@ -1306,6 +1306,13 @@ Remove passwords: opens each file with its current owner password and writes a c
         <source>执行解除密码(&amp;R)</source>
         <translation>Remove &amp;now</translation>
     </message>
+    <message numerus="yes">
+        <source>有 %n 个文件的密码以空格开头或结尾：读者输入密码时看不到这些空格，很可能漏掉。</source>
+        <translation>
+            <numerusform>The password of %n file starts or ends with a blank: a reader typing it cannot see the blank and will likely leave it out.</numerusform>
+            <numerusform>The passwords of %n files start or end with a blank: a reader typing them cannot see the blank and will likely leave it out.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>TForm2</name>

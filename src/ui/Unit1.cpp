@@ -407,6 +407,18 @@ void TForm1::RunJob()
         Dialogs::ShowMessage(
             QCoreApplication::translate("TForm1", "密码中的全角字符按 PDF 标准视为半角（例如 １２３ 视为 "
                                                   "123）；打开加密后的文件时，输入半角字符即可。"));
+    // Blanks at a password's edge are taken, but a reader typing it cannot see them.
+    if (Operations::SetsPasswords(request.operation)) {
+        const auto blankAtEdge = [&request](const JobEntry& entry) {
+            const ProtectionSettings settings = request.SettingsFor(entry);
+            return !entry.refusal && (PasswordRules::BlankAtEdge(settings.OwnerPassword) ||
+                                      PasswordRules::BlankAtEdge(settings.UserPassword));
+        };
+        if (const auto blanks = std::count_if(request.entries.begin(), request.entries.end(), blankAtEdge))
+            Dialogs::ShowMessage(QCoreApplication::translate(
+                "TForm1", "有 %n 个文件的密码以空格开头或结尾：读者输入密码时看不到这些空格，很可能漏掉。",
+                nullptr, int(blanks)));
+    }
     if (m_progress)
         m_progress->RunModal(request);
 }
