@@ -20,9 +20,10 @@ TableCell General(const QString& written);
 std::optional<QString> BuiltIn(int id);
 
 // `written` (a number as the file holds it) shown through `code`, the dates counted from 1904
-// when `from1904`. Unshown, with no text, when the code asks for what depends on the reader's
-// settings (names of months and days, AM/PM, thousands separators, colours by condition, fills),
-// for more than one section, or for scientific and fractional forms.
+// when `from1904`. Unshown, with the number's General text so that its row can still be named,
+// when the code asks for what depends on the reader's settings (names of months and days, AM/PM,
+// thousands separators, conditions, fills), for more than one section, or for scientific and
+// fractional forms.
 TableCell Show(const QString& written, const QString& code, bool from1904 = false);
 
 } // namespace NumberFormat
