@@ -573,6 +573,12 @@ void TestCli::passwordFiles_data()
     QTest::newRow("a named pipe no program writes to")
         << QByteArray("{pipe}") << QByteArray() << QStringList() << 2 << "no program wrote a password"
         << "";
+    // Taken, and the reader told what else opens it: the ordinary digits (checked below).
+    QTest::newRow("AES-256 full-width digits, said")
+        << QByteArray("owner-pw\n") << QString("１２３４５６\n").toUtf8()
+        << QStringList{"--encryption", "aes256"} << 0
+        << "Full-width characters in a password count as ordinary ones"
+        << "";
 }
 
 void TestCli::passwordFiles()
@@ -604,7 +610,10 @@ void TestCli::passwordFiles()
     if (status == 0) {
         QVERIFY(InspectWithQpdf(copy, "owner-pw").ownerPasswordMatched);
         const QString reader = user.isEmpty() ? QString() : QString::fromUtf8(user).chopped(1);
-        QVERIFY(InspectWithQpdf(copy, reader).userPasswordMatched);
+        if (options.contains("aes256"))
+            QVERIFY(InspectWithQpdfUtf8(copy, "123456").userPasswordMatched);
+        else
+            QVERIFY(InspectWithQpdf(copy, reader).userPasswordMatched);
     }
 }
 

@@ -380,6 +380,10 @@ Exit status: 0 every file done; 1 some not; 2 bad usage or nothing could run;
         <source>用户密码：%1</source>
         <translation>User password: %1</translation>
     </message>
+    <message>
+        <source>密码中的全角字符按 PDF 标准视为半角（例如 １２３ 视为 123）；打开加密后的文件时，输入半角字符即可。</source>
+        <translation>Full-width characters in a password count as ordinary ones, as the PDF standard says (１２３ is 123): the protected files open with the ordinary characters.</translation>
+    </message>
 </context>
 <context>
     <name>OperationTexts</name>
@@ -1169,10 +1173,6 @@ use Tallowmere, the document security system by the same maker.
     <message>
         <source>每个文件使用表格（CSV、XLSX、ODS）中自己的用户密码</source>
         <translation>Each file gets its own user password from a table (CSV, XLSX, ODS)</translation>
-    </message>
-    <message>
-        <source>密码中的全角字符按 PDF 标准视为半角（例如 １２３ 视为 123）；打开加密后的文件时，输入半角字符即可。</source>
-        <translation>Full-width characters in a password count as ordinary ones, as the PDF standard says (１２３ is 123): the protected files open with the ordinary characters.</translation>
     </message>
     <message>
         <source>用户密码来自 %1：%2 / %3 个文件</source>

@@ -230,27 +230,35 @@ bool ApplyTable(const Cli::Arguments& arguments, const FileList& files, JobReque
     return true;
 }
 
-// Passwords that start or end with a blank are taken, but a reader typing them will not see the
-// blank: said once for the passwords given, and for each file whose row in a table has one.
-void WarnOfBlanksAtEdges(const JobRequest& request)
+// Passwords a reader may type otherwise than they were given are taken, and said: blanks at an
+// edge, which a reader cannot see, and AES-256 passwords that preparing changes (full-width digits
+// open the file typed as ordinary ones). Once for the passwords given, and for each file whose row
+// in a table has one.
+void WarnOfPasswordsReadersMayMistype(const JobRequest& request)
 {
     const auto blank = [](const ProtectionSettings& settings) {
         return PasswordRules::BlankAtEdge(settings.OwnerPassword) ||
                PasswordRules::BlankAtEdge(settings.UserPassword);
     };
-    bool givenWarned = false;
+    const QString blankText =
+        QCoreApplication::translate("Cli", "密码以空格开头或结尾：读者输入密码时看不到这些空格，很可能漏掉");
+    const QString preparedText = JobTexts::PreparedPasswordNote();
+    QSet<QString> givenWarned;
     for (const JobEntry& entry : request.entries) {
-        if (entry.refusal || !blank(request.SettingsFor(entry)))
+        const ProtectionSettings settings = request.SettingsFor(entry);
+        if (entry.refusal)
             continue;
         const bool own = entry.ownerPassword || entry.userPassword;
-        if (!own && std::exchange(givenWarned, true))
-            continue;
-        const QString text = QCoreApplication::translate(
-            "Cli", "密码以空格开头或结尾：读者输入密码时看不到这些空格，很可能漏掉");
-        Print(stderr,
-              QStringLiteral("sealwright-cli: ") +
-                  (own ? JobTexts::OneLine(QFileInfo(entry.path).fileName()) + QStringLiteral(": ") + text
-                       : text));
+        for (const QString& text : {blank(settings) ? blankText : QString(),
+                                    PasswordRules::PreparingChanges(settings) ? preparedText : QString()}) {
+            if (text.isEmpty() || (!own && givenWarned.contains(text)))
+                continue;
+            givenWarned.insert(own ? QString() : text);
+            Print(stderr,
+                  QStringLiteral("sealwright-cli: ") +
+                      (own ? JobTexts::OneLine(QFileInfo(entry.path).fileName()) + QStringLiteral(": ") + text
+                           : text));
+        }
     }
 }
 
@@ -322,7 +330,7 @@ int Run(const QStringList& words)
             entry.refusal = EntryOutcome::NotPdf;
     }
     if (setsPasswords)
-        WarnOfBlanksAtEdges(request);
+        WarnOfPasswordsReadersMayMistype(request);
     // The passwords given serve every file, or with a table those it has no column or no row for;
     // the table's rows are judged one by one.
     const bool givenServe = arguments.passwordTable.isEmpty() || arguments.ownerPasswordColumn.isEmpty() ||

@@ -404,9 +404,7 @@ void TForm1::RunJob()
     // PDF 2.0 readers take full-width digits as ordinary ones; the user should know which opens it.
     // The passwords themselves are not shown: the fields hide them for a reason.
     if (PasswordRules::PreparingChanges(request.settings))
-        Dialogs::ShowMessage(
-            QCoreApplication::translate("TForm1", "密码中的全角字符按 PDF 标准视为半角（例如 １２３ 视为 "
-                                                  "123）；打开加密后的文件时，输入半角字符即可。"));
+        Dialogs::ShowMessage(JobTexts::PreparedPasswordNote());
     // Blanks at a password's edge are taken, but a reader typing it cannot see them.
     if (Operations::SetsPasswords(request.operation)) {
         const auto blankAtEdge = [&request](const JobEntry& entry) {

@@ -233,6 +233,12 @@ QString AnotherJobRefusal()
     return QCoreApplication::translate("JobTexts", "另一个加密任务正在进行，请等它结束后再试");
 }
 
+QString PreparedPasswordNote()
+{
+    return QCoreApplication::translate("JobTexts", "密码中的全角字符按 PDF 标准视为半角（例如 １２３ 视为 "
+                                                   "123）；打开加密后的文件时，输入半角字符即可。");
+}
+
 QString RefusalFor(PasswordProblem problem)
 {
     switch (problem) {

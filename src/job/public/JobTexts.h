@@ -59,4 +59,7 @@ QString RefusalFor(PasswordProblem problem);
 QString RefusalFor(const ProtectionSettings& settings);
 QString AnotherJobRefusal();
 
+// Said when preparing an AES-256 password changes it: what the reader may type instead.
+QString PreparedPasswordNote();
+
 } // namespace JobTexts
