@@ -32,7 +32,9 @@ endforeach()
 execute_process(COMMAND dpkg-deb -c "${deb}" OUTPUT_VARIABLE listing)
 foreach(file usr/bin/sealwright usr/bin/sealwright-cli usr/share/man/man1/sealwright.1.gz
         usr/share/man/man1/sealwright-cli.1.gz usr/share/doc/sealwright/copyright usr/libexec/sealwright/sealwright-engine usr/share/applications/sealwright.desktop
-        usr/share/metainfo/com.example.Sealwright.metainfo.xml usr/share/icons/hicolor/128x128/apps/sealwright.png)
+        usr/share/metainfo/com.example.Sealwright.metainfo.xml usr/share/icons/hicolor/128x128/apps/sealwright.png
+        usr/share/kio/servicemenus/sealwright.desktop usr/share/Thunar/sendto/sealwright.desktop
+        usr/share/nemo/actions/sealwright-protect.nemo_action)
     string(FIND "${listing}" "./${file}" at)
     if(at EQUAL -1)
         message(FATAL_ERROR "package lacks ${file}:\n${listing}")
@@ -41,6 +43,7 @@ endforeach()
 
 execute_process(COMMAND dpkg-deb -x "${deb}" "${out}/root" RESULT_VARIABLE rc)
 foreach(check "desktop-file-validate;${out}/root/usr/share/applications/sealwright.desktop"
+        "desktop-file-validate;${out}/root/usr/share/Thunar/sendto/sealwright.desktop"
         "appstreamcli;validate;--no-net;${out}/root/usr/share/metainfo/com.example.Sealwright.metainfo.xml")
     execute_process(COMMAND ${check} RESULT_VARIABLE rc OUTPUT_VARIABLE said ERROR_VARIABLE said)
     if(NOT rc EQUAL 0 OR said MATCHES "error|warning")
@@ -56,7 +59,8 @@ foreach(page sealwright sealwright-cli)
     endif()
 endforeach()
 file(READ "${out}/root/usr/share/applications/sealwright.desktop" entry)
-foreach(line "Exec=sealwright %F" "MimeType=application/pdf;")
+foreach(line "Exec=sealwright %F" "MimeType=application/pdf;" "Exec=sealwright --task change -- %F"
+        "Exec=sealwright --task unprotect -- %F")
     string(FIND "${entry}" "${line}" at)
     if(at EQUAL -1)
         message(FATAL_ERROR "desktop entry lacks ${line}")

@@ -12,6 +12,7 @@
 #include "TestSupport.h"
 #include "Unit1.h"
 #include "Unit2.h"
+#include "WindowArguments.h"
 
 #include <QAction>
 #include <QApplication>
@@ -63,6 +64,8 @@ private slots:
     void runIsRefused_data();
     void runIsRefused();
     void blanksAtAPasswordsEdgeAreWarnedOf();
+    void startedWithATaskAndFiles_data();
+    void startedWithATaskAndFiles();
     void fullRunThroughTheWindows();
     void changeAndRemovePasswordsThroughTheWindow();
     void endMessageListsWhatWasNotProtected();
@@ -241,6 +244,41 @@ void TestMainWindow::blanksAtAPasswordsEdgeAreWarnedOf()
              QString("有 1 个文件的密码以空格开头或结尾：读者输入密码时看不到这些空格，很可能漏掉。"));
     QVERIFY(m_messages.last().startsWith("加密保护完成！"));
     QVERIFY(InspectWithQpdf(m_dir->filePath("a（已加密）.pdf"), "reader ").userPasswordMatched);
+}
+
+// What a file manager's menu starts the window with.
+void TestMainWindow::startedWithATaskAndFiles_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("operation"); // -1: none chosen
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<bool>("error");
+    QTest::newRow("files only") << QStringList{"a.pdf", "dir"} << -1 << QStringList{"a.pdf", "dir"} << false;
+    QTest::newRow("a task, then files after --")
+        << QStringList{"--task", "change", "--", "a.pdf", "--task"} << int(Operation::Change)
+        << QStringList{"a.pdf", "--task"} << false;
+    QTest::newRow("a task given with =") << QStringList{"--task=unprotect", "b.pdf"}
+                                         << int(Operation::Unprotect) << QStringList{"b.pdf"} << false;
+    QTest::newRow("an unknown task: the files still listed")
+        << QStringList{"--task", "shred", "a.pdf"} << -1 << QStringList{"a.pdf"} << true;
+}
+
+void TestMainWindow::startedWithATaskAndFiles()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, operation);
+    QFETCH(QStringList, paths);
+    QFETCH(bool, error);
+    const WindowArguments::Parsed parsed = WindowArguments::Parse(arguments);
+    QCOMPARE(parsed.operation ? int(*parsed.operation) : -1, operation);
+    QCOMPARE(parsed.paths, paths);
+    QCOMPARE(!parsed.error.isEmpty(), error);
+    if (parsed.operation) {
+        TForm1 window;
+        window.ChooseOperation(*parsed.operation);
+        QCOMPARE(window.findChild<QComboBox*>("cmbOperation")->currentIndex(), operation);
+        QCOMPARE(window.findChild<QLineEdit*>("eCurrentPassword")->isEnabled(), true);
+    }
 }
 
 void TestMainWindow::fullRunThroughTheWindows()

@@ -1370,4 +1370,11 @@ The other files stay as they are.</translation>
         <translation>Go on</translation>
     </message>
 </context>
+<context>
+    <name>WindowArguments</name>
+    <message>
+        <source>未知的任务：%1（可以是 protect、change 或 unprotect）</source>
+        <translation>Unknown task: %1 (it may be protect, change or unprotect)</translation>
+    </message>
+</context>
 </TS>

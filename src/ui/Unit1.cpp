@@ -343,6 +343,11 @@ JobRequest TForm1::CurrentRequest() const
     return request;
 }
 
+void TForm1::ChooseOperation(Operation operation)
+{
+    ui->cmbOperation->setCurrentIndex(int(operation));
+}
+
 void TForm1::ShowOperation()
 {
     const Operation operation = ChosenOperation();

@@ -29,6 +29,8 @@ public:
     // Adds the PDF files among `paths` (files and folders, as dropped or given to the program) to
     // the list, and shows the count.
     void OfferFiles(const QStringList& paths);
+    // Chooses the task as the operation box does.
+    void ChooseOperation(Operation operation);
 
 protected:
     void showEvent(QShowEvent* event) override;
