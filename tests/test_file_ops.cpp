@@ -1,6 +1,8 @@
 #include "FileOps.h"
+#include "Sha256.h"
 #include "TestSupport.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 
@@ -17,6 +19,8 @@ class TestFileOps : public QObject
 {
     Q_OBJECT
 private slots:
+    void digestIsSha256_data();
+    void digestIsSha256();
     void renameToAFreeName_data();
     void renameToAFreeName();
     void renameNeverReplaces_data();
@@ -252,6 +256,42 @@ void TestFileOps::permissionsFollowTheOriginalAndTheUmask()
     };
     QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
     QCOMPARE(int(st.st_mode & 07777), copy);
+}
+
+// The digest a file is judged by is SHA-256, whatever library computes it, across read chunks.
+void TestFileOps::digestIsSha256_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("abc") << QByteArray("abc");
+    QByteArray large(3 * (1 << 20) + 17, '\0');
+    for (qsizetype i = 0; i < large.size(); ++i)
+        large[i] = char(i * 7919 % 251);
+    QTest::newRow("larger than one read") << large;
+}
+
+void TestFileOps::digestIsSha256()
+{
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    WriteFile(dir.filePath("f"), bytes);
+    int error = 0;
+    const std::optional<QByteArray> digest = FileOps::DigestOf(dir.filePath("f"), error);
+    QVERIFY(digest);
+    QCOMPARE(*digest, QCryptographicHash::hash(bytes, QCryptographicHash::Sha256));
+    if (bytes == "abc")
+        QCOMPARE(digest->toHex(),
+                 QByteArray("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+
+    // Read part-way, it goes on; started over, it is a new digest.
+    JobDigest::Sha256 hash;
+    hash.addData(QByteArrayView(bytes).first(bytes.size() / 2));
+    (void)hash.result();
+    hash.addData(QByteArrayView(bytes).sliced(bytes.size() / 2));
+    QCOMPARE(hash.result(), *digest);
+    hash.reset();
+    hash.addData("abc");
+    QCOMPARE(hash.result(), QCryptographicHash::hash("abc", QCryptographicHash::Sha256));
 }
 
 QTEST_GUILESS_MAIN(TestFileOps)

@@ -4,9 +4,9 @@
 #include "Opening.h"
 #include "PasswordBytes.h"
 #include "Rights.h"
+#include "Sha256.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QFile>
 
 #include <qpdf/Pl_Function.hh>
@@ -62,7 +62,7 @@ public:
     StreamData Result(bool decoded) const { return {decoded, m_size, m_hash.result()}; }
 
 private:
-    QCryptographicHash m_hash{QCryptographicHash::Sha256};
+    JobDigest::Sha256 m_hash;
     qint64 m_size = 0;
     Pl_Function m_sink;
 };

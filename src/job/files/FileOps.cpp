@@ -3,8 +3,8 @@
 #include "Fd.h"
 #include "JobLog.h"
 #include "Processes.h"
+#include "Sha256.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -430,7 +430,7 @@ namespace {
 // Every byte from the start of an open file; nothing, with errno in `error`, on a failed read.
 std::optional<QByteArray> DigestOfOpen(int fd, int& error)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    JobDigest::Sha256 hash;
     std::vector<char> buffer(1 << 20);
     off_t offset = 0;
     for (;;) {
