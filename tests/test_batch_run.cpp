@@ -134,6 +134,8 @@ enum class Fault
     ReplacedDuringTheRun,
     SavedOverDuringTheRun,
     MovedAwayDuringTheRun,
+    ReplacedByAPipeDuringTheRun,
+    ListedFileIsAPipe,
     RelativeEntryLikeAHandle,
     AwkwardNames,
     LeftoversOfAKilledRun,
@@ -541,6 +543,9 @@ void TestBatchRun::nothingIsLostUnderAnyFault_data()
     both("replaced during the run", Fault::ReplacedDuringTheRun, {O::ChangedDuringRun});
     both("saved over during the run", Fault::SavedOverDuringTheRun, {O::ChangedDuringRun});
     both("moved away during the run", Fault::MovedAwayDuringTheRun, {O::ChangedDuringRun});
+    // A pipe where the file was: never opened to wait on, never renamed.
+    both("replaced by a named pipe during the run", Fault::ReplacedByAPipeDuringTheRun, {O::ChangedDuringRun});
+    both("a listed file that is a named pipe", Fault::ListedFileIsAPipe, {O::NotRegularFile});
     once("a relative entry that reads like a handle", Fault::RelativeEntryLikeAHandle, false,
          Outcomes{O::Protected});
     once("names the engine could misread", Fault::AwkwardNames, false, Outcomes(6, O::Protected));
@@ -710,6 +715,19 @@ void TestBatchRun::nothingIsLostUnderAnyFault()
             QVERIFY(QFile::rename(a, Path("moved.pdf")));
             Keep("moved.pdf", "a");
         });
+        break;
+    case Fault::ReplacedByAPipeDuringTheRun:
+        keepListed = false;
+        runner = meanwhile([&] {
+            QVERIFY(QFile::rename(a, Path("moved.pdf")));
+            Keep("moved.pdf", "a");
+            QVERIFY(::mkfifo(QFile::encodeName(a).constData(), 0644) == 0);
+        });
+        break;
+    case Fault::ListedFileIsAPipe:
+        keepListed = false;
+        QVERIFY(QFile::remove(a));
+        QVERIFY(::mkfifo(QFile::encodeName(a).constData(), 0644) == 0);
         break;
     case Fault::RelativeEntryLikeAHandle:
         WriteInput(Path("A=b.pdf"), "handle-like", operation);
