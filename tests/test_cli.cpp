@@ -162,6 +162,15 @@ private:
     };
     Ran RunCli(const QStringList& arguments, const QByteArray& input = {}) const;
     QString PasswordFile(const QByteArray& content = Password + "\n") const;
+    // Starts protecting a folder of eight one-page files, f0.pdf to f7.pdf.
+    static constexpr int EightFiles = 8;
+    void StartOnEightFiles(QProcess& cli) const
+    {
+        for (int i = 0; i < EightFiles; ++i)
+            WriteSamplePdf(Path(QString("f%1.pdf").arg(i)), QString("page %1").arg(i));
+        cli.start(CliProgram(), {"protect", "--owner-password-file", PasswordFile(), m_dir->path()});
+        QVERIFY(cli.waitForStarted());
+    }
 
     std::unique_ptr<ScopedDataHome> m_home;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -686,12 +695,9 @@ void TestCli::stopsAfterTheFileInHand_data()
 void TestCli::stopsAfterTheFileInHand()
 {
     QFETCH(int, signal);
-    const int count = 8;
-    for (int i = 0; i < count; ++i)
-        WriteSamplePdf(Path(QString("f%1.pdf").arg(i)), QString("page %1").arg(i));
+    const int count = EightFiles;
     QProcess cli;
-    cli.start(CliProgram(), {"protect", "--owner-password-file", PasswordFile(), m_dir->path()});
-    QVERIFY(cli.waitForStarted());
+    StartOnEightFiles(cli);
     // Once the first copy is in place, the job is under way.
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(Path("f0（已加密）.pdf")), 60000);
     ::kill(pid_t(cli.processId()), signal);
@@ -718,11 +724,8 @@ void TestCli::stopsAfterTheFileInHand()
 // did up to then.
 void TestCli::aKilledJobHasSaidWhatItDid()
 {
-    for (int i = 0; i < 8; ++i)
-        WriteSamplePdf(Path(QString("f%1.pdf").arg(i)), QString("page %1").arg(i));
     QProcess cli;
-    cli.start(CliProgram(), {"protect", "--owner-password-file", PasswordFile(), m_dir->path()});
-    QVERIFY(cli.waitForStarted());
+    StartOnEightFiles(cli);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(Path("f1（已加密）.pdf")), 60000);
     ::kill(pid_t(cli.processId()), SIGKILL);
     QVERIFY(cli.waitForFinished(60000));

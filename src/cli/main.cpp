@@ -236,10 +236,6 @@ bool ApplyTable(const Cli::Arguments& arguments, const FileList& files, JobReque
 // in a table has one.
 void WarnOfPasswordsReadersMayMistype(const JobRequest& request)
 {
-    const auto blank = [](const ProtectionSettings& settings) {
-        return PasswordRules::BlankAtEdge(settings.OwnerPassword) ||
-               PasswordRules::BlankAtEdge(settings.UserPassword);
-    };
     const QString blankText =
         QCoreApplication::translate("Cli", "密码以空格开头或结尾：读者输入密码时看不到这些空格，很可能漏掉");
     const QString preparedText = JobTexts::PreparedPasswordNote();
@@ -249,7 +245,7 @@ void WarnOfPasswordsReadersMayMistype(const JobRequest& request)
         if (entry.refusal)
             continue;
         const bool own = entry.ownerPassword || entry.userPassword;
-        for (const QString& text : {blank(settings) ? blankText : QString(),
+        for (const QString& text : {PasswordRules::BlankAtEdge(settings) ? blankText : QString(),
                                     PasswordRules::PreparingChanges(settings) ? preparedText : QString()}) {
             if (text.isEmpty() || (!own && givenWarned.contains(text)))
                 continue;

@@ -21,7 +21,7 @@ enum Column
     StatusColumn,
 };
 
-QString Rows(const QList<int>& numbers)
+QString RowNumbersText(const QList<int>& numbers)
 {
     QStringList texts;
     for (const int number : numbers)
@@ -35,11 +35,11 @@ QString StatusText(const TableAssignment& assignment)
     using S = TableAssignment::Status;
     const auto withRows = [](EntryOutcome outcome, const QList<int>& rows) {
         return JobOutcome::ReasonText(outcome) +
-               QCoreApplication::translate("PasswordTableDialog", "（%1）").arg(Rows(rows));
+               QCoreApplication::translate("PasswordTableDialog", "（%1）").arg(RowNumbersText(rows));
     };
     switch (assignment.status) {
     case S::Matched:
-        return Rows({assignment.rowNumber});
+        return RowNumbersText({assignment.rowNumber});
     case S::TypedPasswords:
         return QCoreApplication::translate("PasswordTableDialog", "使用主窗口中输入的密码");
     case S::NoRow:
@@ -234,7 +234,7 @@ void PasswordTableDialog::Refresh()
         put(int(assignments.size()) + i,
             {QCoreApplication::translate("PasswordTableDialog", "—"), key, QString(), QString(),
              QCoreApplication::translate("PasswordTableDialog", "%1：没有列出的文件对应这一行")
-                 .arg(Rows({unused.at(i).number}))});
+                 .arg(RowNumbersText({unused.at(i).number}))});
     }
     // A long name gives up its middle, not the password and status columns; the tooltip has it whole.
     table->resizeColumnToContents(FileColumn);

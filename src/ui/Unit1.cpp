@@ -413,9 +413,7 @@ void TForm1::RunJob()
     // Blanks at a password's edge are taken, but a reader typing it cannot see them.
     if (Operations::SetsPasswords(request.operation)) {
         const auto blankAtEdge = [&request](const JobEntry& entry) {
-            const ProtectionSettings settings = request.SettingsFor(entry);
-            return !entry.refusal && (PasswordRules::BlankAtEdge(settings.OwnerPassword) ||
-                                      PasswordRules::BlankAtEdge(settings.UserPassword));
+            return !entry.refusal && PasswordRules::BlankAtEdge(request.SettingsFor(entry));
         };
         if (const auto blanks = std::count_if(request.entries.begin(), request.entries.end(), blankAtEdge))
             Dialogs::ShowMessage(QCoreApplication::translate(

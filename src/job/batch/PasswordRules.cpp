@@ -95,6 +95,11 @@ bool BlankAtEdge(const QString& password)
     return !password.isEmpty() && (password.front().isSpace() || password.back().isSpace());
 }
 
+bool BlankAtEdge(const ProtectionSettings& settings)
+{
+    return BlankAtEdge(settings.OwnerPassword) || BlankAtEdge(settings.UserPassword);
+}
+
 bool ProblemIsOwners(const ProtectionSettings& settings)
 {
     const PasswordProblem problem = Check(settings);

@@ -51,6 +51,8 @@ PasswordProblem Check(const ProtectionSettings& settings);
 // True when the password starts or ends with a blank: allowed, but a reader who types it cannot see
 // the blank, and most will leave it out.
 bool BlankAtEdge(const QString& password);
+// The same for either password of the settings.
+bool BlankAtEdge(const ProtectionSettings& settings);
 
 // Which password has the first problem: the owner's, else the user's. For a problem of the two
 // together (none, an empty owner, the same password twice) the owner's.
