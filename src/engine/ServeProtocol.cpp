@@ -50,31 +50,53 @@ std::optional<T> ValueOf(const std::array<std::pair<T, const char*>, N>& table, 
 
 namespace ServeProtocol {
 
-std::optional<std::string> EncodeRequest(const EngineRequest::Request& request, std::uint32_t folders)
+std::optional<std::string> EncodeMessage(const Fields& fields, std::uint32_t folders)
 {
     std::string payload;
-    bool clean = true;
-    const auto field = [&](const char* name, const std::string& value) {
-        clean = clean && value.find('\0') == std::string::npos;
+    for (const auto& [name, value] : fields) {
+        if (name.find('\0') != std::string::npos || value.find('\0') != std::string::npos)
+            return std::nullopt;
         payload.append(name).append(1, '\0').append(value).append(1, '\0');
-    };
-    field("operation", NameOf(Operations, request.operation));
-    field("input", request.input);
-    field("output", request.output);
-    field("permissions", std::to_string(request.permissions));
-    field("method", NameOf(Methods, request.strength));
-    for (const auto& [name, password] :
-         {std::pair{"owner", &request.owner}, {"user", &request.user}, {"current", &request.current}}) {
-        if (password->given)
-            field(name, password->text);
     }
-    if (!clean || payload.size() > MaxPayload || folders > MaxFolders)
+    if (payload.size() > MaxPayload || folders > MaxFolders)
         return std::nullopt;
     const Header header{std::uint32_t(payload.size()), folders};
     std::string message(HeaderBytes, '\0');
     std::memcpy(message.data(), &header.payloadBytes, sizeof header.payloadBytes);
     std::memcpy(message.data() + sizeof header.payloadBytes, &header.folders, sizeof header.folders);
     return message + payload;
+}
+
+std::optional<Fields> DecodeFields(std::string_view payload)
+{
+    Fields fields;
+    while (!payload.empty()) {
+        const size_t nameEnd = payload.find('\0');
+        if (nameEnd == std::string_view::npos)
+            return std::nullopt;
+        const size_t valueEnd = payload.find('\0', nameEnd + 1);
+        if (valueEnd == std::string_view::npos)
+            return std::nullopt;
+        fields.emplace_back(std::string(payload.substr(0, nameEnd)),
+                            std::string(payload.substr(nameEnd + 1, valueEnd - nameEnd - 1)));
+        payload.remove_prefix(valueEnd + 1);
+    }
+    return fields;
+}
+
+std::optional<std::string> EncodeRequest(const EngineRequest::Request& request, std::uint32_t folders)
+{
+    Fields fields{{"operation", NameOf(Operations, request.operation)},
+                  {"input", request.input},
+                  {"output", request.output},
+                  {"permissions", std::to_string(request.permissions)},
+                  {"method", NameOf(Methods, request.strength)}};
+    for (const auto& [name, password] :
+         {std::pair{"owner", &request.owner}, {"user", &request.user}, {"current", &request.current}}) {
+        if (password->given)
+            fields.emplace_back(name, password->text);
+    }
+    return EncodeMessage(fields, folders);
 }
 
 std::optional<Header> DecodeHeader(std::string_view bytes)
@@ -91,18 +113,13 @@ std::optional<Header> DecodeHeader(std::string_view bytes)
 
 std::optional<EngineRequest::Request> DecodeRequest(std::string_view payload)
 {
+    const std::optional<Fields> listed = DecodeFields(payload);
+    if (!listed)
+        return std::nullopt;
     std::map<std::string, std::string, std::less<>> fields;
-    while (!payload.empty()) {
-        const size_t nameEnd = payload.find('\0');
-        if (nameEnd == std::string_view::npos)
+    for (const auto& [name, value] : *listed) {
+        if (!fields.emplace(name, value).second)
             return std::nullopt;
-        const size_t valueEnd = payload.find('\0', nameEnd + 1);
-        if (valueEnd == std::string_view::npos)
-            return std::nullopt;
-        const std::string name(payload.substr(0, nameEnd));
-        if (!fields.emplace(name, std::string(payload.substr(nameEnd + 1, valueEnd - nameEnd - 1))).second)
-            return std::nullopt;
-        payload.remove_prefix(valueEnd + 1);
     }
     EngineRequest::Request request;
     const auto take = [&fields](std::string_view name) -> std::optional<std::string> {

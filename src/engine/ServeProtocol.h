@@ -16,6 +16,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace ServeProtocol {
 
@@ -40,6 +42,15 @@ enum class Result
     Refused, // the input cannot be done as asked (not a PDF, a wrong password, ...): nothing written
     Failed,  // the engine itself failed (out of memory, the disk): nothing written, no fault of the file
 };
+
+// A payload's fields in order, as names and values; a name may come more than once.
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+// The header and payload of any message with these fields; nothing when a field holds a zero byte
+// or it is too long. Other programs that serve a job (the checker) speak the same framing.
+std::optional<std::string> EncodeMessage(const Fields& fields, std::uint32_t folders);
+// The fields a payload holds; nothing when it is cut short.
+std::optional<Fields> DecodeFields(std::string_view payload);
 
 // The header and payload of a request; nothing when a field holds a zero byte or it is too long.
 std::optional<std::string> EncodeRequest(const EngineRequest::Request& request, std::uint32_t folders);

@@ -6,6 +6,7 @@
 #include "Encryption.h"
 #include "EngineRequest.h"
 #include "PasswordBytes.h"
+#include "ServeChannel.h"
 #include "ServeProtocol.h"
 
 #include <cerrno>
@@ -16,12 +17,9 @@
 #include <iostream>
 #include <string>
 #include <sys/prctl.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-#include <linux/close_range.h>
 
 namespace {
 
@@ -127,72 +125,12 @@ int RunAlone(const std::vector<std::string>& words)
     return StatusFor(Execute(*request));
 }
 
-// Reads exactly `size` bytes from standard input; false at its end or on an error.
-bool ReadExactly(char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t got = ::read(STDIN_FILENO, data, size);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        data += got;
-        size -= size_t(got);
-    }
-    return true;
-}
-
 // The next request, its folders put at 3, 4, ...; nothing once the job has closed the input or sent
 // what is no request.
 std::optional<EngineRequest::Request> NextRequest()
 {
-    char header[ServeProtocol::HeaderBytes];
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * ServeProtocol::MaxFolders)];
-    iovec part{header, sizeof header};
-    msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    ssize_t got;
-    while ((got = ::recvmsg(STDIN_FILENO, &message, MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR) {
-    }
-    if (got <= 0)
-        return std::nullopt;
-    std::vector<int> received;
-    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
-        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS)
-            continue;
-        const size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-        for (size_t i = 0; i < count; ++i) {
-            int fd = -1;
-            std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof fd);
-            received.push_back(fd);
-        }
-    }
-    const bool whole =
-        (message.msg_flags & MSG_CTRUNC) == 0 && ReadExactly(header + got, sizeof header - size_t(got));
-    const auto decoded = whole ? ServeProtocol::DecodeHeader({header, sizeof header}) : std::nullopt;
-    std::string payload(decoded ? decoded->payloadBytes : 0, '\0');
-    if (!decoded || decoded->folders != received.size() || !ReadExactly(payload.data(), payload.size())) {
-        for (const int fd : received)
-            ::close(fd);
-        return std::nullopt;
-    }
-    // Moved up first, so that placing them at 3, 4, ... never closes one still to be placed.
-    for (int& fd : received) {
-        const int high = ::fcntl(fd, F_DUPFD_CLOEXEC, 3 + int(ServeProtocol::MaxFolders));
-        ::close(fd);
-        fd = high;
-    }
-    bool placed = true;
-    for (size_t i = 0; i < received.size(); ++i)
-        placed = placed && received[i] >= 0 && ::dup2(received[i], 3 + int(i)) >= 0;
-    for (const int fd : received)
-        ::close(fd);
-    if (!placed)
-        return std::nullopt;
-    return ServeProtocol::DecodeRequest(payload);
+    const std::optional<std::string> payload = ServeChannel::Receive();
+    return payload ? ServeProtocol::DecodeRequest(*payload) : std::nullopt;
 }
 
 // Serves requests until the job closes the input, holding between requests no descriptor but its
@@ -202,11 +140,11 @@ int ServeRequests()
     for (;;) {
         auto request = NextRequest();
         if (!request) {
-            (void)::close_range(3, ~0U, 0); // a request that is no request leaves no folder open
+            ServeChannel::Release(); // a request that is no request leaves no folder open
             return Success;
         }
         const ServeProtocol::Result result = Execute(*request);
-        (void)::close_range(3, ~0U, 0);
+        ServeChannel::Release();
         std::cout << ServeProtocol::DoneLine(result) << std::flush;
         if (!std::cout)
             return Unexpected;

@@ -1,0 +1,17 @@
+// The receiving end of the socket a job serves requests over: what a served program reads a
+// request with. Not pure: it reads standard input and places descriptors.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace ServeChannel {
+
+// The next message's payload from standard input, the descriptors sent with it placed at 3, 4, ...;
+// nothing once the job has closed the input or sent what is no message.
+std::optional<std::string> Receive();
+
+// Closes every descriptor from 3 up: a request's descriptors are for that request only.
+void Release();
+
+} // namespace ServeChannel
