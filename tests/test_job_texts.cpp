@@ -104,6 +104,7 @@ void TestJobTexts::everyOutcomeIsReadTheSameEverywhere_data()
     row("a link that loops", O::LinkLoops, K::Skipped, false, true);
     row("unreadable", O::Unreadable, K::Skipped, false, true);
     row("not a PDF", O::NotPdf, K::Skipped, false, true);
+    row("reading stopped at a limit", O::CheckStopped, K::Failed, false, true);
     row("interrupted", O::Interrupted, K::Skipped, false, true);
 }
 

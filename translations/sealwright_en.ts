@@ -682,6 +682,26 @@ Exit status: 0 every file done; 1 some not; 2 bad usage or nothing could run;
         <source>不是 PDF 文档，未改动</source>
         <translation>Not a PDF document; left alone</translation>
     </message>
+    <message>
+        <source>读取此文件时超出了时间或内存限制，文件可能已损坏；文件未改动</source>
+        <translation>Reading this file went past the time or memory limit; the file may be damaged. The file is unchanged</translation>
+    </message>
+    <message>
+        <source>检查程序无法运行</source>
+        <translation>The checker cannot run</translation>
+    </message>
+    <message>
+        <source>读取超过 %1 秒</source>
+        <translation>reading took over %1 s</translation>
+    </message>
+    <message>
+        <source>读取所需内存超过 %1 MiB</source>
+        <translation>reading needed over %1 MiB of memory</translation>
+    </message>
+    <message>
+        <source>检查程序读取时意外终止</source>
+        <translation>the checker ended unexpectedly while reading</translation>
+    </message>
 </context>
 <context>
     <name>OutputCheck</name>

@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <unistd.h>
+#include <zlib.h>
 
 QByteArray AssemblePdf(const QList<QByteArray>& objects,
                        const std::function<void(QList<qsizetype>& offsets, qsizetype& xref)>& damage)
@@ -62,6 +63,54 @@ void WriteSamplePdf(const QString& path, const QString& text, int pages)
     }
     objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>";
     WriteFile(path, AssemblePdf(objects));
+}
+
+QByteArray FlateZeros(int mebibytes)
+{
+    const QByteArray zeros(1 << 20, '\0');
+    z_stream z{};
+    if (mebibytes < 1 || deflateInit(&z, 9) != Z_OK)
+        return {};
+    const auto deflated = [&z, &zeros](int flush) {
+        QByteArray out(1 << 16, '\0');
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
+        z.avail_in = flush == Z_FINISH ? 0 : uInt(zeros.size());
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = uInt(out.size());
+        (void)deflate(&z, flush);
+        out.resize(out.size() - qsizetype(z.avail_out));
+        return out;
+    };
+    // After a full flush nothing refers back, so every further MiB compresses to the same bytes.
+    const QByteArray first = deflated(Z_FULL_FLUSH);
+    const QByteArray next = deflated(Z_FULL_FLUSH);
+    QByteArray tail = deflated(Z_FINISH);
+    deflateEnd(&z);
+    // The stream's checksum, for all the zeros: Adler-32 of n zero bytes is (n mod 65521) << 16 | 1.
+    const quint64 total = quint64(mebibytes) << 20;
+    const quint32 adler = quint32((total % 65521) << 16 | 1);
+    tail.chop(4);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        tail.append(char((adler >> shift) & 0xff));
+    return first + next.repeated(mebibytes - 1) + tail;
+}
+
+void WriteSwellingPdf(const QString& path, Swelling where, int mebibytes)
+{
+    const QByteArray data = FlateZeros(mebibytes);
+    const QByteArray stream = "<< /Length " + QByteArray::number(data.size()) + " /Filter /FlateDecode" +
+                              (where == Swelling::Metadata ? " /Type /Metadata /Subtype /XML" : "") +
+                              " >>\nstream\n" + data + "\nendstream";
+    const QByteArray text = "BT /F1 12 Tf 20 100 Td (swelling) Tj ET";
+    const QByteArray plain =
+        "<< /Length " + QByteArray::number(text.size()) + " >>\nstream\n" + text + "\nendstream";
+    WriteFile(path, AssemblePdf({"<< /Type /Catalog /Pages 2 0 R /Metadata 5 0 R >>",
+                                 "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
+                                 "/Resources << /Font << /F1 6 0 R >> >> >>",
+                                 where == Swelling::PageContent ? stream : plain,
+                                 where == Swelling::Metadata ? stream : plain,
+                                 "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}));
 }
 
 void WriteLoopingPdf(const QString& path)

@@ -41,6 +41,17 @@ enum class Damage
     StartXrefOff,     // the cross-reference table is not where the file says; readers rebuild it
 };
 void WritePicturePdf(const QString& path, Damage damage = Damage::None);
+// Flate data that unpacks to `mebibytes` MiB of zero bytes, made in a moment at about a thousandth
+// of that size: one compressed MiB, its history cut, repeated.
+QByteArray FlateZeros(int mebibytes);
+// A one-page PDF, a few MiB on the disk, with one stream that unpacks to `mebibytes` MiB of zeros:
+// its document metadata (which a reader holds whole), or its page's content (which it may stream).
+enum class Swelling
+{
+    Metadata,
+    PageContent,
+};
+void WriteSwellingPdf(const QString& path, Swelling where, int mebibytes);
 QByteArray ReadAll(const QString& path);
 // True while process `pid` has not ended (a zombie has ended).
 bool ProcessRuns(qint64 pid);

@@ -1,10 +1,10 @@
 #include "BatchRun.h"
 
+#include "CheckWorker.h"
 #include "EngineWorker.h"
 #include "EntryOperation.h"
 #include "FileOps.h"
 #include "Folders.h"
-#include "InputCheck.h"
 #include "JavaEngine.h"
 #include "JobLock.h"
 #include "JobLog.h"
@@ -111,9 +111,10 @@ class FileTransaction
 {
 public:
     FileTransaction(const BatchOptions& options, EngineSource source, EngineRunner engine,
-                    QString workingFolder, EngineWorker* worker, Leftovers::Journal& journal)
+                    QString workingFolder, EngineWorker* worker, CheckWorker& checker,
+                    Leftovers::Journal& journal)
         : m_options(options), m_source(std::move(source)), m_engine(std::move(engine)),
-          m_workingFolder(std::move(workingFolder)), m_worker(worker), m_journal(journal)
+          m_workingFolder(std::move(workingFolder)), m_worker(worker), m_checker(checker), m_journal(journal)
     {
     }
 
@@ -315,7 +316,11 @@ private:
         if (privateOutput.path.isEmpty())
             return WriteProblem("create the copy", privateOutput.error);
         // One parse says all the job must respect about the input.
-        m_findings = InputCheck::Look(input.path(), m_operation->PasswordsToTry());
+        const CheckWorker::Reading<InputCheck::Findings> look =
+            m_checker.Look(input.path(), m_operation->PasswordsToTry(), TimeLimitFor(original.size));
+        if (!look.answer)
+            return Stopped(look.stop, QStringLiteral("read the original"), original.size);
+        m_findings = *look.answer;
         if (const std::optional<EntryOutcome> refused = m_operation->Refusal(m_findings))
             return {*refused};
         if (m_findings.signedDocument && !m_operation->settings().AlsoSigned)
@@ -367,14 +372,30 @@ private:
                m_operation->PasswordsToTry();
     }
 
+    // What one engine run, or one reading of the checker's, may take for an input of `inputSize`.
+    std::chrono::milliseconds TimeLimitFor(qint64 inputSize) const
+    {
+        const qint64 mebibytes = (inputSize + (1 << 20) - 1) >> 20;
+        return m_options.timeLimit + m_options.timeLimitPerMiB * mebibytes;
+    }
+
+    // A reading the checker gave no answer to: the entry stops there, with nothing changed.
+    Result Stopped(CheckWorker::Stop stop, const QString& step, qint64 inputSize) const
+    {
+        const QString why =
+            CheckTexts::StopText(stop, TimeLimitFor(inputSize), m_options.checkMemoryLimitMiB);
+        if (stop == CheckWorker::Stop::Unavailable)
+            return {EntryOutcome::EngineUnavailable, {step, 0, why}};
+        return {EntryOutcome::CheckStopped, {step, 0, why}};
+    }
+
     // One engine run and the check of its copy: Protected when the copy holds the input's pages as asked.
     // `shownAs` pairs the private names with the names the user knows.
     Result RunEngine(const QString& input, const QString& copy, qint64 inputSize, const QString& folder,
                      const QList<std::pair<QString, QString>>& shownAs) const
     {
         EngineOptions engineOptions;
-        const qint64 mebibytes = (inputSize + (1 << 20) - 1) >> 20;
-        engineOptions.timeLimit = m_options.timeLimit + m_options.timeLimitPerMiB * mebibytes;
+        engineOptions.timeLimit = TimeLimitFor(inputSize);
         engineOptions.workingFolder = m_workingFolder;
         engineOptions.worker = m_worker;
         const auto run = m_engine(m_operation->Command(m_source.path, input, copy), engineOptions);
@@ -400,8 +421,12 @@ private:
                                                                : EntryOutcome::EngineRefused;
             return {outcome, {step, 0, EngineWordsForUser(run->errorLine, Secrets(), shownAs)}};
         }
-        const OutputCheck::Verdict verdict = OutputCheck::Check(
-            copy, input, m_operation->Expectation(m_source.path == m_options.ownEngine.path));
+        const CheckWorker::Reading<OutputCheck::Verdict> check =
+            m_checker.Check(copy, input, m_operation->Expectation(m_source.path == m_options.ownEngine.path),
+                            TimeLimitFor(inputSize));
+        if (!check.answer)
+            return Stopped(check.stop, QStringLiteral("check the copy"), inputSize);
+        const OutputCheck::Verdict& verdict = *check.answer;
         // A copy cut short by a full disk is no fault of the file's either.
         if (!verdict.sound)
             return FileOps::HasRoomFor(folder, inputSize)
@@ -416,6 +441,7 @@ private:
     const EngineRunner m_engine;
     const QString m_workingFolder;
     EngineWorker* const m_worker; // the job's own engine process, or none
+    CheckWorker& m_checker;       // the job's reader of inputs and copies
     Leftovers::Journal& m_journal;
     EntryOperation* m_operation = nullptr; // the entry's, while it is in hand
     QList<EntryNotice> m_notices;
@@ -496,8 +522,9 @@ void ProtectEach(const JobRequest& request, const BatchOptions& options, JobRepo
     std::unique_ptr<EngineWorker> worker;
     if (options.serveOwnEngine && !engine.embedded && engine.path == options.ownEngine.path)
         worker = std::make_unique<EngineWorker>(engine.path);
+    CheckWorker checker(options.checker, options.checkMemoryLimitMiB, engineFolder->path());
     FileTransaction transaction(options, engine, RunnerFor(engine, options, engineFolder->path()),
-                                engineFolder->path(), worker.get(), journal);
+                                engineFolder->path(), worker.get(), checker, journal);
     const qsizetype count = request.entries.size();
     for (qsizetype i = 0; i < count; ++i) {
         const JobEntry& currentEntry = request.entries.at(i);

@@ -22,7 +22,10 @@ struct BatchOptions
     // The own engine serves a whole job from one process (started with the first entry it takes);
     // off, it starts once for each file, as a Java engine always does.
     bool serveOwnEngine = true;
-    // How long one engine run may take, before its whole process group is killed.
+    // The checker that reads each input and copy, and the memory it may use.
+    QString checker = Engine::CheckerPath();
+    int checkMemoryLimitMiB = BuildSettings::CheckMemoryLimitMiB;
+    // How long one engine run, or one reading by the checker, may take before it is killed.
     std::chrono::milliseconds timeLimit = std::chrono::seconds(BuildSettings::EngineTimeLimitSeconds);
     std::chrono::milliseconds timeLimitPerMiB =
         std::chrono::seconds(BuildSettings::EngineTimeLimitSecondsPerMiB);

@@ -89,6 +89,8 @@ constexpr std::array<OutcomeRow, JobOutcome::Count> Table{{
     {O::Unreadable, K::Skipped, false, true,
      QT_TRANSLATE_NOOP("OutcomeTexts", "没有读取此文件的权限，未改动")},
     {O::NotPdf, K::Skipped, false, true, QT_TRANSLATE_NOOP("OutcomeTexts", "不是 PDF 文档，未改动")},
+    {O::CheckStopped, K::Failed, false, true,
+     QT_TRANSLATE_NOOP("OutcomeTexts", "读取此文件时超出了时间或内存限制，文件可能已损坏；文件未改动")},
     {O::Interrupted, K::Skipped, false, true, QT_TRANSLATE_NOOP("OutcomeTexts", "加密过程意外中断"),
      QT_TRANSLATE_NOOP("OutcomeTexts", "加密过程意外中断。"), 1},
 }};

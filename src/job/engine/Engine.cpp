@@ -30,20 +30,36 @@ EngineSource DefaultSource()
     return {EnginePath(), BuildSettings::EmbeddedEngine};
 }
 
-EngineSource OwnSource()
+namespace {
+
+// A program of the package's own: beside the program, else where the package puts it, else (for a
+// program inside the build folder) in the build folder.
+QString HelperPath(const char* fileName, const char* fromProgram)
 {
     const QString program = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     const QString build = QString::fromUtf8(BuildSettings::BuildFolder) + QLatin1Char('/');
-    QStringList places{program + QString::fromUtf8(BuildSettings::OwnEngineFileName),
-                       QDir::cleanPath(program + QString::fromUtf8(BuildSettings::OwnEngineFromProgram))};
+    QStringList places{program + QString::fromUtf8(fileName),
+                       QDir::cleanPath(program + QString::fromUtf8(fromProgram))};
     // Never for an installed program: a build folder's path may be anyone's to create elsewhere.
     if (program.startsWith(build))
-        places << build + QString::fromUtf8(BuildSettings::OwnEngineFileName);
+        places << build + QString::fromUtf8(fileName);
     for (const QString& path : places) {
         if (QFileInfo(path).isFile() && QFileInfo(path).isExecutable())
-            return {path, false};
+            return path;
     }
-    return {places.at(1), false}; // reported missing by the job
+    return places.at(1); // reported missing by the job
+}
+
+} // namespace
+
+EngineSource OwnSource()
+{
+    return {HelperPath(BuildSettings::OwnEngineFileName, BuildSettings::OwnEngineFromProgram), false};
+}
+
+QString CheckerPath()
+{
+    return HelperPath(BuildSettings::CheckerFileName, BuildSettings::CheckerFromProgram);
 }
 
 void EnsureWorkFolder()

@@ -63,7 +63,10 @@ struct SpawnSetup
 
 } // namespace
 
-EngineWorker::EngineWorker(QString engine) : m_engine(std::move(engine)) {}
+EngineWorker::EngineWorker(QString engine, QList<QByteArray> serveArguments)
+    : m_engine(std::move(engine)), m_serveArguments(std::move(serveArguments))
+{
+}
 
 EngineWorker::~EngineWorker()
 {
@@ -117,6 +120,7 @@ bool EngineWorker::Start(const EngineOptions& options)
 
     std::vector<QByteArray> arguments{QFile::encodeName(m_engine), QByteArray(ServeProtocol::ServeWord),
                                       QByteArray::number(qint64(::getpid()))};
+    arguments.insert(arguments.end(), m_serveArguments.begin(), m_serveArguments.end());
     std::vector<QByteArray> environment =
         EngineLaunch::Environment(ProcessGroup::InheritedEnvironment(), options.environment);
     std::vector<char*> argv = EngineLaunch::Pointers(arguments);
@@ -273,18 +277,30 @@ std::optional<EngineRun> EngineWorker::Run(const EngineCommand& command, const E
             qCWarning(lcEngine, "a request the engine cannot be sent: too long, or a zero byte in it");
             return std::nullopt;
         }
+        return Serve(*message, std::move(folders), options);
+    } catch (const std::exception& e) {
+        qCWarning(lcEngine, "engine run broken off: %s", e.what());
+        Stop(true);
+        return Broken();
+    }
+}
+
+std::optional<EngineRun> EngineWorker::Serve(const std::string& message, std::vector<Fd::Owned> descriptors,
+                                             const EngineOptions& options)
+{
+    try {
         if (!EnsureRunning(options))
             return std::nullopt;
-        int error = Send(*message, folders);
+        int error = Send(message, descriptors);
         if (error == EPIPE || error == ECONNRESET) {
             // It ended since the last entry: this request never reached it, so a new one takes it.
             qCInfo(lcEngine, "the job's engine had ended; a new one serves the entry");
             Stop(true);
             if (!Start(options))
                 return std::nullopt;
-            error = Send(*message, folders);
+            error = Send(message, descriptors);
         }
-        folders.clear(); // the engine holds them now, for this request only
+        descriptors.clear(); // the engine holds them now, for this request only
         if (error != 0) {
             qCWarning(lcEngine, "a request did not reach the engine: %s", std::strerror(error));
             Stop(true);
@@ -301,6 +317,7 @@ std::optional<EngineRun> EngineWorker::Run(const EngineCommand& command, const E
 EngineRun EngineWorker::Supervise(std::chrono::milliseconds limit)
 {
     QByteArray printed;
+    QByteArray linesBefore; // the request's lines before its Done line
     QByteArray errorOutput;
     const Clock::time_point deadline = Clock::now() + limit;
     for (;;) {
@@ -353,8 +370,12 @@ EngineRun EngineWorker::Supervise(std::chrono::milliseconds limit)
                                          ? 1
                                          : EngineRun::EngineFailureStatus;
                     run.errorLine = EngineMessages::FirstErrorLine(errorOutput);
+                    run.printed = QString::fromUtf8(linesBefore);
                     return run;
                 }
+                linesBefore.append(line).append('\n');
+                if (linesBefore.size() > EngineMessages::KeptBytes)
+                    linesBefore.remove(0, linesBefore.size() - EngineMessages::KeptBytes);
             }
             if (printed.size() > EngineMessages::KeptBytes)
                 printed.remove(0, printed.size() - EngineMessages::KeptBytes); // never a line of ours

@@ -1,10 +1,12 @@
 // The program's own engine kept running for a whole job, serving one entry after another: a job pays
-// for starting it once, not once per file.
+// for starting it once, not once per file. The checker is served the same way.
 #pragma once
 
 #include "EngineProcess.h"
 #include "Fd.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <string>
@@ -14,8 +16,9 @@
 class EngineWorker
 {
 public:
-    // `engine` is started lazily, by the first run.
-    explicit EngineWorker(QString engine);
+    // `engine` is started lazily, by the first run, with the serve word, this process's id and
+    // `serveArguments`.
+    explicit EngineWorker(QString engine, QList<QByteArray> serveArguments = {});
     // Closes the engine's input, so that it ends; kills it if it does not end at once.
     ~EngineWorker();
     Q_DISABLE_COPY_MOVE(EngineWorker)
@@ -28,6 +31,12 @@ public:
     // that dies during a run is reported as killed. Nothing when no engine could be started.
     // Must be called from one thread, the one that destroys the worker: the engine dies with it.
     std::optional<EngineRun> Run(const EngineCommand& command, const EngineOptions& options);
+
+    // One message of the served program's own protocol with its descriptors (as descriptors 3, 4,
+    // ...), supervised as Run supervises a request. The lines it printed before its Done line are in
+    // the run's `printed`.
+    std::optional<EngineRun> Serve(const std::string& message, std::vector<Fd::Owned> descriptors,
+                                   const EngineOptions& options);
 
     // The running engine's process id (also its group's), or 0; starts none.
     pid_t pid() const { return m_pid; }
@@ -46,6 +55,7 @@ private:
     EngineRun Supervise(std::chrono::milliseconds limit);
 
     const QString m_engine;
+    const QList<QByteArray> m_serveArguments;
     pid_t m_pid = 0;
     Fd::Owned m_socket;
     Fd::Owned m_errors;

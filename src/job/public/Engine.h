@@ -21,6 +21,8 @@ EngineSource DefaultSource();
 // The program's own engine: beside the program, else where the package puts it beside the program's
 // folder, else in the build folder (for tests, which run from elsewhere).
 EngineSource OwnSource();
+// The checker, which reads the job's files in a process of its own: found as the own engine is.
+QString CheckerPath();
 
 // Creates the work folder (see Folders) before a job or when the window is first shown.
 void EnsureWorkFolder();

@@ -47,7 +47,8 @@ enum class EntryOutcome
     LinkLoops,             // a link that leads back to itself
     Unreadable,            // this user may not read the file
     NotPdf,                // a file named on its own that is no PDF document
-    Interrupted,           // the run stopped on an unexpected error before or at this entry
+    CheckStopped, // reading the file (or its copy) went past its time or memory limit; nothing changed
+    Interrupted,  // the run stopped on an unexpected error before or at this entry
 };
 
 // How an outcome counts. Failed: the job tried the file and could not protect it. Skipped: nothing
