@@ -5,12 +5,15 @@
 #include "BuildSettings.h"
 #include "CheckProtocol.h"
 #include "JobTexts.h"
+#include "OutputNames.h"
 #include "ServeProtocol.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTest>
 
 #include <atomic>
@@ -62,6 +65,7 @@ QString Summary(const CheckProtocol::Request& r)
 } // namespace
 
 Q_DECLARE_METATYPE(CheckProtocol::Request)
+Q_DECLARE_METATYPE(Operation)
 
 class TestChecker : public QObject
 {
@@ -209,25 +213,31 @@ enum class Fault
 
 void TestChecker::readingsStopAtTheirLimits_data()
 {
+    QTest::addColumn<Operation>("operation");
     QTest::addColumn<Fault>("fault");
     QTest::addColumn<EntryOutcome>("outcome");
     QTest::addColumn<QString>("step");
     QTest::addColumn<QString>("why");
-    QTest::newRow("memory runs out reading the original")
-        << Fault::MemoryRunsOut << EntryOutcome::CheckStopped << "read the original"
-        << "读取所需内存超过 64 MiB";
-    QTest::newRow("time runs out checking the copy")
-        << Fault::TimeRunsOut << EntryOutcome::CheckStopped << "check the copy"
-        << "读取超过 2 秒";
-    QTest::newRow("the checker dies checking the copy")
-        << Fault::CheckerDies << EntryOutcome::CheckStopped << "check the copy"
-        << "检查程序读取时意外终止";
-    QTest::newRow("no checker") << Fault::NoChecker << EntryOutcome::EngineUnavailable << "read the original"
-                                << "检查程序无法运行";
+    for (const Operation operation : {Operation::Protect, Operation::Change, Operation::Unprotect}) {
+        const auto row = [operation](const char* name, Fault fault, EntryOutcome outcome, const char* step,
+                                     const char* why) {
+            QTest::addRow("%s: %s", qPrintable(Operations::Verb(operation)), name)
+                << operation << fault << outcome << QString(step) << QString(why);
+        };
+        row("memory runs out reading the original", Fault::MemoryRunsOut, EntryOutcome::CheckStopped,
+            "read the original", "读取所需内存超过 64 MiB");
+        row("time runs out checking the copy", Fault::TimeRunsOut, EntryOutcome::CheckStopped,
+            "check the copy", "读取超过 2 秒");
+        row("the checker dies checking the copy", Fault::CheckerDies, EntryOutcome::CheckStopped,
+            "check the copy", "检查程序读取时意外终止");
+        row("no checker", Fault::NoChecker, EntryOutcome::EngineUnavailable, "read the original",
+            "检查程序无法运行");
+    }
 }
 
 void TestChecker::readingsStopAtTheirLimits()
 {
+    QFETCH(Operation, operation);
     QFETCH(Fault, fault);
     QFETCH(EntryOutcome, outcome);
     QFETCH(QString, step);
@@ -237,6 +247,16 @@ void TestChecker::readingsStopAtTheirLimits()
                      fault == Fault::MemoryRunsOut ? Swelling::Metadata : Swelling::PageContent,
                      fault == Fault::MemoryRunsOut ? 512 : 8192);
     WriteSamplePdf(Path("b.pdf"), "the next file");
+    if (operation != Operation::Protect) {
+        // Protected beforehand by qpdf, its streams encrypted as they are, not unpacked.
+        for (const QString name : {"a.pdf", "b.pdf"}) {
+            QVERIFY(QFile::rename(Path(name), Path("plain.pdf")));
+            QCOMPARE(QProcess::execute("qpdf", {"--stream-data=preserve", "--encrypt", "", "old", "256", "--",
+                                                Path("plain.pdf"), Path(name)}),
+                     0);
+            QVERIFY(QFile::remove(Path("plain.pdf")));
+        }
+    }
     const QByteArray original = ReadAll(Path("a.pdf"));
 
     BatchOptions options;
@@ -267,7 +287,10 @@ void TestChecker::readingsStopAtTheirLimits()
     ::getrusage(RUSAGE_SELF, &before);
     ProtectionSettings settings = Settings("owner", "reader");
     settings.Encryption = EncryptionMethod::Aes256;
-    const JobReport report = Batch::RunBatch(settings, {Path("a.pdf"), Path("b.pdf")}, {}, options);
+    JobRequest request = JobRequest::From(settings, {Path("a.pdf"), Path("b.pdf")});
+    request.operation = operation;
+    request.currentPasswords = {"old"};
+    const JobReport report = Batch::RunBatch(request, {}, options);
     if (striker.joinable())
         striker.join();
     rusage after{};
@@ -285,9 +308,13 @@ void TestChecker::readingsStopAtTheirLimits()
         QCOMPARE(FilesIn(m_dir->path()), (QStringList{"a.pdf", "b.pdf"}));
     } else {
         QCOMPARE(report.entries.last().outcome, EntryOutcome::Protected);
-        QVERIFY(PdfinfoOpens(Path("b（已加密）.pdf"), "reader", false));
-        QCOMPARE(FilesIn(m_dir->path()),
-                 (QStringList{"a.pdf", "b.pdf(这个是备份文件,另一个才是加密文件).bak", "b（已加密）.pdf"}));
+        const QString copy = OutputNames::OutputPathFor(Path("b.pdf"), operation);
+        if (operation == Operation::Unprotect)
+            QVERIFY(InspectWithQpdf(copy, "").readable && !InspectWithQpdf(copy, "").encrypted);
+        else
+            QVERIFY(PdfinfoOpens(copy, "reader", false) && !PdfinfoOpens(copy, "old", false));
+        QCOMPARE(FilesIn(m_dir->path()), (QStringList{"a.pdf", "b.pdf" + Operations::BackupSuffix(operation),
+                                                      QFileInfo(copy).fileName()}));
     }
     // The job's own process never held what the reader was asked to unpack; no checker outlives it.
     QVERIFY2(after.ru_maxrss - before.ru_maxrss < 64 * 1024,
