@@ -244,6 +244,7 @@ private:
     std::function<void(const QString&)> m_beforeOriginalMoves;
     std::function<void(const QString&)> m_beforeOriginalRemoved;
     std::function<FileOps::Status(const QString&)> m_syncCopy = FileOps::SyncFile;
+    QString m_outputFolder; // empty: copies beside their originals
 };
 
 // Runs the job into a new report `name`; when a check of the run fails, the test ends there.
@@ -291,6 +292,7 @@ void TestBatchRun::init()
     m_beforeOriginalMoves = {};
     m_beforeOriginalRemoved = {};
     m_syncCopy = FileOps::SyncFile;
+    m_outputFolder.clear();
     m_previousFolder = QDir::currentPath();
 }
 
@@ -298,6 +300,8 @@ void TestBatchRun::cleanup()
 {
     QDir::setCurrent(m_previousFolder);
     SetFolderWritable(m_dir->path(), true);
+    if (!m_outputFolder.isEmpty())
+        SetFolderWritable(m_outputFolder, true);
     m_dir.reset();
     m_home.reset();
 }
@@ -314,6 +318,7 @@ void TestBatchRun::Run(JobReport& report, const FileList& files, const EngineRun
     JobRequest request = JobRequest::From(m_settings, files);
     request.operation = m_operation;
     request.currentPasswords = {OldOwner};
+    request.outputFolder = m_outputFolder;
     report = Batch::RunBatch(
         request,
         [&](const JobReport& o) {
@@ -497,13 +502,16 @@ void TestBatchRun::nothingIsLostUnderAnyFault_data()
     QTest::addColumn<Operation>("operation");
     QTest::addColumn<Fault>("fault");
     QTest::addColumn<bool>("backup");
+    QTest::addColumn<bool>("intoFolder");
     QTest::addColumn<Outcomes>("outcomes");
     using O = EntryOutcome;
     // Every row for each operation it can happen to: a damaged input is protected only (a protected
     // one is repaired by the writer that protected it), and a copy's passwords are asked of protect
     // and change only. Change and unprotect are always the own engine's, which refuses a request
     // whose user password is the owner's itself.
-    const auto add = [](const char* name, Fault fault, bool backup, Outcomes outcomes) {
+    // And for each destination: beside the original, and into an output folder, where no original
+    // is ever moved, so that the faults of moving one (and of names beside it) cannot happen there.
+    const auto add = [](const char* name, Fault fault, bool backup, Outcomes outcomes, bool alsoIntoFolder) {
         for (const Operation operation : {Operation::Protect, Operation::Change, Operation::Unprotect}) {
             const bool damagedInput = fault == Fault::PictureEntryPointsAtTheFont ||
                                       fault == Fault::InputTheReaderRepaired ||
@@ -521,15 +529,36 @@ void TestBatchRun::nothingIsLostUnderAnyFault_data()
                 outcomes = {O::Protected};
             QTest::addRow("%s: %s, backups %s", qPrintable(Operations::Verb(operation)), name,
                           backup ? "on" : "off")
-                << operation << fault << backup << outcomes;
+                << operation << fault << backup << false << outcomes;
+            const bool besideOnly = fault == Fault::ListedFileAtAnotherEntrysOutputName ||
+                                    fault == Fault::OutputNameLeftByAnEarlierRun ||
+                                    fault == Fault::NewVersionSavedAsTheOriginalIsMoved ||
+                                    fault == Fault::EditedInPlaceBeforeTheOriginalMoves ||
+                                    fault == Fault::EditedInPlaceBeforeTheOriginalIsRemoved ||
+                                    fault == Fault::OpenForWritingWhenTheOriginalIsRemoved;
+            if (!alsoIntoFolder || besideOnly)
+                continue;
+            Outcomes intoFolder = outcomes;
+            // Two names that make one copy name beside them keep their own names in the folder (the
+            // second file is a plain one, which change and unprotect leave alone).
+            if (fault == Fault::OneFolderByTwoPaths || fault == Fault::LinkedFolder ||
+                fault == Fault::NameWithoutExtension)
+                intoFolder = {O::Protected, operation == Operation::Protect ? O::Protected : O::NotEncrypted};
+            // Nothing is renamed after a refusal, so a change after it is no longer seen.
+            if (fault == Fault::NewVersionSavedBeforeTheFailureName ||
+                fault == Fault::MovedAwayBeforeTheFailureName ||
+                fault == Fault::EditedInPlaceBeforeTheFailureName)
+                intoFolder = {O::EngineRefused};
+            QTest::addRow("%s: %s, into an output folder", qPrintable(Operations::Verb(operation)), name)
+                << operation << fault << backup << true << intoFolder;
         }
     };
     const auto both = [&add](const char* name, Fault fault, const Outcomes& outcomes) {
-        add(name, fault, true, outcomes);
-        add(name, fault, false, outcomes);
+        add(name, fault, true, outcomes, true);
+        add(name, fault, false, outcomes, false);
     };
     const auto once = [&add](const char* name, Fault fault, bool backup, const Outcomes& outcomes) {
-        add(name, fault, backup, outcomes);
+        add(name, fault, backup, outcomes, true);
     };
     both("a listed file at another entry's output name", Fault::ListedFileAtAnotherEntrysOutputName,
          {O::OutputTaken, O::Protected});
@@ -544,7 +573,8 @@ void TestBatchRun::nothingIsLostUnderAnyFault_data()
     both("saved over during the run", Fault::SavedOverDuringTheRun, {O::ChangedDuringRun});
     both("moved away during the run", Fault::MovedAwayDuringTheRun, {O::ChangedDuringRun});
     // A pipe where the file was: never opened to wait on, never renamed.
-    both("replaced by a named pipe during the run", Fault::ReplacedByAPipeDuringTheRun, {O::ChangedDuringRun});
+    both("replaced by a named pipe during the run", Fault::ReplacedByAPipeDuringTheRun,
+         {O::ChangedDuringRun});
     both("a listed file that is a named pipe", Fault::ListedFileIsAPipe, {O::NotRegularFile});
     once("a relative entry that reads like a handle", Fault::RelativeEntryLikeAHandle, false,
          Outcomes{O::Protected});
@@ -605,13 +635,25 @@ void TestBatchRun::nothingIsLostUnderAnyFault()
     QFETCH(Operation, operation);
     QFETCH(Fault, fault);
     QFETCH(bool, backup);
+    QFETCH(bool, intoFolder);
     QFETCH(Outcomes, outcomes);
     m_operation = operation;
     m_settings.BackupOriginals = backup;
     const QString a = Path("a.pdf");
     WriteInput(a, "a", operation);
+    // Where a listed file's copy goes, relative to the test's folder; the disk rows put the output
+    // folder on the small disk instead.
+    QString outputName = "out";
+    const auto copyOf = [&](const QString& path) {
+        return intoFolder ? outputName + "/" + QFileInfo(path).fileName()
+                          : QFileInfo(OutputNames::OutputPathFor(path, operation)).fileName();
+    };
+    if (intoFolder) {
+        m_outputFolder = Path(outputName);
+        QVERIFY(QDir().mkdir(m_outputFolder));
+    }
     // The names the job gives beside a file of the folder, for this operation.
-    const QString aCopy = QFileInfo(OutputNames::OutputPathFor(a, operation)).fileName();
+    QString aCopy = copyOf(a);
     const QString Failed = Operations::FailureSuffix(operation);
     const QString Backup = Operations::BackupSuffix(operation);
     FileList list{a};
@@ -625,6 +667,13 @@ void TestBatchRun::nothingIsLostUnderAnyFault()
         disk = std::make_unique<ScopedSmallDisk>(Path("disk"), bytes);
         if (!disk->mounted())
             return false;
+        if (intoFolder) {
+            // The copies' disk is the small one; the original stays where it is.
+            outputName = "disk";
+            m_outputFolder = Path(outputName);
+            aCopy = copyOf(a);
+            return true;
+        }
         WriteInput(Path("disk/a.pdf"), "a", operation);
         Keep("disk/a.pdf", "a");
         keepListed = false;
@@ -749,17 +798,20 @@ void TestBatchRun::nothingIsLostUnderAnyFault()
             list << Path(name);
         }
         break;
-    case Fault::LeftoversOfAKilledRun:
-        WriteFile(Path(".sealwright-out-Killed01.pdf"), "half-written copy");
-        WriteFile(Path(".sealwright-Old123.pdf"), "an earlier version's temporary file");
-        QVERIFY(::link(QFile::encodeName(a), QFile::encodeName(Path(".sealwright-in-Killed01.pdf"))) == 0);
+    case Fault::LeftoversOfAKilledRun: {
+        // In the folder the copy goes to, where a killed job of this kind leaves them.
+        const QString at = QFileInfo(Path(aCopy)).path() + "/";
+        WriteFile(at + ".sealwright-out-Killed01.pdf", "half-written copy");
+        WriteFile(at + ".sealwright-Old123.pdf", "an earlier version's temporary file");
+        QVERIFY(::link(QFile::encodeName(a), QFile::encodeName(at + ".sealwright-in-Killed01.pdf")) == 0);
         break;
+    }
     case Fault::AnotherJobHoldsTheLock:
         otherJob = std::make_unique<JobLock>();
         QVERIFY(!otherJob->heldElsewhere());
         break;
     case Fault::FolderNotWritable:
-        if (!SetFolderWritable(m_dir->path(), false))
+        if (!SetFolderWritable(intoFolder ? m_outputFolder : m_dir->path(), false))
             QSKIP("this file system cannot make a folder read-only for this user");
         break;
     case Fault::FolderOnAReadOnlyDisk:
@@ -949,23 +1001,34 @@ void TestBatchRun::nothingIsLostUnderAnyFault()
 
     RUN_JOB(outcome, list, runner);
     SetFolderWritable(m_dir->path(), true);
+    if (intoFolder)
+        SetFolderWritable(m_outputFolder, true);
     QCOMPARE(OutcomesOf(outcome), outcomes);
     VerifyNothingLost();
     VerifyNothingHidden();
     for (const EntryReport& entry : outcome.entries) {
         const QString path = QFileInfo(entry.path).isAbsolute() ? entry.path : Path(entry.path);
-        // Only a file's own failure gets the failure name; every other failure leaves it as it was.
-        QCOMPARE(QFileInfo::exists(path + Failed), JobOutcome::MarksFailureName(entry.outcome));
+        // Only a file's own failure gets the failure name, and only beside it; every other failure
+        // leaves it as it was.
+        QCOMPARE(QFileInfo::exists(path + Failed),
+                 !intoFolder && JobOutcome::MarksFailureName(entry.outcome));
         if (JobOutcome::IsProtected(entry.outcome))
-            VerifyProtected(QFileInfo(OutputNames::OutputPathFor(path, operation)).fileName());
+            VerifyProtected(copyOf(path));
         // A damaged original is kept whatever the backup choice.
         if (entry.outcome == EntryOutcome::ProtectedOriginalKept)
-            QCOMPARE(ReadAll(path + Backup), m_kept.first().first);
+            QCOMPARE(ReadAll(intoFolder ? path : path + Backup), m_kept.first().first);
+    }
+    if (intoFolder) {
+        // The job gave no name beside any original: nothing was backed up, marked or copied there.
+        QDirIterator it(m_dir->path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            if (!file.startsWith(m_outputFolder + "/"))
+                QVERIFY2(!OutputNames::IsJobsOwnName(QFileInfo(file).fileName()), qPrintable(file));
+        }
     }
     if (fault == Fault::RelativeEntryLikeAHandle)
-        QVERIFY(DecryptedWithQpdf(
-                    Path(QFileInfo(OutputNames::OutputPathFor(Path("A=b.pdf"), operation)).fileName()), Owner)
-                    .contains("(handle-like) Tj"));
+        QVERIFY(DecryptedWithQpdf(Path(copyOf(Path("A=b.pdf"))), Owner).contains("(handle-like) Tj"));
     if (fault == Fault::AnotherJobHoldsTheLock)
         QCOMPARE(FilesIn(m_dir->path()), QStringList{"a.pdf"});
 }

@@ -18,12 +18,14 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QMap>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -150,6 +152,8 @@ private slots:
     void thePreviewHidesNothing();
     void eachFileItsOwnPasswordFromATable_data();
     void eachFileItsOwnPasswordFromATable();
+    void anOutputFolderMirrorsTheTree_data();
+    void anOutputFolderMirrorsTheTree();
 
 private:
     QString Path(const QString& name) const { return m_dir->filePath(name); }
@@ -162,6 +166,13 @@ private:
     };
     Ran RunCli(const QStringList& arguments, const QByteArray& input = {}) const;
     QString PasswordFile(const QByteArray& content = Password + "\n") const;
+    // A second file, for the user password.
+    QString UserPasswordFile() const
+    {
+        const QString path = m_secrets.filePath("user.txt");
+        WriteFile(path, "reader\n");
+        return path;
+    }
     // Starts protecting a folder of eight one-page files, f0.pdf to f7.pdf.
     static constexpr int EightFiles = 8;
     void StartOnEightFiles(QProcess& cli) const
@@ -435,6 +446,21 @@ void TestCli::refusedBeforeAnythingRuns_data()
     QTest::newRow("a folder without PDF files")
         << QStringList{"protect", "--owner-password-file", "{password}", "empty"} << Password << 2
         << "No PDF documents found";
+    QTest::newRow("the output folder is the folder given")
+        << QStringList{"protect", "--owner-password-file", "{password}", "--output-folder", ".", "."}
+        << Password << 2 << "cannot be the folder given";
+    QTest::newRow("the output folder is a file")
+        << QStringList{"protect", "--owner-password-file", "{password}", "--output-folder", "a.pdf", "a.pdf"}
+        << Password << 2 << "is not a folder";
+    QTest::newRow("an output folder that cannot be made")
+        << QStringList{"protect", "--owner-password-file", "{password}", "--output-folder", "no/such",
+                       "a.pdf"}
+        << Password << 2 << "cannot create the output folder";
+    QTest::newRow("no backups, into an output folder")
+        << QStringList{"protect",     "--owner-password-file", "{password}",
+                       "--no-backup", "--output-folder",       "out",
+                       "a.pdf"}
+        << Password << 2 << "--no-backup";
     QTest::newRow("help") << QStringList{"--help"} << QByteArray() << 0 << "";
 }
 
@@ -466,6 +492,8 @@ void TestCli::theReportReplacesNothingElse_data()
         << "a（已加密）.pdf" << QStringList{"--no-backup"} << "a name this program gives";
     QTest::newRow("the backup name") << "a.pdf(这个是备份文件,另一个才是加密文件).bak" << QStringList{}
                                      << "a name this program gives";
+    QTest::newRow("the copy's name in the output folder")
+        << "out/a.pdf" << QStringList{"--output-folder", "out"} << "a name this program gives";
     QTest::newRow("another file") << "notes.txt" << QStringList{} << "never replaced";
     QTest::newRow("a folder") << "sub" << QStringList{} << "never replaced";
     QTest::newRow("a link to another file") << "link.csv" << QStringList{} << "never replaced";
@@ -1031,6 +1059,92 @@ void TestCli::eachFileItsOwnPasswordFromATable()
         for (const QString& line : logged)
             QVERIFY2(!line.contains(password), qPrintable(line));
     }
+}
+
+void TestCli::anOutputFolderMirrorsTheTree_data()
+{
+    QTest::addColumn<QString>("output"); // relative to the test's folder
+    QTest::newRow("beside the tree") << "outbox";
+    // Its copies, from this run or an earlier one, are never taken as files of the tree.
+    QTest::newRow("inside the tree") << "src/outbox";
+}
+
+void TestCli::anOutputFolderMirrorsTheTree()
+{
+    QFETCH(QString, output);
+    // Three levels, a sub-folder shut to others, and two files of one name in different folders.
+    const QStringList tree{"src/top.pdf", "src/a/one.pdf", "src/a/b/two.pdf", "src/a/b/c/three.pdf",
+                           "src/d/top.pdf"};
+    QVERIFY(QDir(m_dir->path()).mkpath("src/a/b/c") && QDir(m_dir->path()).mkpath("src/d"));
+    QVERIFY(QFile::setPermissions(Path("src/a"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                     QFile::ReadGroup | QFile::ExeGroup));
+    QMap<QString, QByteArray> originals;
+    QMap<QString, QDateTime> modified;
+    for (const QString& name : tree) {
+        WriteSamplePdf(Path(name), name);
+        originals[name] = ReadAll(Path(name));
+        modified[name] = QFileInfo(Path(name)).lastModified();
+    }
+    // A file of someone else's at a copy's name at the top, and a file listed on its own that lands there.
+    QVERIFY(QDir(m_dir->path()).mkpath(output));
+    WriteFile(Path(output + "/elsewhere.pdf"), "someone else's file");
+    WriteSamplePdf(Path("elsewhere.pdf"), "listed alone");
+    const QStringList protect{"protect",
+                              "--owner-password-file",
+                              PasswordFile(),
+                              "--user-password-file",
+                              UserPasswordFile(),
+                              "--output-folder",
+                              Path(output),
+                              Path("src"),
+                              Path("elsewhere.pdf"),
+                              Path("src/d/top.pdf")};
+
+    const Ran first = RunCli(protect);
+    QCOMPARE(first.status, 1);
+    QStringList copies;
+    for (const QString& name : tree)
+        copies << output + "/" + name.mid(4);
+    for (const QString& copy : copies) {
+        QVERIFY2(InspectWithQpdf(Path(copy), QString::fromLatin1(Password)).ownerPasswordMatched,
+                 qPrintable(copy));
+        QVERIFY(PdfinfoOpens(Path(copy), "reader", false));
+    }
+    QVERIFY(
+        DecryptedWithQpdf(Path(output + "/a/b/c/three.pdf"), "reader").contains("(src/a/b/c/three.pdf) Tj"));
+    QCOMPARE(QFileInfo(Path(output + "/a")).permissions(), QFileInfo(Path("src/a")).permissions());
+    QCOMPARE(ReadAll(Path(output + "/elsewhere.pdf")), QByteArray("someone else's file"));
+    QVERIFY2(
+        first.out.contains("failed\t" + Path("elsewhere.pdf") + "\tA protected copy of that name exists"),
+        qPrintable(first.out));
+    // Listed twice (in its folder and alone): done once.
+    QVERIFY2(first.out.contains("skipped\t" + Path("src/d/top.pdf") + "\t"), qPrintable(first.out));
+
+    // Every original where it was, byte for byte, and no name beside it.
+    const auto unchanged = [&] {
+        for (const QString& name : tree) {
+            QCOMPARE(ReadAll(Path(name)), originals[name]);
+            QCOMPARE(QFileInfo(Path(name)).lastModified(), modified[name]);
+        }
+        QDirIterator it(Path("src"), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            QVERIFY2(file.startsWith(Path(output)) || tree.contains(file.mid(m_dir->path().size() + 1)),
+                     qPrintable(file));
+        }
+    };
+    unchanged();
+    QByteArrayList copyBytes;
+    for (const QString& copy : copies)
+        copyBytes << ReadAll(Path(copy));
+
+    // Again: every copy's name is taken, and nothing changes anywhere.
+    const Ran second = RunCli(protect);
+    QCOMPARE(second.status, 1);
+    QCOMPARE(second.out.count("A protected copy of that name exists"), tree.size() + 1);
+    unchanged();
+    for (int i = 0; i < copies.size(); ++i)
+        QCOMPARE(ReadAll(Path(copies[i])), copyBytes[i]);
 }
 
 QTEST_MAIN(TestCli)

@@ -164,6 +164,54 @@
         <translation>--no-user-password cannot be given with --user-password-file or --user-password-column</translation>
     </message>
     <message>
+        <source>密码文件 %1 的第一行超过 %2 个字节，不是密码</source>
+        <translation>the first line of the password file %1 is longer than %2 bytes: no password</translation>
+    </message>
+    <message>
+        <source>密码文件 %1 超过 %2 个字节</source>
+        <translation>the password file %1 is larger than %2 bytes</translation>
+    </message>
+    <message>
+        <source>%1 秒内没有程序向 %2 写入密码（它是没有写入者的命名管道）</source>
+        <translation>no program wrote a password to %2 within %1 seconds (a named pipe nothing writes to)</translation>
+    </message>
+    <message>
+        <source>密码文件 %1 含有零字节：它是没有字节顺序标记的 UTF-16 或二进制文件；请存为 UTF-8 文本</source>
+        <translation>the password file %1 holds zero bytes: it is UTF-16 without a byte-order mark, or not text; save it as UTF-8 text</translation>
+    </message>
+    <message>
+        <source>密码文件 %1 不是 UTF-8 文本；请存为 UTF-8</source>
+        <translation>the password file %1 is not UTF-8 text; save it as UTF-8</translation>
+    </message>
+    <message>
+        <source>无法从标准输入读取密码：输入在这一行之前就结束了</source>
+        <translation>cannot read a password from standard input: the input ended before its line</translation>
+    </message>
+    <message>
+        <source>标准输入的一行超过 %1 个字节，不是密码</source>
+        <translation>a line of standard input is longer than %1 bytes: no password</translation>
+    </message>
+    <message>
+        <source>用户密码文件 %1 没有给出密码（第一行是空的）；要让副本不用密码就能打开，请改用 --no-user-password</source>
+        <translation>the user password file %1 gives no password (its first line is empty); for copies that open without a password, use --no-user-password instead</translation>
+    </message>
+    <message>
+        <source>没有给出用户密码：表格中没有的文件，副本不用密码就能打开（如确是此意，请加 --no-user-password）</source>
+        <translation>no user password was given: the copies of files the table has no row for open without a password (add --no-user-password if that is meant)</translation>
+    </message>
+    <message>
+        <source>没有给出用户密码：副本不用密码就能打开（如确是此意，请加 --no-user-password）</source>
+        <translation>no user password was given: the copies open without a password (add --no-user-password if that is meant)</translation>
+    </message>
+    <message>
+        <source>密码以空格开头或结尾：读者输入密码时看不到这些空格，很可能漏掉</source>
+        <translation>a password starts or ends with a blank: a reader typing it cannot see the blank and will likely leave it out</translation>
+    </message>
+    <message>
+        <source>--no-backup 不能和 --output-folder 一起给出：写到输出文件夹时原文件从不改动</source>
+        <translation>--no-backup cannot go with --output-folder: writing into an output folder never touches an original</translation>
+    </message>
+    <message>
         <source>用法：sealwright-cli protect [选项] 文件或文件夹...
       sealwright-cli change --current-password-file 文件 [选项] 文件或文件夹...
       sealwright-cli unprotect --current-password-file 文件 [选项] 文件或文件夹...
@@ -184,6 +232,8 @@ unprotect 用管理员密码打开已加密的文件，写出不带任何密码�
   --allow 权限[,权限...]       读者保留的权限：%1
   --encryption aes128|aes256   加密方式（默认 aes128）
   --no-backup                  成功后删除原文件，不保留备份
+  --output-folder 文件夹       副本写到这个文件夹中，用原文件的名称，保持所给文件夹的子文件夹结构；
+                               原文件不改名、不移动、不删除（文件夹不存在时会新建）
   --also-signed                带数字签名的文件也处理（签名将失效；原文件总是保留）
   --keep-dates                 副本使用原文件的修改时间和访问时间
   --report 文件.csv            把结果写成 CSV 文件（- 表示标准输出）
@@ -228,6 +278,9 @@ Options:
   --allow RIGHT[,RIGHT...]     the rights a reader keeps: %1
   --encryption aes128|aes256   the encryption method (default aes128)
   --no-backup                  remove each original once its copy has passed its check
+  --output-folder FOLDER       write the copies into this folder under the originals&apos; own names,
+                               keeping the sub-folders of the folders given; no original is renamed,
+                               moved or removed (the folder is made if it is missing)
   --also-signed                take signed files too (their signature is lost; originals kept)
   --keep-dates                 the copies get the originals&apos; modification and access times
   --report FILE.csv            write the results as CSV (- for standard output)
@@ -255,48 +308,20 @@ Exit status: 0 every file done; 1 some not; 2 bad usage or nothing could run;
 3 another job is running.</translation>
     </message>
     <message>
-        <source>密码文件 %1 的第一行超过 %2 个字节，不是密码</source>
-        <translation>the first line of the password file %1 is longer than %2 bytes: no password</translation>
+        <source>无法新建输出文件夹 %1</source>
+        <translation>cannot create the output folder %1</translation>
     </message>
     <message>
-        <source>密码文件 %1 超过 %2 个字节</source>
-        <translation>the password file %1 is larger than %2 bytes</translation>
+        <source>输出文件夹 %1 不是文件夹</source>
+        <translation>the output folder %1 is not a folder</translation>
     </message>
     <message>
-        <source>%1 秒内没有程序向 %2 写入密码（它是没有写入者的命名管道）</source>
-        <translation>no program wrote a password to %2 within %1 seconds (a named pipe nothing writes to)</translation>
+        <source>输出文件夹 %1 不可写（%2）</source>
+        <translation>the output folder %1 cannot be written to (%2)</translation>
     </message>
     <message>
-        <source>密码文件 %1 含有零字节：它是没有字节顺序标记的 UTF-16 或二进制文件；请存为 UTF-8 文本</source>
-        <translation>the password file %1 holds zero bytes: it is UTF-16 without a byte-order mark, or not text; save it as UTF-8 text</translation>
-    </message>
-    <message>
-        <source>密码文件 %1 不是 UTF-8 文本；请存为 UTF-8</source>
-        <translation>the password file %1 is not UTF-8 text; save it as UTF-8</translation>
-    </message>
-    <message>
-        <source>无法从标准输入读取密码：输入在这一行之前就结束了</source>
-        <translation>cannot read a password from standard input: the input ended before its line</translation>
-    </message>
-    <message>
-        <source>标准输入的一行超过 %1 个字节，不是密码</source>
-        <translation>a line of standard input is longer than %1 bytes: no password</translation>
-    </message>
-    <message>
-        <source>用户密码文件 %1 没有给出密码（第一行是空的）；要让副本不用密码就能打开，请改用 --no-user-password</source>
-        <translation>the user password file %1 gives no password (its first line is empty); for copies that open without a password, use --no-user-password instead</translation>
-    </message>
-    <message>
-        <source>没有给出用户密码：表格中没有的文件，副本不用密码就能打开（如确是此意，请加 --no-user-password）</source>
-        <translation>no user password was given: the copies of files the table has no row for open without a password (add --no-user-password if that is meant)</translation>
-    </message>
-    <message>
-        <source>没有给出用户密码：副本不用密码就能打开（如确是此意，请加 --no-user-password）</source>
-        <translation>no user password was given: the copies open without a password (add --no-user-password if that is meant)</translation>
-    </message>
-    <message>
-        <source>密码以空格开头或结尾：读者输入密码时看不到这些空格，很可能漏掉</source>
-        <translation>a password starts or ends with a blank: a reader typing it cannot see the blank and will likely leave it out</translation>
+        <source>输出文件夹不能是要处理的文件夹本身：%1</source>
+        <translation>the output folder cannot be the folder given: %1</translation>
     </message>
 </context>
 <context>

@@ -121,6 +121,8 @@ Parsed Parse(const QStringList& words)
                 error = QCoreApplication::translate("Cli", "--encryption 只能是 aes128 或 aes256");
         } else if (const auto report = ValueOf(word, QStringLiteral("--report"), words, i, error)) {
             arguments.reportPath = *report;
+        } else if (const auto output = ValueOf(word, QStringLiteral("--output-folder"), words, i, error)) {
+            arguments.outputFolder = *output;
         } else if (const auto table = ValueOf(word, QStringLiteral("--passwords"), words, i, error)) {
             arguments.passwordTable = *table;
         } else if (const auto key = ValueOf(word, QStringLiteral("--key-column"), words, i, error)) {
@@ -158,6 +160,10 @@ Parsed Parse(const QStringList& words)
                               arguments.noHeader;
     if (arguments.passwordTable.isEmpty() && tableOptions)
         return {std::nullopt, QCoreApplication::translate("Cli", "表格的列只能和 --passwords 一起给出")};
+    if (!arguments.outputFolder.isEmpty() && !arguments.backupOriginals)
+        return {std::nullopt,
+                QCoreApplication::translate(
+                    "Cli", "--no-backup 不能和 --output-folder 一起给出：写到输出文件夹时原文件从不改动")};
     const Operation operation = arguments.operation;
     const bool newPasswords =
         !arguments.ownerPasswordFile.isEmpty() || !arguments.userPasswordFile.isEmpty() ||
@@ -216,6 +222,8 @@ unprotect 用管理员密码打开已加密的文件，写出不带任何密码�
   --allow 权限[,权限...]       读者保留的权限：%1
   --encryption aes128|aes256   加密方式（默认 aes128）
   --no-backup                  成功后删除原文件，不保留备份
+  --output-folder 文件夹       副本写到这个文件夹中，用原文件的名称，保持所给文件夹的子文件夹结构；
+                               原文件不改名、不移动、不删除（文件夹不存在时会新建）
   --also-signed                带数字签名的文件也处理（签名将失效；原文件总是保留）
   --keep-dates                 副本使用原文件的修改时间和访问时间
   --report 文件.csv            把结果写成 CSV 文件（- 表示标准输出）

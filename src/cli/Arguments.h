@@ -41,6 +41,9 @@ struct Arguments
     bool alsoSigned = false;
     bool keepDates = false;
     QString reportPath; // empty: no report; "-": standard output
+    // Empty: each copy beside its original. Else every copy goes here, mirroring the folders given,
+    // and no original is touched.
+    QString outputFolder;
     // Each file its own passwords from a table; the columns by name or number from 1.
     QString passwordTable;
     QString keyColumn;

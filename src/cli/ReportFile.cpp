@@ -47,15 +47,17 @@ QString Refusal(const QString& path, const QString& why)
 
 } // namespace
 
-QString ReportPathProblem(const QString& path, const FileList& files)
+QString ReportPathProblem(const QString& path, const JobRequest& request)
 {
     if (path.isEmpty() || path == QLatin1String("-"))
         return {};
     const QString key = Key(path);
-    for (const QString& file : files) {
+    for (const JobEntry& entry : request.entries) {
+        const QString& file = entry.path;
         if (Key(file) == key)
             return Refusal(path, QCoreApplication::translate("Cli", "这是要处理的文件"));
-        for (const QString& name : Operations::NamesBeside(file)) {
+        const QStringList given = Operations::NamesBeside(file) << request.CopyPathFor(entry);
+        for (const QString& name : given) {
             if (Key(name) == key)
                 return Refusal(path,
                                QCoreApplication::translate("Cli", "这是本程序给要处理的文件所起的名称"));

@@ -2,6 +2,7 @@
 // run did not write is ever replaced, and the report put in place whole.
 #pragma once
 
+#include "JobRequest.h"
 #include "ProtectionSettings.h"
 
 #include <QByteArray>
@@ -9,10 +10,10 @@
 
 namespace Cli {
 
-// Why the report cannot go to `path`: a listed file, a name a job gives beside one, a folder or
-// any file that is not a report this program wrote, or a folder that takes no new file. Empty
-// when it can, and for "-" (standard output).
-QString ReportPathProblem(const QString& path, const FileList& files);
+// Why the report cannot go to `path`: a listed file, a name a job gives beside one, where the
+// request puts its copy, a folder or any file that is not a report this program wrote, or a folder
+// that takes no new file. Empty when it can, and for "-" (standard output).
+QString ReportPathProblem(const QString& path, const JobRequest& request);
 
 // Writes `csv` to a hidden name beside `path` and moves it into place: over an earlier report,
 // never over anything else that appeared meanwhile. A job killed while writing leaves the old

@@ -14,13 +14,16 @@
 #include "Translations.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSet>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 #include <utility>
 
@@ -65,23 +68,58 @@ void StopOnSignals()
 
 // The files the job protects, as the window takes them. Every path named gets a line: one that
 // names nothing, or no regular file, stays in the list so that the job says why; a regular file
-// that is no PDF is listed in `notPdf`, to be refused untouched.
-FileList FilesFrom(const QStringList& paths, Operation operation, QSet<QString>& notPdf)
+// that is no PDF is listed in `notPdf`, to be refused untouched. With an output folder, a folder's
+// files keep their place below it there, and none inside the output folder itself is taken.
+QList<JobEntry> EntriesFrom(const QStringList& paths, Operation operation, const QString& outputFolder,
+                            QSet<QString>& notPdf)
 {
-    FileList files;
+    // What lies in the output folder is this program's own output, or soon will be.
+    const QString outputKey =
+        outputFolder.isEmpty() ? QString() : QFileInfo(outputFolder).canonicalFilePath() + QLatin1Char('/');
+    QList<JobEntry> entries;
     for (const QString& path : paths) {
         const QFileInfo named(path);
         const QString absolute = named.absoluteFilePath();
         if (named.isDir()) {
-            files << PdfFiles::Collect({path}, operation);
-        } else if (named.isFile() && !PdfFiles::IsPdf(path)) {
-            files << absolute;
-            notPdf.insert(absolute);
+            const QDir root(absolute);
+            for (const QString& file : PdfFiles::Collect({path}, operation)) {
+                const QString folder = QFileInfo(file).path();
+                if (!outputKey.isEmpty() &&
+                    (QFileInfo(folder).canonicalFilePath() + QLatin1Char('/')).startsWith(outputKey))
+                    continue;
+                JobEntry entry{file};
+                entry.folderInOutput = root.relativeFilePath(folder);
+                if (entry.folderInOutput == QLatin1String("."))
+                    entry.folderInOutput.clear();
+                entries << entry;
+            }
         } else {
-            files << absolute;
+            entries << JobEntry{absolute};
+            if (named.isFile() && !PdfFiles::IsPdf(path))
+                notPdf.insert(absolute);
         }
     }
-    return files;
+    return entries;
+}
+
+// The output folder, made if it is missing (its parent must exist); why not, when it cannot take
+// copies or is a folder given to be read.
+QString OutputFolderProblem(const QString& outputFolder, const QStringList& paths)
+{
+    const QFileInfo folder(outputFolder);
+    if (!folder.exists() && !QDir().mkdir(folder.absoluteFilePath()))
+        return QCoreApplication::translate("Cli", "无法新建输出文件夹 %1").arg(outputFolder);
+    if (!QFileInfo(folder.absoluteFilePath()).isDir())
+        return QCoreApplication::translate("Cli", "输出文件夹 %1 不是文件夹").arg(outputFolder);
+    if (::access(QFile::encodeName(folder.absoluteFilePath()).constData(), W_OK | X_OK) != 0)
+        return QCoreApplication::translate("Cli", "输出文件夹 %1 不可写（%2）")
+            .arg(outputFolder, QString::fromLocal8Bit(std::strerror(errno)));
+    const QString key = QFileInfo(outputFolder).canonicalFilePath();
+    for (const QString& path : paths) {
+        if (QFileInfo(path).isDir() && QFileInfo(path).canonicalFilePath() == key)
+            return QCoreApplication::translate("Cli", "输出文件夹不能是要处理的文件夹本身：%1").arg(path);
+    }
+    return {};
 }
 
 // The new passwords from the files the options name, else typed at the terminal. With a table, the
@@ -300,14 +338,21 @@ int Run(const QStringList& words)
     request.settings.BackupOriginals = arguments.backupOriginals;
     request.settings.AlsoSigned = arguments.alsoSigned;
     request.settings.KeepDates = arguments.keepDates;
+    if (!arguments.outputFolder.isEmpty()) {
+        if (const QString problem = OutputFolderProblem(arguments.outputFolder, arguments.paths);
+            !problem.isEmpty())
+            return Refuse(problem, Cli::UsageOrNothingRan);
+        request.outputFolder = QFileInfo(arguments.outputFolder).absoluteFilePath();
+    }
     QSet<QString> notPdf;
-    const FileList files = FilesFrom(arguments.paths, arguments.operation, notPdf);
+    request.entries = EntriesFrom(arguments.paths, arguments.operation, request.outputFolder, notPdf);
+    FileList files;
+    for (const JobEntry& entry : request.entries)
+        files << entry.path;
     if (files.isEmpty())
         return Refuse(QCoreApplication::translate("Cli", "没有找到 PDF 文档"), Cli::UsageOrNothingRan);
-    for (const QString& file : files)
-        request.entries.append({file});
     // Judged before anything is touched: the report may replace nothing but an earlier report.
-    if (const QString problem = Cli::ReportPathProblem(arguments.reportPath, files); !problem.isEmpty())
+    if (const QString problem = Cli::ReportPathProblem(arguments.reportPath, request); !problem.isEmpty())
         return Refuse(problem, Cli::UsageOrNothingRan);
     if (JobLock::AnotherJobIsRunning())
         return Refuse(JobTexts::AnotherJobRefusal(), Cli::AnotherJob);

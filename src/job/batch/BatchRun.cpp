@@ -147,11 +147,11 @@ private:
         case FileOps::NameProblem::LookAlike:
             return {EntryOutcome::AmbiguousName};
         }
-        const QString outputPath = m_operation->CopyPath(inputPath);
+        const QString outputPath = m_operation->CopyPath();
         const QString folder = QFileInfo(outputPath).path();
-        const QString folderKey = FileOps::FolderKey(folder);
         // The same name however it is reached; and the same file whatever its name.
-        const QString listedKey = folderKey + QLatin1Char('/') + QFileInfo(inputPath).fileName();
+        const QString listedKey = FileOps::FolderKey(QFileInfo(inputPath).path()) + QLatin1Char('/') +
+                                  QFileInfo(inputPath).fileName();
         const std::optional<FileOps::FileIdentity> original = FileOps::IdentityOf(inputPath);
         if (!original) {
             if (m_listedSeen.contains(listedKey))
@@ -166,8 +166,9 @@ private:
             case FileOps::NoFile::Missing:
                 break;
             }
-            // Backed up or not, the copy beside its name says where the document went.
-            if (QFileInfo(outputPath).isFile())
+            // Backed up or not, the copy beside its name says where the document went; an original
+            // whose copy went elsewhere was never moved by a job.
+            if (!m_operation->LeavesOriginal() && QFileInfo(outputPath).isFile())
                 return {EntryOutcome::ProtectedEarlier};
             return {EntryOutcome::Missing};
         }
@@ -178,7 +179,17 @@ private:
         m_filesSeen.insert(fileKey);
         if (int error = 0; !FileOps::CanRead(inputPath, error))
             return {EntryOutcome::Unreadable, {QStringLiteral("open the file"), error, {}}};
+        // The output folder's sub-folders are made as they are needed, like those they mirror.
+        if (m_operation->LeavesOriginal()) {
+            const int depth =
+                int(m_operation->FolderInOutput().split(QLatin1Char('/'), Qt::SkipEmptyParts).size());
+            if (const FileOps::Status made =
+                    FileOps::MakeFoldersLike(folder, QFileInfo(inputPath).path(), depth);
+                !made.ok())
+                return WriteProblem("make the folder in the output folder", made.error);
+        }
         // Keyed by the folder itself, so "dir/./a.PDF" or a linked folder is still the same place.
+        const QString folderKey = FileOps::FolderKey(folder);
         const QString outputKey = folderKey + QLatin1Char('/') + QFileInfo(outputPath).fileName();
         if (m_outputsWritten.contains(outputKey))
             return {EntryOutcome::SameOutput};
@@ -193,12 +204,19 @@ private:
         // The engine refuses equal passwords on its command line but takes them at its prompts;
         // such an entry is refused here, as the engine always did.
         if (m_operation->PasswordsClash())
-            return MarkFailed(inputPath, *original, {EntryOutcome::EngineRefused});
+            return m_operation->LeavesOriginal()
+                       ? Result{EntryOutcome::EngineRefused}
+                       : MarkFailed(inputPath, *original, {EntryOutcome::EngineRefused});
         if (!FileOps::HasRoomFor(folder, original->size + SpareRoom))
             return {EntryOutcome::NoRoom, {QStringLiteral("check the room on the disk"), ENOSPC, {}}};
 
         FileOps::FileIdentity engineRead = *original;
         const Result written = WriteCopy(inputPath, engineRead, outputPath, folder);
+        if (m_operation->LeavesOriginal()) {
+            if (JobOutcome::IsProtected(written.outcome))
+                m_outputsWritten.insert(outputKey);
+            return written;
+        }
         if (JobOutcome::MarksFailureName(written.outcome))
             return MarkFailed(inputPath, engineRead, written);
         if (!JobOutcome::IsProtected(written.outcome))

@@ -4,7 +4,9 @@
 #include "PasswordRules.h"
 
 EntryOperation::EntryOperation(const JobRequest& request, const JobEntry& entry)
-    : m_operation(request.operation), m_settings(request.SettingsFor(entry))
+    : m_operation(request.operation), m_settings(request.SettingsFor(entry)),
+      m_copyPath(request.CopyPathFor(entry)), m_leavesOriginal(!request.outputFolder.isEmpty()),
+      m_folderInOutput(m_leavesOriginal ? entry.folderInOutput : QString())
 {
     if (entry.currentPassword) {
         m_passwords = {*entry.currentPassword};
@@ -12,11 +14,6 @@ EntryOperation::EntryOperation(const JobRequest& request, const JobEntry& entry)
     } else {
         m_passwords = request.currentPasswords;
     }
-}
-
-QString EntryOperation::CopyPath(const QString& inputPath) const
-{
-    return OutputNames::OutputPathFor(inputPath, m_operation);
 }
 
 QString EntryOperation::BackupPath(const QString& inputPath) const

@@ -21,7 +21,13 @@ public:
     Operation operation() const { return m_operation; }
     const ProtectionSettings& settings() const { return m_settings; }
 
-    QString CopyPath(const QString& inputPath) const;
+    // Where the copy goes (see JobRequest::CopyPathFor).
+    const QString& CopyPath() const { return m_copyPath; }
+    // True when the copy goes into an output folder: the original is then never renamed, moved or
+    // removed, whatever becomes of its copy.
+    bool LeavesOriginal() const { return m_leavesOriginal; }
+    // The copy's sub-folder of the output folder; empty at its top, or beside the original.
+    const QString& FolderInOutput() const { return m_folderInOutput; }
     QString BackupPath(const QString& inputPath) const;
     QString FailurePath(const QString& inputPath) const;
 
@@ -42,6 +48,9 @@ public:
 private:
     Operation m_operation;
     ProtectionSettings m_settings;
+    QString m_copyPath;
+    bool m_leavesOriginal = false;
+    QString m_folderInOutput;
     QStringList m_passwords;
     int m_tableRow = 0;
     std::optional<OpenedWith> m_openedWith;

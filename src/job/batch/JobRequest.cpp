@@ -1,5 +1,10 @@
 #include "JobRequest.h"
 
+#include "OutputNames.h"
+
+#include <QDir>
+#include <QFileInfo>
+
 JobRequest JobRequest::From(const ProtectionSettings& settings, const FileList& fileList)
 {
     JobRequest request;
@@ -18,4 +23,12 @@ ProtectionSettings JobRequest::SettingsFor(const JobEntry& entry) const
     if (entry.userPassword)
         own.UserPassword = *entry.userPassword;
     return own;
+}
+
+QString JobRequest::CopyPathFor(const JobEntry& entry) const
+{
+    if (outputFolder.isEmpty())
+        return OutputNames::OutputPathFor(entry.path, operation);
+    return QDir::cleanPath(QDir(outputFolder).filePath(entry.folderInOutput) + QLatin1Char('/') +
+                           QFileInfo(entry.path).fileName());
 }

@@ -408,6 +408,30 @@ Status SyncFile(const QString& path)
     return Sync(path, O_RDONLY, "syncing a file");
 }
 
+Status MakeFoldersLike(const QString& folder, const QString& like, int depth)
+{
+    struct stat st
+    {
+    };
+    if (::stat(Native(folder).constData(), &st) == 0)
+        return S_ISDIR(st.st_mode) ? Status{} : Status{ENOTDIR};
+    if (errno != ENOENT || depth <= 0)
+        return {errno == ENOENT ? ENOENT : errno};
+    const QFileInfo made(folder);
+    const QFileInfo mirrored(like);
+    if (const Status parent = MakeFoldersLike(made.path(), mirrored.path(), depth - 1); !parent.ok())
+        return parent;
+    struct stat source
+    {
+    };
+    const mode_t mode = ::stat(Native(like).constData(), &source) == 0 ? (source.st_mode & 0777) : 0700;
+    if (::mkdir(Native(folder).constData(), mode) != 0 && errno != EEXIST)
+        return {errno};
+    if (::stat(Native(folder).constData(), &st) != 0)
+        return {errno};
+    return S_ISDIR(st.st_mode) ? Status{} : Status{ENOTDIR};
+}
+
 Status SyncFolder(const QString& folder)
 {
     return Sync(folder, O_RDONLY | O_DIRECTORY, "syncing a folder");

@@ -157,6 +157,12 @@ Removal RemoveIfUnchanged(const QString& path, const FileIdentity& expected, con
 // Gives `path` the modification and access times of `original`.
 Status SetTimesLike(const QString& path, const FileIdentity& original);
 
+// Makes `folder` and whichever of its parents are missing, down from the first that exists, each
+// with the permissions of the folder as deep in `like` (the folder it mirrors) less the umask:
+// never more open than what it mirrors. At most `depth` folders are made; the one above them must
+// exist. A folder made meanwhile by another program is taken as it is.
+Status MakeFoldersLike(const QString& folder, const QString& like, int depth);
+
 // Flushes a file, or a folder's entries, to the disk.
 Status SyncFile(const QString& path);
 Status SyncFolder(const QString& folder);

@@ -22,6 +22,9 @@ struct JobEntry
     // Change and unprotect: the file's own password, from a table's row; none: the job's candidates.
     std::optional<QString> currentPassword = std::nullopt;
     int currentPasswordRow = 0;
+    // With an output folder: the sub-folder of it the copy goes to, the path of the file's folder
+    // below the folder it was listed from; empty for a file listed on its own.
+    QString folderInOutput = {};
 };
 
 struct JobRequest
@@ -33,10 +36,17 @@ struct JobRequest
     // Change and unprotect: the passwords tried on each file, in turn, until one opens it as owner.
     QStringList currentPasswords;
     QList<JobEntry> entries; // in the order they were listed; duplicates allowed
+    // Empty: each copy goes beside its original, which is then backed up or removed. Else every
+    // copy goes into this folder (under the entry's sub-folder) by the original's own name, and no
+    // original is ever renamed, moved or removed.
+    QString outputFolder;
 
     // The settings and list the window has always handed a job: every entry with the job's passwords.
     static JobRequest From(const ProtectionSettings& settings, const FileList& fileList);
 
     // What `entry` is protected with: the job's choices, with the entry's own passwords where it has them.
     ProtectionSettings SettingsFor(const JobEntry& entry) const;
+
+    // Where `entry`'s copy goes: beside it under the operation's name, or into the output folder.
+    QString CopyPathFor(const JobEntry& entry) const;
 };
