@@ -68,6 +68,7 @@ private slots:
     void startedWithATaskAndFiles();
     void fullRunThroughTheWindows();
     void changeAndRemovePasswordsThroughTheWindow();
+    void copiesIntoAFolderThroughTheWindow();
     void endMessageListsWhatWasNotProtected();
     void aDiskErrorReachesTheResultsAndTheCsv_data();
     void aDiskErrorReachesTheResultsAndTheCsv();
@@ -127,7 +128,8 @@ void TestMainWindow::startState()
 {
     QCOMPARE(QFileInfo(Folders::WorkFolder()).isDir(), true); // made when the window was shown
     QCOMPARE(m_main->windowTitle(), QString("Pagewarden V2.0"));
-    QCOMPARE(m_main->size(), QSize(563, 524));
+    // One row taller than it was, for where the copies go.
+    QCOMPARE(m_main->size(), QSize(563, 556));
     // Protect is the choice a window opens with; a current password is asked only to change or remove.
     QCOMPARE(Find<QComboBox>("cmbOperation")->currentText(), QString("加密"));
     QVERIFY(!Find<QLineEdit>("eCurrentPassword")->isEnabled());
@@ -160,6 +162,8 @@ void TestMainWindow::startState()
         QCOMPARE(edit->echoMode(), QLineEdit::Password);
     }
     QVERIFY(Find<QCheckBox>("bak")->isChecked());
+    QCOMPARE(Find<QLabel>("lblOutputFolder")->text(), QString("副本保存在原文件旁"));
+    QVERIFY(!Find<QPushButton>("btnBesideOriginals")->isEnabled());
     for (QCheckBox* box : m_main->findChildren<QCheckBox*>()) {
         if (box->objectName().startsWith("cb"))
             QVERIFY2(!box->isChecked(), qPrintable(box->objectName()));
@@ -436,6 +440,62 @@ void TestMainWindow::choicesAreRememberedButNotPasswords()
     QVERIFY(stored.open(QIODevice::ReadOnly));
     const QByteArray text = stored.readAll();
     QVERIFY(text.contains("rights") && !text.contains("secret"));
+}
+
+void TestMainWindow::copiesIntoAFolderThroughTheWindow()
+{
+    const QStringList tree{"src/a.pdf", "src/x/b.pdf", "src/x/y/c.pdf"};
+    QVERIFY(QDir(m_dir->path()).mkpath("src/x/y"));
+    QList<QByteArray> originals;
+    for (const QString& name : tree) {
+        WriteSamplePdf(m_dir->filePath(name), name);
+        originals << ReadAll(m_dir->filePath(name));
+    }
+    const QString out = m_dir->filePath("outbox");
+    QVERIFY(QDir().mkdir(out));
+    Dialogs::SetNextFolderAnswer(m_dir->filePath("src"));
+    Find<QPushButton>("btnAddFolder")->click();
+    Dialogs::SetNextFolderAnswer(out);
+    Find<QPushButton>("btnOutputFolder")->click();
+    QCOMPARE(Find<QLabel>("lblOutputFolder")->toolTip(), out);
+    // No original is touched, so there is nothing to back up; the way back is open.
+    QVERIFY(!Find<QCheckBox>("bak")->isEnabled());
+    QVERIFY(Find<QPushButton>("btnBesideOriginals")->isEnabled());
+    Find<QLineEdit>("eOwnerPassword")->setText("owner");
+    Find<QLineEdit>("eUserPassword")->setText("reader");
+
+    Find<QPushButton>("Button2")->click();
+    QCOMPARE(m_messages, QStringList{"加密保护完成！"});
+    QList<QByteArray> copies;
+    for (int i = 0; i < tree.size(); ++i) {
+        const QString copy = out + "/" + tree[i].mid(4);
+        QVERIFY2(InspectWithQpdf(copy, "owner").ownerPasswordMatched, qPrintable(copy));
+        QVERIFY(PdfinfoOpens(copy, "reader", false));
+        QCOMPARE(ReadAll(m_dir->filePath(tree[i])), originals[i]);
+        copies << ReadAll(copy);
+    }
+    QCOMPARE(FilesIn(m_dir->filePath("src")), QStringList{"a.pdf"});
+    QCOMPARE(FilesIn(m_dir->filePath("src/x")), QStringList{"b.pdf"});
+
+    // Again: every copy's name is taken; nothing changes.
+    m_messages.clear();
+    m_details.clear();
+    Find<QPushButton>("Button2")->click();
+    QCOMPARE(m_details.join('\n').count("已存在同名加密文件"), tree.size());
+    for (int i = 0; i < tree.size(); ++i) {
+        QCOMPARE(ReadAll(m_dir->filePath(tree[i])), originals[i]);
+        QCOMPARE(ReadAll(out + "/" + tree[i].mid(4)), copies[i]);
+    }
+
+    // Remembered like the other choices, until the copies go beside their originals again.
+    TForm1 next;
+    QCOMPARE(next.findChild<QLabel*>("lblOutputFolder")->toolTip(), out);
+    QVERIFY(!next.findChild<QCheckBox*>("bak")->isEnabled());
+    next.findChild<QPushButton*>("btnBesideOriginals")->click();
+    TForm1 third;
+    QCOMPARE(third.findChild<QLabel*>("lblOutputFolder")->text(), QString("副本保存在原文件旁"));
+    QVERIFY(third.findChild<QCheckBox*>("bak")->isEnabled());
+    QVERIFY(!third.findChild<QPushButton*>("btnBesideOriginals")->isEnabled());
 }
 
 void TestMainWindow::endMessageListsWhatWasNotProtected()

@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -45,6 +46,11 @@ int main(int argc, char* argv[])
                     QStringLiteral("/home/user/两行⏎名字.pdf")});
     auto* tabs = main.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
     bool ok = Save(main, folder + QStringLiteral("/main-protect.png"));
+    // The copies going to a folder with a long name; then back beside their originals, as before.
+    Dialogs::SetNextFolderAnswer(QStringLiteral("/home/user/发送给员工的工资条/2026 年 12 月/已加密的副本"));
+    main.findChild<QPushButton*>(QStringLiteral("btnOutputFolder"))->click();
+    ok = Save(main, folder + QStringLiteral("/main-output-folder.png")) && ok;
+    main.findChild<QPushButton*>(QStringLiteral("btnBesideOriginals"))->click();
     tabs->setCurrentIndex(1);
     ok = Save(main, folder + QStringLiteral("/main-about.png")) && ok;
     // Twelfth of thirty files in hand, with a name too long for the window.

@@ -1358,6 +1358,42 @@ Remove passwords: opens each file with its current owner password and writes a c
             <numerusform>The passwords of %n files start or end with a blank: a reader typing them cannot see the blank and will likely leave it out.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>把副本写到另一个文件夹：用原文件的名称，保持所添加文件夹的子文件夹结构；原文件不改名、不移动、不删除</source>
+        <translation>Write the copies into another folder, under the originals&apos; own names, keeping the sub-folders of the folders added; no original is renamed, moved or removed</translation>
+    </message>
+    <message>
+        <source>保存到(&amp;S)...</source>
+        <translation>&amp;Save to...</translation>
+    </message>
+    <message>
+        <source>副本保存的位置</source>
+        <translation>Where the copies go</translation>
+    </message>
+    <message>
+        <source>副本保存在原文件旁</source>
+        <translation>Copies go beside their originals</translation>
+    </message>
+    <message>
+        <source>副本改回保存在各自的原文件旁</source>
+        <translation>Put the copies beside their originals again</translation>
+    </message>
+    <message>
+        <source>存在原处(&amp;I)</source>
+        <translation>Bes&amp;ide originals</translation>
+    </message>
+    <message>
+        <source>副本保存到：%1</source>
+        <translation>Copies go to: %1</translation>
+    </message>
+    <message>
+        <source>副本保存到另一个文件夹时，原文件不改名、不移动、不删除</source>
+        <translation>With the copies going to another folder, no original is renamed, moved or removed</translation>
+    </message>
+    <message>
+        <source>找不到保存副本的文件夹 %1；请重新选择，或改为存在原处</source>
+        <translation>The folder for the copies, %1, cannot be found; choose it again, or put the copies beside their originals</translation>
+    </message>
 </context>
 <context>
     <name>TForm2</name>

@@ -73,33 +73,26 @@ void StopOnSignals()
 QList<JobEntry> EntriesFrom(const QStringList& paths, Operation operation, const QString& outputFolder,
                             QSet<QString>& notPdf)
 {
-    // What lies in the output folder is this program's own output, or soon will be.
-    const QString outputKey =
-        outputFolder.isEmpty() ? QString() : QFileInfo(outputFolder).canonicalFilePath() + QLatin1Char('/');
-    QList<JobEntry> entries;
+    JobRequest placed;
+    QStringList offeredFrom;
     for (const QString& path : paths) {
         const QFileInfo named(path);
-        const QString absolute = named.absoluteFilePath();
         if (named.isDir()) {
-            const QDir root(absolute);
-            for (const QString& file : PdfFiles::Collect({path}, operation)) {
-                const QString folder = QFileInfo(file).path();
-                if (!outputKey.isEmpty() &&
-                    (QFileInfo(folder).canonicalFilePath() + QLatin1Char('/')).startsWith(outputKey))
-                    continue;
-                JobEntry entry{file};
-                entry.folderInOutput = root.relativeFilePath(folder);
-                if (entry.folderInOutput == QLatin1String("."))
-                    entry.folderInOutput.clear();
-                entries << entry;
+            for (const PdfFiles::Found& found : PdfFiles::CollectFound({path}, operation)) {
+                placed.entries << JobEntry{found.path};
+                offeredFrom << found.offeredFolder;
             }
-        } else {
-            entries << JobEntry{absolute};
-            if (named.isFile() && !PdfFiles::IsPdf(path))
-                notPdf.insert(absolute);
+            continue;
         }
+        const QString absolute = named.absoluteFilePath();
+        placed.entries << JobEntry{absolute};
+        offeredFrom << QString();
+        if (named.isFile() && !PdfFiles::IsPdf(path))
+            notPdf.insert(absolute);
     }
-    return entries;
+    if (!outputFolder.isEmpty())
+        PdfFiles::IntoOutputFolder(placed, offeredFrom, outputFolder);
+    return placed.entries;
 }
 
 // The output folder, made if it is missing (its parent must exist); why not, when it cannot take

@@ -17,5 +17,6 @@ inline const QString LastFolderKey = QStringLiteral("lastFolder");       // wher
 inline const QString AlsoSignedKey = QStringLiteral("alsoSigned");       // bool
 inline const QString KeepDatesKey = QStringLiteral("keepDates");         // bool
 inline const QString LastTableKey = QStringLiteral("lastPasswordTable"); // the path only, never its content
+inline const QString OutputFolderKey = QStringLiteral("outputFolder");   // empty: copies beside originals
 
 } // namespace Choices

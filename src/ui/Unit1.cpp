@@ -23,6 +23,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidgetItem>
 #include <QMenu>
@@ -33,6 +34,9 @@
 #include <QUrl>
 
 namespace {
+
+// Where a list item keeps the folder offered that its file was found in.
+constexpr int OfferedFromRole = Qt::UserRole + 1;
 
 QString WithMakerHost(QString text)
 {
@@ -92,6 +96,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
             OfferFiles({folder});
     });
     connect(ui->btnPasswordTable, &QPushButton::clicked, this, &TForm1::ChoosePasswordTable);
+    m_besideOriginalsText = ui->lblOutputFolder->text();
+    connect(ui->btnOutputFolder, &QPushButton::clicked, this, &TForm1::ChooseOutputFolder);
+    connect(ui->btnBesideOriginals, &QPushButton::clicked, this, [this] { SetOutputFolder({}); });
     // Enter in a password field runs the job, as the run button does, with its refusals.
     connect(ui->eOwnerPassword, &QLineEdit::returnPressed, this, &TForm1::Button2Click);
     connect(ui->eUserPassword, &QLineEdit::returnPressed, this, &TForm1::Button2Click);
@@ -243,6 +250,32 @@ void TForm1::RestoreChoices()
     connect(ui->cmbEncryption, &QComboBox::currentIndexChanged, this, &TForm1::EncryptionChanged);
     ui->cmbEncryption->setCurrentIndex(
         store.value(Choices::EncryptionKey).toString() == QLatin1String("aes256") ? 1 : 0);
+    SetOutputFolder(store.value(Choices::OutputFolderKey).toString());
+}
+
+void TForm1::ChooseOutputFolder()
+{
+    if (const QString folder = Dialogs::GetExistingFolder(this); !folder.isEmpty())
+        SetOutputFolder(folder);
+}
+
+void TForm1::SetOutputFolder(const QString& folder)
+{
+    m_outputFolder = folder;
+    Choices::Store().setValue(Choices::OutputFolderKey, folder);
+    QLabel* label = ui->lblOutputFolder;
+    label->setText(folder.isEmpty() ? m_besideOriginalsText
+                                    : label->fontMetrics().elidedText(
+                                          QCoreApplication::translate("TForm1", "副本保存到：%1").arg(folder),
+                                          Qt::ElideMiddle, label->width()));
+    label->setToolTip(folder);
+    ui->btnBesideOriginals->setEnabled(!folder.isEmpty());
+    // Into a folder no original is touched, so there is nothing to back up.
+    ui->bak->setEnabled(folder.isEmpty());
+    ui->bak->setToolTip(folder.isEmpty()
+                            ? QString()
+                            : QCoreApplication::translate(
+                                  "TForm1", "副本保存到另一个文件夹时，原文件不改名、不移动、不删除"));
 }
 
 void TForm1::SaveChoices()
@@ -276,19 +309,26 @@ void TForm1::ShowCount()
     ShowTableNote();
 }
 
-void TForm1::AddEntries(const QStringList& paths)
+void TForm1::AddEntries(const QStringList& paths, const QStringList& offeredFrom)
 {
-    for (const QString& path : paths) {
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QString& path = paths.at(i);
         // A name with a line break stays one row; the entry keeps the name itself.
         auto* item = new QListWidgetItem(JobTexts::OneLine(path), ui->FlatListBox1);
         item->setData(Qt::UserRole, path);
+        item->setData(OfferedFromRole, offeredFrom.value(i));
     }
 }
 
 void TForm1::OfferFiles(const QStringList& paths)
 {
-    const QStringList found = PdfFiles::Collect(paths, ChosenOperation());
-    AddEntries(found);
+    QStringList found;
+    QStringList offeredFrom;
+    for (const PdfFiles::Found& file : PdfFiles::CollectFound(paths, ChosenOperation())) {
+        found << file.path;
+        offeredFrom << file.offeredFolder;
+    }
+    AddEntries(found, offeredFrom);
     ShowCount();
     // Files offered and none taken: say why the list did not change.
     ui->StatusBar1Panel2->setText(!paths.isEmpty() && found.isEmpty()
@@ -340,6 +380,12 @@ JobRequest TForm1::CurrentRequest() const
     request.operation = operation;
     if (Operations::OpensWithPassword(operation) && !ui->eCurrentPassword->text().isEmpty())
         request.currentPasswords = {ui->eCurrentPassword->text()};
+    if (!m_outputFolder.isEmpty()) {
+        QStringList offeredFrom;
+        for (int row = 0; row < ui->FlatListBox1->count(); ++row)
+            offeredFrom << ui->FlatListBox1->item(row)->data(OfferedFromRole).toString();
+        PdfFiles::IntoOutputFolder(request, offeredFrom, m_outputFolder);
+    }
     return request;
 }
 
@@ -401,6 +447,13 @@ QString TForm1::RefusalFor(const JobRequest& request) const
 
 void TForm1::RunJob()
 {
+    // A folder chosen on a disk since taken away is not made again somewhere it was.
+    if (!m_outputFolder.isEmpty() && !QFileInfo(m_outputFolder).isDir()) {
+        Dialogs::ShowMessage(
+            QCoreApplication::translate("TForm1", "找不到保存副本的文件夹 %1；请重新选择，或改为存在原处")
+                .arg(m_outputFolder));
+        return;
+    }
     const JobRequest request = CurrentRequest();
     if (const QString refusal = RefusalFor(request); !refusal.isEmpty()) {
         Dialogs::ShowMessage(refusal);

@@ -53,7 +53,8 @@ private:
     void FormCreate();
     void FormShow();
     void ShowCount();
-    void AddEntries(const QStringList& paths);
+    // Each file with the folder offered that it was found in (empty for a file offered itself).
+    void AddEntries(const QStringList& paths, const QStringList& offeredFrom = {});
     // The job the window's choices and list make up.
     JobRequest CurrentRequest() const;
     ProtectionSettings ReadSettings() const;
@@ -72,6 +73,9 @@ private:
     // The rights, backup and encryption choices of the last run of the program.
     void RestoreChoices();
     FileList ReadFileList() const;
+    // Where the copies go: beside their originals, or into a folder chosen (remembered).
+    void ChooseOutputFolder();
+    void SetOutputFolder(const QString& folder);
 
     std::unique_ptr<Ui::TForm1> ui;
     QMenu* bsSkinPopupMenu1 = nullptr;
@@ -80,4 +84,6 @@ private:
     std::optional<PasswordTableChoice> m_table; // each file's user password from a table
     QString m_runText;                          // the run button's words for protect
     QString m_userPasswordNote;                 // what the note beside the user password says without one
+    QString m_besideOriginalsText;              // what the output folder's label says without one
+    QString m_outputFolder;                     // empty: each copy beside its original
 };

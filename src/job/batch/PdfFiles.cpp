@@ -2,6 +2,7 @@
 
 #include "OutputNames.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -19,6 +20,14 @@ bool IsPdf(const QString& path)
 QStringList Collect(const QStringList& paths, Operation operation)
 {
     QStringList files;
+    for (const Found& found : CollectFound(paths, operation))
+        files << found.path;
+    return files;
+}
+
+QList<Found> CollectFound(const QStringList& paths, Operation operation)
+{
+    QList<Found> files;
     for (const QString& path : paths) {
         const QFileInfo offered(path);
         if (offered.isDir()) {
@@ -33,12 +42,34 @@ QStringList Collect(const QStringList& paths, Operation operation)
                     found << file;
             }
             found.sort();
-            files << found;
+            for (const QString& file : found)
+                files.append({file, offered.absoluteFilePath()});
         } else if (IsPdf(path)) {
-            files << offered.absoluteFilePath();
+            files.append({offered.absoluteFilePath(), {}});
         }
     }
     return files;
+}
+
+void IntoOutputFolder(JobRequest& request, const QStringList& offeredFrom, const QString& outputFolder)
+{
+    request.outputFolder = QFileInfo(outputFolder).absoluteFilePath();
+    const QString inside = QFileInfo(outputFolder).canonicalFilePath() + QLatin1Char('/');
+    QList<JobEntry> kept;
+    for (qsizetype i = 0; i < request.entries.size(); ++i) {
+        JobEntry entry = request.entries.at(i);
+        const QString from = offeredFrom.value(i);
+        if (!from.isEmpty()) {
+            const QString folder = QFileInfo(entry.path).absolutePath();
+            if ((QFileInfo(folder).canonicalFilePath() + QLatin1Char('/')).startsWith(inside))
+                continue;
+            entry.folderInOutput = QDir(from).relativeFilePath(folder);
+            if (entry.folderInOutput == QLatin1String("."))
+                entry.folderInOutput.clear();
+        }
+        kept << entry;
+    }
+    request.entries = kept;
 }
 
 } // namespace PdfFiles

@@ -1,6 +1,7 @@
 // The PDF files among paths a user offers: dropped on the list, or given to the program to open.
 #pragma once
 
+#include "JobRequest.h"
 #include "Operation.h"
 
 #include <QStringList>
@@ -15,5 +16,18 @@ bool IsPdf(const QString& path);
 // does not take (for protect, every copy, backup and failure name; change and unprotect take the
 // protected copies). A file named directly is taken whatever its name. Anything else is left out.
 QStringList Collect(const QStringList& paths, Operation operation = Operation::Protect);
+
+// A file Collect took, and the folder offered that it was found in (empty for a file offered itself).
+struct Found
+{
+    QString path;
+    QString offeredFolder;
+};
+QList<Found> CollectFound(const QStringList& paths, Operation operation = Operation::Protect);
+
+// Sends `request`'s copies into `outputFolder`: each entry (the file `offeredFrom` says, in the
+// same order) keeps its place below the folder it was found in; those a folder brought from inside
+// the output folder itself are dropped, being copies of this program's, or soon to be.
+void IntoOutputFolder(JobRequest& request, const QStringList& offeredFrom, const QString& outputFolder);
 
 } // namespace PdfFiles
