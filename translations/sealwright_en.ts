@@ -84,10 +84,6 @@
         <translation>the table has no column %1 (it has: %2)</translation>
     </message>
     <message>
-        <source>未知的命令：%1（只有 protect、change、unprotect）</source>
-        <translation>unknown command: %1 (there are protect, change and unprotect)</translation>
-    </message>
-    <message>
         <source>缺少命令：sealwright-cli protect|change|unprotect [选项] 文件或文件夹...</source>
         <translation>no command: sealwright-cli protect|change|unprotect [options] FILE|FOLDER...</translation>
     </message>
@@ -212,14 +208,61 @@
         <translation>--no-backup cannot go with --output-folder: writing into an output folder never touches an original</translation>
     </message>
     <message>
+        <source>无法新建输出文件夹 %1</source>
+        <translation>cannot create the output folder %1</translation>
+    </message>
+    <message>
+        <source>输出文件夹 %1 不是文件夹</source>
+        <translation>the output folder %1 is not a folder</translation>
+    </message>
+    <message>
+        <source>输出文件夹 %1 不可写（%2）</source>
+        <translation>the output folder %1 cannot be written to (%2)</translation>
+    </message>
+    <message>
+        <source>输出文件夹不能是要处理的文件夹本身：%1</source>
+        <translation>the output folder cannot be the folder given: %1</translation>
+    </message>
+    <message>
+        <source>未知的命令：%1（只有 protect、change、unprotect、watch）</source>
+        <translation>unknown command: %1 (only protect, change, unprotect, watch)</translation>
+    </message>
+    <message>
+        <source>--settle 需要 0 到 86400 之间的秒数</source>
+        <translation>--settle needs a number of seconds from 0 to 86400</translation>
+    </message>
+    <message>
+        <source>--rescan 需要 0.1 到 86400 之间的秒数</source>
+        <translation>--rescan needs a number of seconds from 0.1 to 86400</translation>
+    </message>
+    <message>
+        <source>--failed-folder 和 --remove-originals 只用于 watch</source>
+        <translation>--failed-folder and --remove-originals are for watch only</translation>
+    </message>
+    <message>
+        <source>watch 需要一个要监视的文件夹</source>
+        <translation>watch needs one folder to watch</translation>
+    </message>
+    <message>
+        <source>watch 需要 --output-folder</source>
+        <translation>watch needs --output-folder</translation>
+    </message>
+    <message>
+        <source>watch 只加密：不取表格中的密码，也不取当前密码</source>
+        <translation>watch only protects: it takes no password table and no current password</translation>
+    </message>
+    <message>
         <source>用法：sealwright-cli protect [选项] 文件或文件夹...
       sealwright-cli change --current-password-file 文件 [选项] 文件或文件夹...
       sealwright-cli unprotect --current-password-file 文件 [选项] 文件或文件夹...
+      sealwright-cli watch --output-folder 文件夹 [选项] 要监视的文件夹
 
 protect   给 PDF 文件加上密码保护，每个文件旁边写出“&lt;文件名&gt;（已加密）.pdf”。
 change    用管理员密码打开已加密的文件，换上新的密码、权限和加密方式，
           写出“&lt;文件名&gt;（已改密码）.pdf”。
 unprotect 用管理员密码打开已加密的文件，写出不带任何密码的“&lt;文件名&gt;（已解除密码）.pdf”。
+watch     一直运行（直到 Ctrl+C 或 SIGTERM），把出现在文件夹（包括子文件夹）中的每个 PDF
+          文件完整写好后加密到输出文件夹；已处理的文件记在工作目录中，重新启动后不会重复处理。
 副本通过检查后，原文件保留为备份（*.bak），或在 --no-backup 时删除；没有副本会覆盖已有的文件。
 文件夹中的 PDF 文件（包括子文件夹）都会处理，本程序写出的副本除外。
 
@@ -234,6 +277,10 @@ unprotect 用管理员密码打开已加密的文件，写出不带任何密码�
   --no-backup                  成功后删除原文件，不保留备份
   --output-folder 文件夹       副本写到这个文件夹中，用原文件的名称，保持所给文件夹的子文件夹结构；
                                原文件不改名、不移动、不删除（文件夹不存在时会新建）
+  --settle 秒数                watch：文件大小和时间这么久不变、且没有程序在写它时才处理（默认 3）
+  --rescan 秒数                watch：除了系统的通知，每隔这么久查看一次文件夹（默认 10）
+  --failed-folder 文件夹       watch：加密失败的文件移到这里（默认留在原处）
+  --remove-originals           watch：副本通过全部检查后删除原文件（默认保留）
   --also-signed                带数字签名的文件也处理（签名将失效；原文件总是保留）
   --keep-dates                 副本使用原文件的修改时间和访问时间
   --report 文件.csv            把结果写成 CSV 文件（- 表示标准输出）
@@ -258,12 +305,16 @@ unprotect 用管理员密码打开已加密的文件，写出不带任何密码�
         <translation>Usage: sealwright-cli protect [options] FILE|FOLDER...
        sealwright-cli change --current-password-file FILE [options] FILE|FOLDER...
        sealwright-cli unprotect --current-password-file FILE [options] FILE|FOLDER...
+       sealwright-cli watch --output-folder FOLDER [options] FOLDER-TO-WATCH
 
 protect   puts password protection on PDF files; beside each file it writes &quot;&lt;name&gt;（已加密）.pdf&quot;.
 change    opens protected files with their owner password and gives them new passwords, rights
           and method; it writes &quot;&lt;name&gt;（已改密码）.pdf&quot;.
 unprotect opens protected files with their owner password and writes &quot;&lt;name&gt;（已解除密码）.pdf&quot;
           without any password.
+watch     runs until Ctrl+C or SIGTERM and protects every PDF file that appears in a folder (and its
+          sub-folders) into the output folder once it is whole; what was done is recorded in the
+          work folder, so that a restart does no file twice.
 Once a copy has passed its check, the original is kept as a backup (*.bak), or removed with
 --no-backup; no copy ever replaces a file. A folder&apos;s PDF files (subfolders included) are taken,
 less the copies this program wrote.
@@ -281,6 +332,12 @@ Options:
   --output-folder FOLDER       write the copies into this folder under the originals&apos; own names,
                                keeping the sub-folders of the folders given; no original is renamed,
                                moved or removed (the folder is made if it is missing)
+  --settle SECONDS             watch: a file is taken once its size and time have not changed for
+                               this long and no program has it open for writing (default 3)
+  --rescan SECONDS             watch: look at the folder this often besides what the system
+                               reports (default 10)
+  --failed-folder FOLDER       watch: files that fail are moved here (default: they stay)
+  --remove-originals           watch: remove each original once its copy has passed every check
   --also-signed                take signed files too (their signature is lost; originals kept)
   --keep-dates                 the copies get the originals&apos; modification and access times
   --report FILE.csv            write the results as CSV (- for standard output)
@@ -308,20 +365,8 @@ Exit status: 0 every file done; 1 some not; 2 bad usage or nothing could run;
 3 another job is running.</translation>
     </message>
     <message>
-        <source>无法新建输出文件夹 %1</source>
-        <translation>cannot create the output folder %1</translation>
-    </message>
-    <message>
-        <source>输出文件夹 %1 不是文件夹</source>
-        <translation>the output folder %1 is not a folder</translation>
-    </message>
-    <message>
-        <source>输出文件夹 %1 不可写（%2）</source>
-        <translation>the output folder %1 cannot be written to (%2)</translation>
-    </message>
-    <message>
-        <source>输出文件夹不能是要处理的文件夹本身：%1</source>
-        <translation>the output folder cannot be the folder given: %1</translation>
+        <source>watch 的报告只能写到文件：标准输出上已有每个文件的一行</source>
+        <translation>a watch writes its report to a file only: standard output already has a line per file</translation>
     </message>
 </context>
 <context>
@@ -1449,6 +1494,33 @@ The other files stay as they are.</translation>
     <message>
         <source>继续</source>
         <translation>Go on</translation>
+    </message>
+</context>
+<context>
+    <name>Watch</name>
+    <message>
+        <source>无法记下已处理的文件（%1）：重新启动后它会再处理一次</source>
+        <translation>cannot record a file as done (%1): after a restart it will be done again</translation>
+    </message>
+    <message>
+        <source>%1 的原文件在加密后有改动或无法删除，已保留</source>
+        <translation>the original of %1 changed after it was protected, or cannot be removed; it stays</translation>
+    </message>
+    <message>
+        <source>%1 未能移到失败文件夹，仍在原处（%2）</source>
+        <translation>%1 could not be moved to the failed folder and stays where it is (%2)</translation>
+    </message>
+    <message>
+        <source>要监视的文件夹 %1 不存在</source>
+        <translation>the folder to watch, %1, does not exist</translation>
+    </message>
+    <message>
+        <source>无法开始监视 %1</source>
+        <translation>cannot start watching %1</translation>
+    </message>
+    <message>
+        <source>无法读取已处理文件的记录（%1）</source>
+        <translation>cannot read the record of files done (%1)</translation>
     </message>
 </context>
 <context>

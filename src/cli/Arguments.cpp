@@ -3,6 +3,7 @@
 #include "Rights.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <array>
@@ -71,12 +72,16 @@ Parsed Parse(const QStringList& words)
     for (qsizetype i = 0; i < words.size() && error.isEmpty(); ++i) {
         const QString& word = words.at(i);
         if (optionsEnded || !word.startsWith(QLatin1Char('-')) || word == QLatin1String("-")) {
-            if (!commandSeen) {
+            if (!commandSeen && word == QLatin1String("watch")) {
+                arguments.command = Arguments::Command::Watch;
+                commandSeen = true;
+            } else if (!commandSeen) {
                 const std::optional<Operation> operation = Operations::FromVerb(word);
                 if (!operation)
-                    return {std::nullopt, QCoreApplication::translate(
-                                              "Cli", "未知的命令：%1（只有 protect、change、unprotect）")
-                                              .arg(word)};
+                    return {std::nullopt,
+                            QCoreApplication::translate(
+                                "Cli", "未知的命令：%1（只有 protect、change、unprotect、watch）")
+                                .arg(word)};
                 arguments.operation = *operation;
                 commandSeen = true;
             } else {
@@ -123,6 +128,20 @@ Parsed Parse(const QStringList& words)
             arguments.reportPath = *report;
         } else if (const auto output = ValueOf(word, QStringLiteral("--output-folder"), words, i, error)) {
             arguments.outputFolder = *output;
+        } else if (const auto failed = ValueOf(word, QStringLiteral("--failed-folder"), words, i, error)) {
+            arguments.failedFolder = *failed;
+        } else if (word == QLatin1String("--remove-originals")) {
+            arguments.removeOriginals = true;
+        } else if (const auto settle = ValueOf(word, QStringLiteral("--settle"), words, i, error)) {
+            bool ok = false;
+            arguments.settleSeconds = settle->toDouble(&ok);
+            if ((!ok || arguments.settleSeconds < 0 || arguments.settleSeconds > 86400) && error.isEmpty())
+                error = QCoreApplication::translate("Cli", "--settle 需要 0 到 86400 之间的秒数");
+        } else if (const auto rescan = ValueOf(word, QStringLiteral("--rescan"), words, i, error)) {
+            bool ok = false;
+            arguments.rescanSeconds = rescan->toDouble(&ok);
+            if ((!ok || arguments.rescanSeconds < 0.1 || arguments.rescanSeconds > 86400) && error.isEmpty())
+                error = QCoreApplication::translate("Cli", "--rescan 需要 0.1 到 86400 之间的秒数");
         } else if (const auto table = ValueOf(word, QStringLiteral("--passwords"), words, i, error)) {
             arguments.passwordTable = *table;
         } else if (const auto key = ValueOf(word, QStringLiteral("--key-column"), words, i, error)) {
@@ -160,6 +179,19 @@ Parsed Parse(const QStringList& words)
                               arguments.noHeader;
     if (arguments.passwordTable.isEmpty() && tableOptions)
         return {std::nullopt, QCoreApplication::translate("Cli", "表格的列只能和 --passwords 一起给出")};
+    const bool watch = arguments.command == Arguments::Command::Watch;
+    if (!watch && (!arguments.failedFolder.isEmpty() || arguments.removeOriginals))
+        return {std::nullopt,
+                QCoreApplication::translate("Cli", "--failed-folder 和 --remove-originals 只用于 watch")};
+    if (watch) {
+        if (arguments.paths.size() != 1 || !QFileInfo(arguments.paths.first()).isDir())
+            return {std::nullopt, QCoreApplication::translate("Cli", "watch 需要一个要监视的文件夹")};
+        if (arguments.outputFolder.isEmpty())
+            return {std::nullopt, QCoreApplication::translate("Cli", "watch 需要 --output-folder")};
+        if (!arguments.passwordTable.isEmpty() || !arguments.currentPasswordFile.isEmpty())
+            return {std::nullopt,
+                    QCoreApplication::translate("Cli", "watch 只加密：不取表格中的密码，也不取当前密码")};
+    }
     if (!arguments.outputFolder.isEmpty() && !arguments.backupOriginals)
         return {std::nullopt,
                 QCoreApplication::translate(
@@ -205,11 +237,14 @@ QString HelpText()
     return QCoreApplication::translate("Cli", R"(用法：sealwright-cli protect [选项] 文件或文件夹...
       sealwright-cli change --current-password-file 文件 [选项] 文件或文件夹...
       sealwright-cli unprotect --current-password-file 文件 [选项] 文件或文件夹...
+      sealwright-cli watch --output-folder 文件夹 [选项] 要监视的文件夹
 
 protect   给 PDF 文件加上密码保护，每个文件旁边写出“<文件名>（已加密）.pdf”。
 change    用管理员密码打开已加密的文件，换上新的密码、权限和加密方式，
           写出“<文件名>（已改密码）.pdf”。
 unprotect 用管理员密码打开已加密的文件，写出不带任何密码的“<文件名>（已解除密码）.pdf”。
+watch     一直运行（直到 Ctrl+C 或 SIGTERM），把出现在文件夹（包括子文件夹）中的每个 PDF
+          文件完整写好后加密到输出文件夹；已处理的文件记在工作目录中，重新启动后不会重复处理。
 副本通过检查后，原文件保留为备份（*.bak），或在 --no-backup 时删除；没有副本会覆盖已有的文件。
 文件夹中的 PDF 文件（包括子文件夹）都会处理，本程序写出的副本除外。
 
@@ -224,6 +259,10 @@ unprotect 用管理员密码打开已加密的文件，写出不带任何密码�
   --no-backup                  成功后删除原文件，不保留备份
   --output-folder 文件夹       副本写到这个文件夹中，用原文件的名称，保持所给文件夹的子文件夹结构；
                                原文件不改名、不移动、不删除（文件夹不存在时会新建）
+  --settle 秒数                watch：文件大小和时间这么久不变、且没有程序在写它时才处理（默认 3）
+  --rescan 秒数                watch：除了系统的通知，每隔这么久查看一次文件夹（默认 10）
+  --failed-folder 文件夹       watch：加密失败的文件移到这里（默认留在原处）
+  --remove-originals           watch：副本通过全部检查后删除原文件（默认保留）
   --also-signed                带数字签名的文件也处理（签名将失效；原文件总是保留）
   --keep-dates                 副本使用原文件的修改时间和访问时间
   --report 文件.csv            把结果写成 CSV 文件（- 表示标准输出）

@@ -24,7 +24,8 @@ struct Arguments
 {
     enum class Command
     {
-        Run, // the operation below
+        Run,   // the operation below
+        Watch, // protect what appears in a folder, until stopped
         Help,
         Version,
     };
@@ -44,6 +45,11 @@ struct Arguments
     // Empty: each copy beside its original. Else every copy goes here, mirroring the folders given,
     // and no original is touched.
     QString outputFolder;
+    // watch: the settle time and rescan interval in seconds; where failures go; whether originals go.
+    double settleSeconds = 3;
+    double rescanSeconds = 10;
+    QString failedFolder;
+    bool removeOriginals = false;
     // Each file its own passwords from a table; the columns by name or number from 1.
     QString passwordTable;
     QString keyColumn;

@@ -105,4 +105,21 @@ bool PlaceReport(const QString& path, const QByteArray& csv, QString& error)
     return true;
 }
 
+bool AppendToReport(const QString& path, const EntryReport& entry, QString& error)
+{
+    const QByteArray whole = JobTexts::Csv(JobReport{{entry}});
+    const qsizetype rows = whole.indexOf("\r\n") + 2; // the header line, with the byte order mark
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        error = file.errorString();
+        return false;
+    }
+    const QByteArray text = file.size() == 0 ? whole : whole.mid(rows);
+    if (file.write(text) != text.size() || !file.flush()) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
 } // namespace Cli

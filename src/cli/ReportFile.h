@@ -2,6 +2,7 @@
 // run did not write is ever replaced, and the report put in place whole.
 #pragma once
 
+#include "JobReport.h"
 #include "JobRequest.h"
 #include "ProtectionSettings.h"
 
@@ -19,5 +20,9 @@ QString ReportPathProblem(const QString& path, const JobRequest& request);
 // never over anything else that appeared meanwhile. A job killed while writing leaves the old
 // report whole. False with `error` set when it could not be put there.
 bool PlaceReport(const QString& path, const QByteArray& csv, QString& error);
+
+// Adds one entry's line to the report at `path`, started with its header if it is new or empty:
+// a watch's report grows as files are done.
+bool AppendToReport(const QString& path, const EntryReport& entry, QString& error);
 
 } // namespace Cli

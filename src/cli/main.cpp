@@ -12,6 +12,7 @@
 #include "ReportFile.h"
 #include "Results.h"
 #include "Translations.h"
+#include "Watch.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -305,6 +306,65 @@ bool WriteReport(const QString& path, const JobReport& report)
     return false;
 }
 
+// Protects what appears in a folder until Ctrl+C or SIGTERM; each file's line as it is done, and
+// the report grown by one line each.
+int RunWatch(const Cli::Arguments& arguments)
+{
+    WatchRequest watch;
+    watch.inputFolder = QFileInfo(arguments.paths.first()).absoluteFilePath();
+    JobRequest& job = watch.job;
+    job.operation = Operation::Protect;
+    job.settings.Permissions = arguments.rights;
+    job.settings.Encryption = arguments.encryption;
+    job.settings.AlsoSigned = arguments.alsoSigned;
+    job.settings.KeepDates = arguments.keepDates;
+    if (const QString problem = OutputFolderProblem(arguments.outputFolder, arguments.paths);
+        !problem.isEmpty())
+        return Refuse(problem, Cli::UsageOrNothingRan);
+    watch.outputFolder = QFileInfo(arguments.outputFolder).absoluteFilePath();
+    if (!arguments.failedFolder.isEmpty()) {
+        if (const QString problem = OutputFolderProblem(arguments.failedFolder, arguments.paths);
+            !problem.isEmpty())
+            return Refuse(problem, Cli::UsageOrNothingRan);
+        watch.failedFolder = QFileInfo(arguments.failedFolder).absoluteFilePath();
+    }
+    watch.removeOriginals = arguments.removeOriginals;
+    watch.settle = std::chrono::milliseconds(qint64(arguments.settleSeconds * 1000));
+    watch.rescan = std::chrono::milliseconds(qint64(arguments.rescanSeconds * 1000));
+    if (arguments.reportPath == QLatin1String("-"))
+        return Refuse(
+            QCoreApplication::translate("Cli", "watch 的报告只能写到文件：标准输出上已有每个文件的一行"),
+            Cli::UsageOrNothingRan);
+    if (const QString problem = Cli::ReportPathProblem(arguments.reportPath, job); !problem.isEmpty())
+        return Refuse(problem, Cli::UsageOrNothingRan);
+    QString error;
+    Cli::PasswordSource source;
+    if (!ReadNewPasswords(arguments, source, job.settings, error))
+        return Refuse(error, Cli::UsageOrNothingRan);
+    if (PasswordRules::Check(job.settings) != PasswordProblem::None)
+        return Refuse(JobTexts::RefusalFor(job.settings), Cli::UsageOrNothingRan);
+    job.entries = {JobEntry{watch.inputFolder}};
+    WarnOfPasswordsReadersMayMistype(job);
+    job.entries.clear();
+
+    Leftovers::RemoveThoseOfKilledJobs();
+    StopOnSignals();
+    WatchHooks hooks;
+    hooks.stopRequested = [] { return StopRequested != 0; };
+    hooks.entryDone = [&arguments](const EntryReport& entry, const QString&) {
+        Print(stdout, Cli::EntryLine(entry));
+        if (QString failed;
+            !arguments.reportPath.isEmpty() && !Cli::AppendToReport(arguments.reportPath, entry, failed))
+            Print(stderr, QStringLiteral("sealwright-cli: ") +
+                              QCoreApplication::translate("Cli", "无法写入报告：%1（%2）")
+                                  .arg(arguments.reportPath, failed));
+    };
+    hooks.note = [](const QString& text) { Print(stderr, QStringLiteral("sealwright-cli: ") + text); };
+    if (!Watch::Run(watch, hooks, error))
+        return Refuse(error, Cli::UsageOrNothingRan);
+    return Cli::AllProtected;
+}
+
 int Run(const QStringList& words)
 {
     const Cli::Parsed parsed = Cli::Parse(words);
@@ -320,6 +380,8 @@ int Run(const QStringList& words)
     case Cli::Arguments::Command::Version:
         Print(stdout, QStringLiteral("sealwright-cli ") + QLatin1String(BuildSettings::Version));
         return Cli::AllProtected;
+    case Cli::Arguments::Command::Watch:
+        return RunWatch(arguments);
     case Cli::Arguments::Command::Run:
         break;
     }

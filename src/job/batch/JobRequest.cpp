@@ -30,5 +30,5 @@ QString JobRequest::CopyPathFor(const JobEntry& entry) const
     if (outputFolder.isEmpty())
         return OutputNames::OutputPathFor(entry.path, operation);
     return QDir::cleanPath(QDir(outputFolder).filePath(entry.folderInOutput) + QLatin1Char('/') +
-                           QFileInfo(entry.path).fileName());
+                           (entry.copyName.isEmpty() ? QFileInfo(entry.path).fileName() : entry.copyName));
 }

@@ -583,4 +583,19 @@ Removal RemoveIfUnchanged(const QString& path, const FileIdentity& expected, con
     return {RemovalResult::Removed, 0};
 }
 
+std::optional<bool> OpenForWriting(const QString& path)
+{
+    const Fd::Owned fd(::open(Native(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.valid())
+        return std::nullopt;
+    IgnoreLeaseBreakSignal();
+    if (::fcntl(fd.get(), F_SETLEASE, F_RDLCK) == 0) {
+        (void)::fcntl(fd.get(), F_SETLEASE, F_UNLCK);
+        return false;
+    }
+    if (errno == EAGAIN)
+        return true;
+    return std::nullopt;
+}
+
 } // namespace FileOps

@@ -163,6 +163,10 @@ Status SetTimesLike(const QString& path, const FileIdentity& original);
 // exist. A folder made meanwhile by another program is taken as it is.
 Status MakeFoldersLike(const QString& folder, const QString& like, int depth);
 
+// Whether some program has `path` open for writing, told by a read lease, which the system refuses
+// while one has; nothing where it grants this user no lease (a file of someone else's).
+std::optional<bool> OpenForWriting(const QString& path);
+
 // Flushes a file, or a folder's entries, to the disk.
 Status SyncFile(const QString& path);
 Status SyncFolder(const QString& folder);

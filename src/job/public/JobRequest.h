@@ -25,6 +25,8 @@ struct JobEntry
     // With an output folder: the sub-folder of it the copy goes to, the path of the file's folder
     // below the folder it was listed from; empty for a file listed on its own.
     QString folderInOutput = {};
+    // With an output folder: the copy's own file name there; empty: the original's.
+    QString copyName = {};
 };
 
 struct JobRequest
