@@ -151,9 +151,8 @@ private:
                 continue;
             const QString relative = QDir(m_in).relativeFilePath(path);
             present.insert(relative);
-            const Sighting seen{qint64(st.st_size),
-                                qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-                                quint64(st.st_ino), FileOps::OpenForWriting(path)};
+            Sighting seen{qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                          quint64(st.st_ino), std::nullopt};
             if (const LedgerRecord* last = m_ledger.Latest(relative);
                 last && last->size == seen.size && last->modifiedNs == seen.modifiedNs) {
                 m_settling.Forget(relative);
@@ -164,6 +163,8 @@ private:
                 m_settling.Forget(relative);
                 continue;
             }
+            // Asked only of files still to do: it opens the file.
+            seen.openForWriting = FileOps::OpenForWriting(path);
             if (!m_settling.Settled(relative, seen, now))
                 continue;
             m_settling.Forget(relative);
