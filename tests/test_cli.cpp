@@ -1145,6 +1145,19 @@ void TestCli::anOutputFolderMirrorsTheTree()
     unchanged();
     for (int i = 0; i < copies.size(); ++i)
         QCOMPARE(ReadAll(Path(copies[i])), copyBytes[i]);
+
+    // Two files of one name, each listed on its own, would land on one name: the second is not written.
+    const Ran clash = RunCli({"protect", "--owner-password-file", PasswordFile(), "--output-folder",
+                              Path("flat"), Path("src/top.pdf"), Path("src/d/top.pdf")});
+    QCOMPARE(clash.status, 1);
+    QVERIFY2(clash.out.contains("protected\t" + Path("src/top.pdf")) &&
+                 clash.out.contains("skipped\t" + Path("src/d/top.pdf")),
+             qPrintable(clash.out));
+    QVERIFY(
+        DecryptedWithQpdf(Path("flat/top.pdf"), QString::fromLatin1(Password)).contains("(src/top.pdf) Tj"));
+    QVERIFY(InspectWithQpdf(Path("flat/top.pdf"), QString::fromLatin1(Password)).ownerPasswordMatched);
+    QCOMPARE(FilesIn(Path("flat")), QStringList{"top.pdf"});
+    unchanged();
 }
 
 QTEST_MAIN(TestCli)
