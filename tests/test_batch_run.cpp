@@ -544,6 +544,9 @@ void TestBatchRun::nothingIsLostUnderAnyFault_data()
             if (fault == Fault::OneFolderByTwoPaths || fault == Fault::LinkedFolder ||
                 fault == Fault::NameWithoutExtension)
                 intoFolder = {O::Protected, operation == Operation::Protect ? O::Protected : O::NotEncrypted};
+            // The repaired original stays in place, as every original does there.
+            if (intoFolder == Outcomes{O::ProtectedOriginalKept})
+                intoFolder = {O::ProtectedInputRepaired};
             // Nothing is renamed after a refusal, so a change after it is no longer seen.
             if (fault == Fault::NewVersionSavedBeforeTheFailureName ||
                 fault == Fault::MovedAwayBeforeTheFailureName ||
@@ -1016,7 +1019,9 @@ void TestBatchRun::nothingIsLostUnderAnyFault()
             VerifyProtected(copyOf(path));
         // A damaged original is kept whatever the backup choice.
         if (entry.outcome == EntryOutcome::ProtectedOriginalKept)
-            QCOMPARE(ReadAll(intoFolder ? path : path + Backup), m_kept.first().first);
+            QCOMPARE(ReadAll(path + Backup), m_kept.first().first);
+        if (entry.outcome == EntryOutcome::ProtectedInputRepaired)
+            QCOMPARE(ReadAll(path), m_kept.first().first);
     }
     if (intoFolder) {
         // The job gave no name beside any original: nothing was backed up, marked or copied there.

@@ -105,6 +105,7 @@ void TestJobTexts::everyOutcomeIsReadTheSameEverywhere_data()
     row("unreadable", O::Unreadable, K::Skipped, false, true);
     row("not a PDF", O::NotPdf, K::Skipped, false, true);
     row("reading stopped at a limit", O::CheckStopped, K::Failed, false, true);
+    row("protected into a folder, input repaired", O::ProtectedInputRepaired, K::Protected, false, true);
     row("interrupted", O::Interrupted, K::Skipped, false, true);
 }
 

@@ -772,6 +772,10 @@ Exit status: 0 every file done; 1 some not; 2 bad usage or nothing could run;
         <source>检查程序读取时意外终止</source>
         <translation>the checker ended unexpectedly while reading</translation>
     </message>
+    <message>
+        <source>已加密，但原文件有损坏，读取时经过修复；原文件未改动，请核对加密后的文件</source>
+        <translation>Protected, but the original was damaged and had to be repaired to be read; the original is left as it was, please check the protected copy</translation>
+    </message>
 </context>
 <context>
     <name>OutputCheck</name>

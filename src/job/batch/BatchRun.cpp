@@ -215,6 +215,9 @@ private:
         if (m_operation->LeavesOriginal()) {
             if (JobOutcome::IsProtected(written.outcome))
                 m_outputsWritten.insert(outputKey);
+            // The damaged original stays where it is, as every original does here.
+            if (written.outcome == EntryOutcome::ProtectedOriginalKept)
+                return {EntryOutcome::ProtectedInputRepaired, written.cause};
             return written;
         }
         if (JobOutcome::MarksFailureName(written.outcome))

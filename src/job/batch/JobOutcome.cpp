@@ -91,6 +91,9 @@ constexpr std::array<OutcomeRow, JobOutcome::Count> Table{{
     {O::NotPdf, K::Skipped, false, true, QT_TRANSLATE_NOOP("OutcomeTexts", "不是 PDF 文档，未改动")},
     {O::CheckStopped, K::Failed, false, true,
      QT_TRANSLATE_NOOP("OutcomeTexts", "读取此文件时超出了时间或内存限制，文件可能已损坏；文件未改动")},
+    {O::ProtectedInputRepaired, K::Protected, false, true,
+     QT_TRANSLATE_NOOP("OutcomeTexts",
+                       "已加密，但原文件有损坏，读取时经过修复；原文件未改动，请核对加密后的文件")},
     {O::Interrupted, K::Skipped, false, true, QT_TRANSLATE_NOOP("OutcomeTexts", "加密过程意外中断"),
      QT_TRANSLATE_NOOP("OutcomeTexts", "加密过程意外中断。"), 1},
 }};

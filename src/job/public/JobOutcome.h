@@ -48,7 +48,8 @@ enum class EntryOutcome
     Unreadable,            // this user may not read the file
     NotPdf,                // a file named on its own that is no PDF document
     CheckStopped, // reading the file (or its copy) went past its time or memory limit; nothing changed
-    Interrupted,  // the run stopped on an unexpected error before or at this entry
+    ProtectedInputRepaired, // into an output folder: a verified copy, of an input the reader had to repair
+    Interrupted,            // the run stopped on an unexpected error before or at this entry
 };
 
 // How an outcome counts. Failed: the job tried the file and could not protect it. Skipped: nothing
