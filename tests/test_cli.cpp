@@ -673,12 +673,18 @@ void TestCli::everyNamedItemGetsItsOwnLine()
     WriteFile(passwordFile, Password + "\n");
 
     QStringList command{CliProgram()};
+    QTemporaryDir programs;
     if (::geteuid() == 0) {
-        // The superuser reads every file: the job runs as nobody, in a folder nobody may write.
+        // The superuser reads every file: the job runs as nobody, in a folder nobody may write,
+        // with the program and its checker where nobody may run them (a build folder may be private).
         QVERIFY(QFile::setPermissions(m_dir->path(), QFileDevice::Permissions(0x7777)));
         for (const QString& name : {QString("a.pdf"), QString("owner.txt")})
             QVERIFY(::chown(QFile::encodeName(Path(name)).constData(), 65534, 65534) == 0);
-        command = QStringList{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", CliProgram()};
+        QVERIFY(QFile::setPermissions(programs.path(), QFileDevice::Permissions(0x7755)));
+        for (const QString& program : {CliProgram(), QFileInfo(CliProgram()).path() + "/sealwright-check"})
+            QVERIFY(QFile::copy(program, programs.filePath(QFileInfo(program).fileName())));
+        command = QStringList{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                              programs.filePath("sealwright-cli")};
     }
     QProcess cli;
     cli.setWorkingDirectory(m_dir->path());
