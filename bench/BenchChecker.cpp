@@ -26,19 +26,6 @@ const QString OwnEngine =
     QString::fromUtf8(BuildSettings::BuildFolder) + QStringLiteral("/sealwright-engine");
 const QString Checker = QString::fromUtf8(BuildSettings::BuildFolder) + QStringLiteral("/sealwright-check");
 
-double MedianMs(int runs, const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 // The peak resident memory of a running process, from the kernel's count.
 long PeakKiB(pid_t pid)
 {

@@ -21,20 +21,6 @@
 #include <vector>
 
 namespace {
-// The median of `runs` timings, in milliseconds.
-double MedianMs(int runs, const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 QString Ms(double ms)
 {
     return QString::number(ms, 'f', 1) + QStringLiteral(" ms");

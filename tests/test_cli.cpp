@@ -67,17 +67,6 @@ QString Describe(const Cli::Arguments& a)
         .arg(a.reportPath);
 }
 
-// Every file below `folder`, by its path there.
-QStringList TreeOf(const QString& folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(folder).relativeFilePath(it.next());
-    files.sort();
-    return files;
-}
-
 // A folder of every kind of file a job meets: sound, damaged, not a PDF, encrypted, and one in a
 // folder that takes no new file. False when this machine cannot make a folder read-only.
 bool MakeMixedFolder(const QString& folder)

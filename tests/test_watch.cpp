@@ -25,17 +25,6 @@ namespace {
 
 const QString Cli = QString::fromUtf8(BuildSettings::BuildFolder) + QStringLiteral("/sealwright-cli");
 
-// Every file below `folder`, relative to it, sorted.
-QStringList TreeOf(const QString& folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(folder).relativeFilePath(it.next());
-    files.sort();
-    return files;
-}
-
 } // namespace
 
 class TestWatch : public QObject

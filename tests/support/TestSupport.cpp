@@ -6,6 +6,8 @@
 #include "BuildSettings.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,7 +15,9 @@
 #include <QProcess>
 #include <QTest>
 
+#include <algorithm>
 #include <unistd.h>
+#include <vector>
 #include <zlib.h>
 
 QByteArray AssemblePdf(const QList<QByteArray>& objects,
@@ -281,6 +285,29 @@ bool SetFolderWritable(const QString& folder, bool writable)
 QStringList FilesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+QStringList TreeOf(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+double MedianMs(int runs, const std::function<void()>& work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
 }
 
 ScopedFolderVariable::ScopedFolderVariable(const char* name, const QString& path)

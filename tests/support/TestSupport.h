@@ -97,6 +97,11 @@ bool SetFolderWritable(const QString& folder, bool writable);
 
 // Every file name in `folder`, sorted.
 QStringList FilesIn(const QString& folder);
+// Every file below `folder`, by its path there, sorted.
+QStringList TreeOf(const QString& folder);
+
+// The median of `runs` timings of `work`, in milliseconds; for the benchmarks.
+double MedianMs(int runs, const std::function<void()>& work);
 
 // Points an XDG folder variable at `path` for the life of the object.
 class ScopedFolderVariable

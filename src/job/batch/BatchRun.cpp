@@ -215,9 +215,6 @@ private:
         if (m_operation->LeavesOriginal()) {
             if (JobOutcome::IsProtected(written.outcome))
                 m_outputsWritten.insert(outputKey);
-            // The damaged original stays where it is, as every original does here.
-            if (written.outcome == EntryOutcome::ProtectedOriginalKept)
-                return {EntryOutcome::ProtectedInputRepaired, written.cause};
             return written;
         }
         if (JobOutcome::MarksFailureName(written.outcome))
@@ -454,7 +451,12 @@ private:
                        ? Result{EntryOutcome::CheckFailed,
                                 {QStringLiteral("check the copy"), 0, OutputCheck::FindingText(verdict)}}
                        : Result{EntryOutcome::NoRoom, {QStringLiteral("check the copy"), ENOSPC, {}}};
-        return {verdict.inputRepaired ? EntryOutcome::ProtectedOriginalKept : EntryOutcome::Protected};
+        if (!verdict.inputRepaired)
+            return {EntryOutcome::Protected};
+        // A damaged original is kept: beside its copy under the backup name, or, when the copy went
+        // into an output folder, where it is, as every original is there.
+        return {m_operation->LeavesOriginal() ? EntryOutcome::ProtectedInputRepaired
+                                              : EntryOutcome::ProtectedOriginalKept};
     }
 
     const BatchOptions& m_options;

@@ -67,37 +67,40 @@ std::optional<std::string> CheckWorker::Ask(const CheckProtocol::Request& reques
     return answer.toStdString();
 }
 
-CheckWorker::Reading<InputCheck::Findings>
-CheckWorker::Look(const QString& input, const QStringList& passwords, std::chrono::milliseconds timeLimit)
+namespace {
+
+// The answer `line` holds, read by `parse`; a line that holds none is a checker gone wrong.
+template <typename T, typename Parse>
+CheckWorker::Reading<T> ReadingOf(const std::optional<std::string>& line, CheckWorker::Stop stop, Parse parse)
 {
-    Reading<InputCheck::Findings> reading;
-    const std::optional<std::string> line =
-        Ask({CheckProtocol::Task::Look, passwords, {}}, {input}, timeLimit, reading.stop);
+    CheckWorker::Reading<T> reading{std::nullopt, stop};
     if (line) {
-        reading.answer = CheckProtocol::FindingsOf(*line);
+        reading.answer = parse(*line);
         if (!reading.answer) {
             qCWarning(lcJob) << "the checker's answer is none:" << line->c_str();
-            reading.stop = Stop::Died;
+            reading.stop = CheckWorker::Stop::Died;
         }
     }
     return reading;
+}
+
+} // namespace
+
+CheckWorker::Reading<InputCheck::Findings>
+CheckWorker::Look(const QString& input, const QStringList& passwords, std::chrono::milliseconds timeLimit)
+{
+    Stop stop = Stop::None;
+    const auto line = Ask({CheckProtocol::Task::Look, passwords, {}}, {input}, timeLimit, stop);
+    return ReadingOf<InputCheck::Findings>(line, stop, CheckProtocol::FindingsOf);
 }
 
 CheckWorker::Reading<OutputCheck::Verdict> CheckWorker::Check(const QString& copy, const QString& input,
                                                               const OutputCheck::Expectation& expected,
                                                               std::chrono::milliseconds timeLimit)
 {
-    Reading<OutputCheck::Verdict> reading;
-    const std::optional<std::string> line =
-        Ask({CheckProtocol::Task::Check, {}, expected}, {copy, input}, timeLimit, reading.stop);
-    if (line) {
-        reading.answer = CheckProtocol::VerdictOf(*line);
-        if (!reading.answer) {
-            qCWarning(lcJob) << "the checker's answer is none:" << line->c_str();
-            reading.stop = Stop::Died;
-        }
-    }
-    return reading;
+    Stop stop = Stop::None;
+    const auto line = Ask({CheckProtocol::Task::Check, {}, expected}, {copy, input}, timeLimit, stop);
+    return ReadingOf<OutputCheck::Verdict>(line, stop, CheckProtocol::VerdictOf);
 }
 
 namespace CheckTexts {

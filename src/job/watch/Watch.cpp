@@ -178,9 +178,8 @@ private:
                 continue;
             }
             JobEntry entry{path};
-            entry.folderInOutput =
-                QFileInfo(relative).path() == QLatin1String(".") ? QString() : QFileInfo(relative).path();
-            entry.copyName = CopyNameFor(relative);
+            entry.folderInOutput = FolderOf(relative);
+            entry.copyName = CopyNameFor(relative, entry.folderInOutput);
             todo << entry;
             digests << *digest;
         }
@@ -189,11 +188,17 @@ private:
             Protect(todo, digests);
     }
 
-    // A changed file is done again under a new name: an earlier copy is never replaced.
-    QString CopyNameFor(const QString& relative) const
+    // The folder of a path below the watched folder, empty at its top.
+    static QString FolderOf(const QString& relative)
     {
-        const QString folder =
-            QFileInfo(relative).path() == QLatin1String(".") ? QString() : QFileInfo(relative).path() + '/';
+        const QString folder = QFileInfo(relative).path();
+        return folder == QLatin1String(".") ? QString() : folder;
+    }
+
+    // A changed file is done again under a new name: an earlier copy is never replaced.
+    QString CopyNameFor(const QString& relative, const QString& folderInOutput) const
+    {
+        const QString folder = folderInOutput.isEmpty() ? QString() : folderInOutput + QLatin1Char('/');
         const QString name = QFileInfo(relative).fileName();
         if (!m_ledger.Latest(relative) && !m_ledger.CopyRecorded(folder + name))
             return {};
