@@ -445,6 +445,10 @@ void TestCli::refusedBeforeAnythingRuns_data()
         << QStringList{"protect", "--owner-password-file", "{password}", "--output-folder", "no/such",
                        "a.pdf"}
         << Password << 2 << "cannot create the output folder";
+    QTest::newRow("a watch's failed folder that is a file")
+        << QStringList{"watch", "--owner-password-file", "{password}", "--output-folder",
+                       "out",   "--failed-folder",       "a.pdf",      "."}
+        << Password << 2 << "the failed folder a.pdf is not a folder";
     QTest::newRow("no backups, into an output folder")
         << QStringList{"protect",     "--owner-password-file", "{password}",
                        "--no-backup", "--output-folder",       "out",

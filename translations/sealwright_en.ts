@@ -129,7 +129,7 @@
     </message>
     <message>
         <source>这是本程序给要处理的文件所起的名称</source>
-        <translation>it is a name this program gives beside one of the files to be done</translation>
+        <translation>it is a name this program gives a file to be done (its copy, backup or failure name)</translation>
     </message>
     <message>
         <source>那里已有一个不是本程序所写报告的文件，不会覆盖它</source>
@@ -206,22 +206,6 @@
     <message>
         <source>--no-backup 不能和 --output-folder 一起给出：写到输出文件夹时原文件从不改动</source>
         <translation>--no-backup cannot go with --output-folder: writing into an output folder never touches an original</translation>
-    </message>
-    <message>
-        <source>无法新建输出文件夹 %1</source>
-        <translation>cannot create the output folder %1</translation>
-    </message>
-    <message>
-        <source>输出文件夹 %1 不是文件夹</source>
-        <translation>the output folder %1 is not a folder</translation>
-    </message>
-    <message>
-        <source>输出文件夹 %1 不可写（%2）</source>
-        <translation>the output folder %1 cannot be written to (%2)</translation>
-    </message>
-    <message>
-        <source>输出文件夹不能是要处理的文件夹本身：%1</source>
-        <translation>the output folder cannot be the folder given: %1</translation>
     </message>
     <message>
         <source>未知的命令：%1（只有 protect、change、unprotect、watch）</source>
@@ -367,6 +351,30 @@ Exit status: 0 every file done; 1 some not; 2 bad usage or nothing could run;
     <message>
         <source>watch 的报告只能写到文件：标准输出上已有每个文件的一行</source>
         <translation>a watch writes its report to a file only: standard output already has a line per file</translation>
+    </message>
+    <message>
+        <source>无法新建%1 %2</source>
+        <translation>cannot create the %1 %2</translation>
+    </message>
+    <message>
+        <source>%1 %2 不是文件夹</source>
+        <translation>the %1 %2 is not a folder</translation>
+    </message>
+    <message>
+        <source>%1 %2 不可写（%3）</source>
+        <translation>the %1 %2 cannot be written to (%3)</translation>
+    </message>
+    <message>
+        <source>%1不能是要处理的文件夹本身：%2</source>
+        <translation>the %1 cannot be the folder given: %2</translation>
+    </message>
+    <message>
+        <source>输出文件夹</source>
+        <translation>output folder</translation>
+    </message>
+    <message>
+        <source>失败文件夹</source>
+        <translation>failed folder</translation>
     </message>
 </context>
 <context>

@@ -96,24 +96,29 @@ QList<JobEntry> EntriesFrom(const QStringList& paths, Operation operation, const
     return placed.entries;
 }
 
-// The output folder, made if it is missing (its parent must exist); why not, when it cannot take
-// copies or is a folder given to be read.
-QString OutputFolderProblem(const QString& outputFolder, const QStringList& paths)
+// The output folder (or, as `role` names it, the failed folder), made if it is missing (its parent
+// must exist); why not, when it cannot take files or is a folder given to be read.
+QString OutputFolderProblem(const QString& outputFolder, const QStringList& paths, const QString& role)
 {
     const QFileInfo folder(outputFolder);
     if (!folder.exists() && !QDir().mkdir(folder.absoluteFilePath()))
-        return QCoreApplication::translate("Cli", "无法新建输出文件夹 %1").arg(outputFolder);
+        return QCoreApplication::translate("Cli", "无法新建%1 %2").arg(role, outputFolder);
     if (!QFileInfo(folder.absoluteFilePath()).isDir())
-        return QCoreApplication::translate("Cli", "输出文件夹 %1 不是文件夹").arg(outputFolder);
+        return QCoreApplication::translate("Cli", "%1 %2 不是文件夹").arg(role, outputFolder);
     if (::access(QFile::encodeName(folder.absoluteFilePath()).constData(), W_OK | X_OK) != 0)
-        return QCoreApplication::translate("Cli", "输出文件夹 %1 不可写（%2）")
-            .arg(outputFolder, QString::fromLocal8Bit(std::strerror(errno)));
+        return QCoreApplication::translate("Cli", "%1 %2 不可写（%3）")
+            .arg(role, outputFolder, QString::fromLocal8Bit(std::strerror(errno)));
     const QString key = QFileInfo(outputFolder).canonicalFilePath();
     for (const QString& path : paths) {
         if (QFileInfo(path).isDir() && QFileInfo(path).canonicalFilePath() == key)
-            return QCoreApplication::translate("Cli", "输出文件夹不能是要处理的文件夹本身：%1").arg(path);
+            return QCoreApplication::translate("Cli", "%1不能是要处理的文件夹本身：%2").arg(role, path);
     }
     return {};
+}
+
+QString OutputFolderRole()
+{
+    return QCoreApplication::translate("Cli", "输出文件夹");
 }
 
 // The new passwords from the files the options name, else typed at the terminal. With a table, the
@@ -318,12 +323,14 @@ int RunWatch(const Cli::Arguments& arguments)
     job.settings.Encryption = arguments.encryption;
     job.settings.AlsoSigned = arguments.alsoSigned;
     job.settings.KeepDates = arguments.keepDates;
-    if (const QString problem = OutputFolderProblem(arguments.outputFolder, arguments.paths);
+    if (const QString problem =
+            OutputFolderProblem(arguments.outputFolder, arguments.paths, OutputFolderRole());
         !problem.isEmpty())
         return Refuse(problem, Cli::UsageOrNothingRan);
     watch.outputFolder = QFileInfo(arguments.outputFolder).absoluteFilePath();
     if (!arguments.failedFolder.isEmpty()) {
-        if (const QString problem = OutputFolderProblem(arguments.failedFolder, arguments.paths);
+        if (const QString problem = OutputFolderProblem(arguments.failedFolder, arguments.paths,
+                                                        QCoreApplication::translate("Cli", "失败文件夹"));
             !problem.isEmpty())
             return Refuse(problem, Cli::UsageOrNothingRan);
         watch.failedFolder = QFileInfo(arguments.failedFolder).absoluteFilePath();
@@ -394,7 +401,8 @@ int Run(const QStringList& words)
     request.settings.AlsoSigned = arguments.alsoSigned;
     request.settings.KeepDates = arguments.keepDates;
     if (!arguments.outputFolder.isEmpty()) {
-        if (const QString problem = OutputFolderProblem(arguments.outputFolder, arguments.paths);
+        if (const QString problem =
+                OutputFolderProblem(arguments.outputFolder, arguments.paths, OutputFolderRole());
             !problem.isEmpty())
             return Refuse(problem, Cli::UsageOrNothingRan);
         request.outputFolder = QFileInfo(arguments.outputFolder).absoluteFilePath();
