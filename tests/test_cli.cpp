@@ -6,6 +6,7 @@
 #include "Dialogs.h"
 #include "JobLock.h"
 #include "OutputNames.h"
+#include "PasswordHandout.h"
 #include "PasswordInput.h"
 #include "PasswordTableDialog.h"
 #include "Results.h"
@@ -19,8 +20,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QGroupBox>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
@@ -143,6 +146,10 @@ private slots:
     void eachFileItsOwnPasswordFromATable();
     void anOutputFolderMirrorsTheTree_data();
     void anOutputFolderMirrorsTheTree();
+    void passwordsMadeAndHandedOut_data();
+    void passwordsMadeAndHandedOut();
+    void weakPasswordsAreSaid_data();
+    void weakPasswordsAreSaid();
 
 private:
     QString Path(const QString& name) const { return m_dir->filePath(name); }
@@ -261,6 +268,32 @@ void TestCli::arguments_data()
     QTest::newRow("no command") << QStringList{} << "protect";
     QTest::newRow("another command") << QStringList{"encrypt", "a.pdf"} << "encrypt";
     QTest::newRow("nothing to protect") << QStringList{"protect", "--no-backup"} << "没有给出";
+    // Passwords made must go somewhere someone will read them.
+    QTest::newRow("made passwords written nowhere")
+        << QStringList{"protect", "--generate-passwords", "a.pdf"} << "--write-passwords";
+    QTest::newRow("made and given user passwords")
+        << QStringList{"protect", "--generate-passwords", "--write-passwords",
+                       "p.csv",   "--user-password-file", "u.txt",
+                       "a.pdf"}
+        << "--user-password-file";
+    QTest::newRow("a password length under the least")
+        << QStringList{"protect", "--generate-passwords", "--write-passwords",
+                       "p.csv",   "--password-length",    "6",
+                       "a.pdf"}
+        << "--password-length";
+    QTest::newRow("a template without making passwords") << QStringList{"protect", "--passwords",
+                                                                        "t.csv",   "--key-column",
+                                                                        "1",       "--user-password-column",
+                                                                        "2",       "--password-template",
+                                                                        "{1}####", "a.pdf"}
+                                                         << "--generate-passwords";
+    QTest::newRow("mail merge without its recipients")
+        << QStringList{"protect",      "--passwords", "t.csv", "--key-column", "1", "--generate-passwords",
+                       "--mail-merge", "m.csv",       "a.pdf"}
+        << "--recipient-column";
+    QTest::newRow("unprotect hands out no passwords")
+        << QStringList{"unprotect", "--current-password-file", "c.txt", "--write-passwords", "p.csv", "a.pdf"}
+        << "unprotect";
 }
 
 void TestCli::arguments()
@@ -454,6 +487,15 @@ void TestCli::refusedBeforeAnythingRuns_data()
                        "--no-backup", "--output-folder",       "out",
                        "a.pdf"}
         << Password << 2 << "--no-backup";
+    QTest::newRow("a password table over a file there")
+        << QStringList{"protect", "--owner-password-file", "{password}", "--write-passwords", "{password}",
+                       "a.pdf"}
+        << Password << 2 << "already exists and is not replaced";
+    QTest::newRow("the report at the password table") << QStringList{"protect",    "--owner-password-file",
+                                                                     "{password}", "--write-passwords",
+                                                                     "p.csv",      "--report",
+                                                                     "p.csv",      "a.pdf"}
+                                                      << Password << 2 << "--report cannot be";
     QTest::newRow("help") << QStringList{"--help"} << QByteArray() << 0 << "";
 }
 
@@ -884,9 +926,9 @@ void TestCli::theDialogKeepsAFilesFirstRow()
     auto* firstRowIsData = dialog.findChild<QCheckBox*>("cbFirstRowIsData");
     QVERIFY(firstRowIsData->isEnabled() && firstRowIsData->isChecked());
     auto* counts = dialog.findChild<QLabel*>("lbCounts");
-    QCOMPARE(counts->text(), QString("可以加密 2 / 2 个文件"));
+    QCOMPARE(counts->text(), QString("可以加密 2 / 2 个文件；2 个密码弱"));
     firstRowIsData->setChecked(false);
-    QCOMPARE(counts->text(), QString("可以加密 1 / 2 个文件"));
+    QCOMPARE(counts->text(), QString("可以加密 1 / 2 个文件；1 个密码弱"));
     QCOMPARE(dialog.findChild<QComboBox*>("cmbKeyColumn")->currentText(), QString("张三"));
 }
 
@@ -919,7 +961,7 @@ void TestCli::thePreviewHidesNothing()
     QCOMPARE(cell(4, 1), QString("1099"));
     QCOMPARE(cell(4, 4), QString("第 6 行：没有列出的文件对应这一行"));
     QCOMPARE(dialog.findChild<QLabel*>("lbCounts")->text(),
-             QString("可以加密 2 / 4 个文件；其中 1 个不用密码就能打开"));
+             QString("可以加密 2 / 4 个文件；其中 1 个不用密码就能打开；1 个密码弱"));
 }
 
 void TestCli::eachFileItsOwnPasswordFromATable_data()
@@ -986,7 +1028,8 @@ void TestCli::eachFileItsOwnPasswordFromATable()
             if (auto* dialog = qobject_cast<PasswordTableDialog*>(QApplication::activeModalWidget())) {
                 QVERIFY(dialog->LoadTable(tablePath));
                 dialog->findChild<QComboBox*>("cmbUserColumn")->setCurrentText("密码");
-                QCOMPARE(dialog->findChild<QLabel*>("lbCounts")->text(), QString("可以加密 58 / 60 个文件"));
+                QCOMPARE(dialog->findChild<QLabel*>("lbCounts")->text(),
+                         QString("可以加密 58 / 60 个文件；18 个密码弱"));
                 // Passwords hidden in the preview until asked for.
                 auto* preview = dialog->findChild<QTableWidget*>("tblPreview");
                 QCOMPARE(preview->item(0, 2)->text(), QString(userOf(1001).size(), QChar(0x2022)));
@@ -1157,6 +1200,188 @@ void TestCli::anOutputFolderMirrorsTheTree()
     QVERIFY(InspectWithQpdf(Path("flat/top.pdf"), QString::fromLatin1(Password)).ownerPasswordMatched);
     QCOMPARE(FilesIn(Path("flat")), QStringList{"top.pdf"});
     unchanged();
+}
+
+void TestCli::passwordsMadeAndHandedOut_data()
+{
+    QTest::addColumn<bool>("window"); // else the command line
+    QTest::newRow("the command line, AES-128") << false;
+    QTest::newRow("the window, AES-256") << true;
+}
+
+// Payroll with no passwords yet: each of 50 files gets its own, handed out in a table and a
+// mail-merge file, and each copy opens with its own password and no other.
+void TestCli::passwordsMadeAndHandedOut()
+{
+    QFETCH(bool, window);
+    const QString owner = "payroll-Owner-4q9w";
+    const QString folder = Path("payslips");
+    QVERIFY(QDir().mkpath(folder));
+    const auto fileOf = [&](int id) { return QString("%1/工资条_%2.pdf").arg(folder).arg(id); };
+    QStringList table{"工号,姓名,邮箱"};
+    for (int id = 1001; id <= 1050; ++id) {
+        WriteSamplePdf(fileOf(id), QString("slip %1").arg(id));
+        table << QString("%1,员工%1,e%1@example.com").arg(id);
+    }
+    const QString tablePath = m_secrets.filePath("员工.csv");
+    WriteFile(tablePath, table.join("\n").toUtf8() + "\n");
+    const QString written = Path("passwords.csv");
+    const QString merge = Path("mail-merge.csv");
+    const QString reportPath = Path("report.csv");
+    QString said;
+    if (window) {
+        TForm1 main;
+        TForm2 progress(&main);
+        main.SetProgressWindow(&progress);
+        main.show();
+        main.OfferFiles({folder});
+        main.findChild<QLineEdit*>("eOwnerPassword")->setText(owner);
+        main.findChild<QComboBox*>("cmbEncryption")->setCurrentIndex(1);
+        QTimer chooser;
+        connect(&chooser, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<PasswordTableDialog*>(QApplication::activeModalWidget())) {
+                QVERIFY(dialog->LoadTable(tablePath));
+                dialog->findChild<QComboBox*>("cmbUserColumn")->setCurrentIndex(0); // none: made
+                dialog->findChild<QGroupBox*>("gbGenerate")->setChecked(true);
+                auto* ok = dialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok);
+                QVERIFY(!ok->isEnabled()); // not before the passwords have somewhere to go
+                Dialogs::SetNextSaveAnswer(written);
+                dialog->findChild<QPushButton*>("btnSavePasswords")->click();
+                Dialogs::SetNextSaveAnswer(merge);
+                dialog->findChild<QPushButton*>("btnMailMerge")->click();
+                QCOMPARE(dialog->findChild<QComboBox*>("cmbRecipientColumn")->currentText(), QString("邮箱"));
+                QVERIFY(ok->isEnabled());
+                QCOMPARE(dialog->findChild<QLabel*>("lbCounts")->text(), QString("可以加密 50 / 50 个文件"));
+                dialog->accept();
+            } else if (auto* results = qobject_cast<ResultsWindow*>(QApplication::activeModalWidget())) {
+                Dialogs::SetNextSaveAnswer(reportPath);
+                results->findChild<QPushButton*>("saveCsv")->click();
+                results->accept();
+            }
+        });
+        chooser.start(10);
+        main.findChild<QPushButton*>("btnPasswordTable")->click();
+        QStringList messages;
+        Dialogs::SetMessageHook(
+            [&](const QString& text, const QString& details) { messages << text + details; });
+        Dialogs::SetNextMessageShowsResults();
+        main.findChild<QPushButton*>("Button2")->click();
+        chooser.stop();
+        QCOMPARE(messages.size(), 1);
+        said = messages.first();
+        QVERIFY2(said.startsWith("加密保护完成") && said.contains(written), qPrintable(said));
+        // Made for one run: they are not offered again.
+        QVERIFY(!main.findChild<QLabel*>("Label4")->text().contains("员工.csv"));
+    } else {
+        const Ran ran = RunCli({"protect", "--owner-password-file", PasswordFile(owner.toUtf8() + "\n"),
+                                "--passwords", tablePath, "--key-column", "工号", "--generate-passwords",
+                                "--write-passwords", written, "--include-owner-passwords", "--mail-merge",
+                                merge, "--recipient-column", "邮箱", "--report", reportPath, folder});
+        QCOMPARE(ran.status, int(Cli::AllProtected));
+        said = ran.out + ran.err;
+        QCOMPARE(ran.out.count("protected\t"), 50);
+        QVERIFY2(!ran.err.contains("weak"), qPrintable(ran.err));
+    }
+
+    // The table and the mail-merge file: the user's alone, one row for each copy.
+    for (const QString& path : {written, merge}) {
+        struct stat status
+        {
+        };
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &status), 0);
+        QCOMPARE(status.st_mode & 07777, mode_t(0600));
+        QVERIFY(ReadAll(path).startsWith("\xEF\xBB\xBF"));
+    }
+    QString error;
+    const std::optional<PasswordTable> passwords = PasswordTable::Read(written, error);
+    const std::optional<PasswordTable> mail = PasswordTable::Read(merge, error);
+    QVERIFY2(passwords && mail, qPrintable(error));
+    // In the program's language: the command line speaks English under the tests' C locale.
+    const QStringList passwordNames =
+        window ? QStringList{"文件名", "键", "用户密码", "副本"}
+               : QStringList{"File name", "Key", "User password", "Owner password", "Copy"};
+    const QStringList mailNames = window ? QStringList{"收件人", "附件", "密码", "文件名"}
+                                         : QStringList{"Recipient", "Attachment", "Password", "File name"};
+    QCOMPARE(passwords->header, passwordNames);
+    QCOMPARE(mail->header, mailNames);
+    QCOMPARE(passwords->rows.size(), 50);
+    QCOMPARE(mail->rows.size(), 50);
+    QHash<int, QString> passwordOf;
+    for (const TableRow& row : passwords->rows)
+        passwordOf.insert(row.cells.at(1).text.toInt(), row.cells.at(2).text);
+    QCOMPARE(QSet<QString>(passwordOf.begin(), passwordOf.end()).size(), 50);
+    for (const TableRow& row : mail->rows) {
+        const int id = row.cells.at(3).text.mid(4, 4).toInt();
+        QCOMPARE(row.cells.at(0).text, QString("e%1@example.com").arg(id));
+        QCOMPARE(row.cells.at(1).text, QString(fileOf(id)).replace(".pdf", "（已加密）.pdf"));
+        QCOMPARE(row.cells.at(2).text, passwordOf.value(id));
+    }
+    const QByteArray report = ReadAll(reportPath);
+    QVERIFY(!report.isEmpty());
+    for (int id = 1001; id <= 1050; ++id) {
+        const QString password = passwordOf.value(id);
+        QVERIFY(password.size() >= 12);
+        QVERIFY(!report.contains(password.toUtf8()));
+        QVERIFY(!said.contains(password));
+        const QString copy = QString(fileOf(id)).replace(".pdf", "（已加密）.pdf");
+        QVERIFY2(InspectWithQpdfUtf8(copy, password).userPasswordMatched, qPrintable(copy));
+        QVERIFY(PdfinfoOpens(copy, password, false));
+        const QString another = passwordOf.value(id == 1050 ? 1001 : id + 1);
+        QVERIFY(!InspectWithQpdfUtf8(copy, another).readable);
+        QVERIFY(!PdfinfoOpens(copy, another, false));
+        QVERIFY(InspectWithQpdfUtf8(copy, owner).ownerPasswordMatched);
+    }
+}
+
+void TestCli::weakPasswordsAreSaid_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("weak");
+    QTest::newRow("123456") << "123456" << true;
+    QTest::newRow("a date of birth") << "19900517" << true;
+    QTest::newRow("password") << "password" << true;
+    QTest::newRow("16 random characters") << "k7Qm2xPa9RtZ4bWn" << false;
+}
+
+// Warned of in the window and on standard error, by the file's name and never the password;
+// refused before anything is touched when the job must have strong ones.
+void TestCli::weakPasswordsAreSaid()
+{
+    QFETCH(QString, password);
+    QFETCH(bool, weak);
+    TForm1 main;
+    main.findChild<QLineEdit*>("eUserPassword")->setText(password);
+    const QString shown = main.findChild<QLabel*>("lblUserStrength")->text();
+    QVERIFY2(shown.startsWith(weak ? "强度：弱" : "强度：强"), qPrintable(shown));
+    QVERIFY(!shown.contains(password));
+
+    WriteSamplePdf(Path("a.pdf"));
+    const QByteArray original = ReadAll(Path("a.pdf"));
+    const QString owner = PasswordFile("Tq8vLw3nRk5pXz7m-owner\n");
+    const QString user = m_secrets.filePath("user.txt");
+    WriteFile(user, password.toUtf8() + "\n");
+    const Ran strict = RunCli({"protect", "--owner-password-file", owner, "--user-password-file", user,
+                               "--require-strong", Path("a.pdf")});
+    QCOMPARE(strict.status, weak ? int(Cli::UsageOrNothingRan) : int(Cli::AllProtected));
+    QCOMPARE(strict.err.contains("weak user password"), weak);
+    // ("password" is a word of the warning itself.)
+    const bool findable = password != "password";
+    QVERIFY(!findable || !strict.err.contains(password));
+    if (weak) {
+        QCOMPARE(FilesIn(m_dir->path()), QStringList{"a.pdf"});
+        QCOMPARE(ReadAll(Path("a.pdf")), original);
+        // Warned of, not refused, by default; from a table, by the file's name.
+        const QString table = m_secrets.filePath("t.csv");
+        WriteFile(table, "a.pdf," + password.toUtf8() + "\n");
+        const Ran warned =
+            RunCli({"protect", "--owner-password-file", owner, "--passwords", table, "--no-header",
+                    "--key-column", "1", "--user-password-column", "2", Path("a.pdf")});
+        QCOMPARE(warned.status, int(Cli::AllProtected));
+        QVERIFY2(warned.err.contains("a.pdf: weak user password (guessable in seconds)"),
+                 qPrintable(warned.err));
+        QVERIFY(!findable || (!warned.err.contains(password) && !warned.out.contains(password)));
+        QVERIFY(InspectWithQpdf(Path("a（已加密）.pdf"), password).userPasswordMatched);
+    }
 }
 
 QTEST_MAIN(TestCli)

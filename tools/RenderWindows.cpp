@@ -11,9 +11,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -46,6 +49,12 @@ int main(int argc, char* argv[])
                     QStringLiteral("/home/user/两行⏎名字.pdf")});
     auto* tabs = main.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
     bool ok = Save(main, folder + QStringLiteral("/main-protect.png"));
+    // Each password's strength as typed: a date of birth, and a long random one.
+    main.findChild<QLineEdit*>(QStringLiteral("eOwnerPassword"))->setText(QStringLiteral("k7Qm2xPa9RtZ4bWn"));
+    main.findChild<QLineEdit*>(QStringLiteral("eUserPassword"))->setText(QStringLiteral("19900517"));
+    ok = Save(main, folder + QStringLiteral("/main-strength.png")) && ok;
+    for (const char* field : {"eOwnerPassword", "eUserPassword"})
+        main.findChild<QLineEdit*>(QLatin1String(field))->clear();
     // The copies going to a folder with a long name; then back beside their originals, as before.
     Dialogs::SetNextFolderAnswer(QStringLiteral("/home/user/发送给员工的工资条/2026 年 12 月/已加密的副本"));
     main.findChild<QPushButton*>(QStringLiteral("btnOutputFolder"))->click();
@@ -121,5 +130,31 @@ int main(int argc, char* argv[])
     ok = tableDialog.LoadTable(table) && ok;
     tableDialog.show();
     ok = Save(tableDialog, folder + QStringLiteral("/password-table.png")) && ok;
+    tableDialog.hide();
+
+    // No passwords in the table: made from a template, handed out by mail merge.
+    const QString addresses = scratch.filePath(QStringLiteral("员工.csv"));
+    QFile addressCsv(addresses);
+    ok = addressCsv.open(QIODevice::WriteOnly) &&
+         addressCsv.write(
+             QStringLiteral("工号,姓名,邮箱\n1001,张三,zhangsan@example.com\n1002,李四,lisi@example.com\n"
+                            "1003,王五,wangwu@example.com\n")
+                 .toUtf8()) > 0 &&
+         ok;
+    addressCsv.close();
+    PasswordTableDialog generating(
+        {QStringLiteral("/home/user/工资条/2026年11月工资条_1001_张三.pdf"),
+         QStringLiteral("/home/user/工资条/2026年11月工资条_1002_李四.pdf"),
+         QStringLiteral("/home/user/工资条/2026年11月工资条_1003_王五.pdf")},
+        ProtectionSettings{QStringLiteral("owner"), {}, {}, true, EncryptionMethod::Aes256}, std::nullopt);
+    ok = generating.LoadTable(addresses) && ok;
+    generating.findChild<QComboBox*>(QStringLiteral("cmbUserColumn"))->setCurrentIndex(0);
+    generating.findChild<QGroupBox*>(QStringLiteral("gbGenerate"))->setChecked(true);
+    generating.findChild<QLineEdit*>(QStringLiteral("edTemplate"))->setText(QStringLiteral("{工号}####"));
+    Dialogs::SetNextSaveAnswer(QStringLiteral("/home/user/工资条/邮件合并.csv"));
+    generating.findChild<QPushButton*>(QStringLiteral("btnMailMerge"))->click();
+    generating.findChild<QCheckBox*>(QStringLiteral("cbShowPasswords"))->setChecked(true);
+    generating.show();
+    ok = Save(generating, folder + QStringLiteral("/password-table-generated.png")) && ok;
     return ok ? 0 : 1;
 }

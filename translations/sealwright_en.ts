@@ -236,6 +236,70 @@
         <translation>watch only protects: it takes no password table and no current password</translation>
     </message>
     <message>
+        <source>watch 的报告只能写到文件：标准输出上已有每个文件的一行</source>
+        <translation>a watch writes its report to a file only: standard output already has a line per file</translation>
+    </message>
+    <message>
+        <source>无法新建%1 %2</source>
+        <translation>cannot create the %1 %2</translation>
+    </message>
+    <message>
+        <source>%1 %2 不是文件夹</source>
+        <translation>the %1 %2 is not a folder</translation>
+    </message>
+    <message>
+        <source>%1 %2 不可写（%3）</source>
+        <translation>the %1 %2 cannot be written to (%3)</translation>
+    </message>
+    <message>
+        <source>%1不能是要处理的文件夹本身：%2</source>
+        <translation>the %1 cannot be the folder given: %2</translation>
+    </message>
+    <message>
+        <source>输出文件夹</source>
+        <translation>output folder</translation>
+    </message>
+    <message>
+        <source>失败文件夹</source>
+        <translation>failed folder</translation>
+    </message>
+    <message>
+        <source>--password-length 需要 %1 到 %2 之间的整数</source>
+        <translation>--password-length needs a whole number from %1 to %2</translation>
+    </message>
+    <message>
+        <source>--password-characters 只能是 letters、symbols 或 digits</source>
+        <translation>--password-characters is letters, symbols or digits</translation>
+    </message>
+    <message>
+        <source>watch 使用给出的密码：不生成密码，也不写密码表或邮件合并文件</source>
+        <translation>watch uses the passwords given: it makes none and writes no password table or mail-merge file</translation>
+    </message>
+    <message>
+        <source>unprotect 不设置新密码：不生成、不写出也不评判密码</source>
+        <translation>unprotect sets no new password: none is made, written or judged</translation>
+    </message>
+    <message>
+        <source>--generate-passwords 为没有用户密码的文件生成密码：不能再给出 --user-password-file 或 --no-user-password</source>
+        <translation>--generate-passwords makes the user passwords: --user-password-file and --no-user-password cannot be given with it</translation>
+    </message>
+    <message>
+        <source>生成的密码要写到某处：请给出 --write-passwords 或 --mail-merge</source>
+        <translation>passwords that are made must be written somewhere: give --write-passwords or --mail-merge</translation>
+    </message>
+    <message>
+        <source>--password-template 只能和 --generate-passwords 一起给出</source>
+        <translation>--password-template is only for --generate-passwords</translation>
+    </message>
+    <message>
+        <source>--mail-merge 需要 --passwords 和 --recipient-column</source>
+        <translation>--mail-merge needs --passwords and --recipient-column</translation>
+    </message>
+    <message>
+        <source>--include-owner-passwords 只能和 --write-passwords 一起给出</source>
+        <translation>--include-owner-passwords is only for --write-passwords</translation>
+    </message>
+    <message>
         <source>用法：sealwright-cli protect [选项] 文件或文件夹...
       sealwright-cli change --current-password-file 文件 [选项] 文件或文件夹...
       sealwright-cli unprotect --current-password-file 文件 [选项] 文件或文件夹...
@@ -275,11 +339,25 @@ watch     一直运行（直到 Ctrl+C 或 SIGTERM），把出现在文件夹（
   --current-password-column 列 表格中文件现在的密码所在的列（change 和 unprotect）
   --others-use-typed-password  表格中没有的文件使用上面给出的密码
   --no-header                  表格没有列名：第一行也是数据（列只能用列号给出）
+  --generate-passwords         为没有用户密码的文件各生成一个随机密码（表格中密码为空的行；没有表格时
+                               每个文件）；需要 --write-passwords 或 --mail-merge
+  --password-length 长度       生成的密码的长度（默认 12，8 到 32）
+  --password-characters 字符   letters（字母和数字，不含 0、O、o、1、l、I；默认）、symbols（另加 !#$%&amp;*?）
+                               或 digits
+  --password-template 模板     按模板生成：{列} 是这一行该列的内容，# 是一位随机数字，? 是一个随机字母或
+                               数字，\ 使下一个字符照原样出现（例如 {工号}####）
+  --write-passwords 文件.csv   把每个副本的密码写到这个新文件：文件名、键、用户密码、副本（只有自己可读，
+                               不覆盖已有的文件）
+  --include-owner-passwords    密码表中也写出管理员密码
+  --mail-merge 文件.csv        写出邮件合并文件：收件人、附件（副本的路径）、密码、文件名（只有自己可读）
+  --recipient-column 列        表格中收件人（电子邮件地址）所在的列
+  --require-strong             有弱密码（一年内能猜出）时不运行任务，不改动任何文件（默认只警告）
   -h, --help                   显示本帮助
   --version                    显示版本
 
 密码从不写在命令行或环境变量中：本机的其他用户能从进程列表中读到它们。
 没有给出密码文件、而标准输入是终端时，会提示输入密码（不回显）；新密码输入两次。
+每个新密码都按拿到副本的人离线猜测来评判：弱密码在标准错误上警告，只写文件名，从不写密码。
 
 标准输出：每个文件一行：protected（或 changed、unprotected）、failed 或 skipped，文件路径，
 原因（以制表符分隔）；用哪个当前密码打开了文件只写它的序号或表格行号，从不写密码本身。
@@ -333,12 +411,31 @@ Options:
   --others-use-typed-password  files the table has no row for get the passwords given
   --no-header                  the table has no column names: its first row is data too
                                (columns are then given by number)
+  --generate-passwords         make a random user password for each file without one (rows of the
+                               table whose password is empty; without a table, every file);
+                               needs --write-passwords or --mail-merge
+  --password-length LENGTH     the length of the passwords made (default 12, 8 to 32)
+  --password-characters SET    letters (letters and digits without 0, O, o, 1, l, I; the default),
+                               symbols (the same and !#$%&amp;*?) or digits
+  --password-template TEMPLATE make them from a template: {COLUMN} is the row&apos;s text in that
+                               column, # a random digit, ? a random letter or digit, \ takes the
+                               next character as it is (e.g. {工号}####)
+  --write-passwords FILE.csv   write each copy&apos;s password to this new file: file name, key, user
+                               password, copy (readable by you alone; no file is replaced)
+  --include-owner-passwords    write the owner passwords into that table too
+  --mail-merge FILE.csv        write a mail-merge file: recipient, attachment (the copy&apos;s path),
+                               password, file name (readable by you alone)
+  --recipient-column COLUMN    the table&apos;s column of the recipients (e-mail addresses)
+  --require-strong             a weak password (guessable within a year) stops the job before any
+                               file is touched (by default it is warned of)
   -h, --help                   show this help
   --version                    show the version
 
 Passwords are never taken on the command line or from the environment: other users of this
 machine can read those from the process list. When no password file is given and standard input
 is a terminal, the passwords are asked for without echo; new ones twice.
+Every new password is judged as someone holding the copy would guess it offline: weak ones are
+warned of on standard error, by the file&apos;s name, never the password.
 
 Standard output: one line per file: protected (or changed, unprotected), failed or skipped, the
 path and the reason, separated by tabs; which current password opened a file is told by its
@@ -349,32 +446,28 @@ Exit status: 0 every file done; 1 some not; 2 bad usage or nothing could run;
 3 another job is running.</translation>
     </message>
     <message>
-        <source>watch 的报告只能写到文件：标准输出上已有每个文件的一行</source>
-        <translation>a watch writes its report to a file only: standard output already has a line per file</translation>
+        <source>--password-template：%1</source>
+        <translation>--password-template: %1</translation>
     </message>
     <message>
-        <source>无法新建%1 %2</source>
-        <translation>cannot create the %1 %2</translation>
+        <source>管理员密码弱（%1）：猜出它的人能打开文件并取得全部权限</source>
+        <translation>weak owner password (%1): whoever guesses it opens the file with every right</translation>
     </message>
     <message>
-        <source>%1 %2 不是文件夹</source>
-        <translation>the %1 %2 is not a folder</translation>
+        <source>用户密码弱（%1）：拿到副本的人能猜出它并打开文件</source>
+        <translation>weak user password (%1): whoever has the copy can guess it and open the file</translation>
     </message>
     <message>
-        <source>%1 %2 不可写（%3）</source>
-        <translation>the %1 %2 cannot be written to (%3)</translation>
+        <source>有弱密码，按 --require-strong 不运行任务；没有改动任何文件</source>
+        <translation>a password is weak: with --require-strong the job does not run; no file was touched</translation>
     </message>
     <message>
-        <source>%1不能是要处理的文件夹本身：%2</source>
-        <translation>the %1 cannot be the folder given: %2</translation>
+        <source>--write-passwords 和 --mail-merge 不能是同一个文件</source>
+        <translation>--write-passwords and --mail-merge cannot be the same file</translation>
     </message>
     <message>
-        <source>输出文件夹</source>
-        <translation>output folder</translation>
-    </message>
-    <message>
-        <source>失败文件夹</source>
-        <translation>failed folder</translation>
+        <source>报告从不写出密码：--report 不能是密码表或邮件合并文件</source>
+        <translation>the report never holds passwords: --report cannot be the password table or the mail-merge file</translation>
     </message>
 </context>
 <context>
@@ -857,6 +950,80 @@ Exit status: 0 every file done; 1 some not; 2 bad usage or nothing could run;
     </message>
 </context>
 <context>
+    <name>PasswordGenerator</name>
+    <message>
+        <source>模板中的 { 没有对应的 }</source>
+        <translation>a { in the template has no }</translation>
+    </message>
+    <message>
+        <source>表格中没有这一列：%1</source>
+        <translation>the table has no such column: %1</translation>
+    </message>
+    <message>
+        <source>模板中没有随机的部分（# 是一位随机数字，? 是一个随机字母或数字）：知道表格内容的人就能得出每个密码</source>
+        <translation>the template has nothing random in it (# is a random digit, ? a random letter or digit): whoever knows the table would know every password</translation>
+    </message>
+</context>
+<context>
+    <name>PasswordHandout</name>
+    <message>
+        <source>%1 已经存在，不会覆盖它</source>
+        <translation>%1 already exists and is not replaced</translation>
+    </message>
+    <message>
+        <source>无法新建 %1</source>
+        <translation>cannot create %1</translation>
+    </message>
+    <message>
+        <source>无法设置 %1 的权限</source>
+        <translation>cannot set the permissions of %1</translation>
+    </message>
+    <message>
+        <source>无法写入 %1</source>
+        <translation>cannot write %1</translation>
+    </message>
+    <message>
+        <source>文件名</source>
+        <translation>File name</translation>
+    </message>
+    <message>
+        <source>键</source>
+        <translation>Key</translation>
+    </message>
+    <message>
+        <source>用户密码</source>
+        <translation>User password</translation>
+    </message>
+    <message>
+        <source>管理员密码</source>
+        <translation>Owner password</translation>
+    </message>
+    <message>
+        <source>副本</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>收件人</source>
+        <translation>Recipient</translation>
+    </message>
+    <message>
+        <source>附件</source>
+        <translation>Attachment</translation>
+    </message>
+    <message>
+        <source>密码</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>%1 已不是本程序所写的文件，不会覆盖它</source>
+        <translation>%1 is no longer the file this program made; it is not replaced</translation>
+    </message>
+    <message>
+        <source>%1；其中仍列出本次计划处理的每个文件和它的密码</source>
+        <translation>%1; it still lists every file this job was to do, with its password</translation>
+    </message>
+</context>
+<context>
     <name>PasswordReveal</name>
     <message>
         <source>显示密码（Alt+V）</source>
@@ -865,6 +1032,49 @@ Exit status: 0 every file done; 1 some not; 2 bad usage or nothing could run;
     <message>
         <source>隐藏密码（Alt+V）</source>
         <translation>Hide password (Alt+V)</translation>
+    </message>
+</context>
+<context>
+    <name>PasswordStrength</name>
+    <message>
+        <source>弱</source>
+        <translation>weak</translation>
+    </message>
+    <message>
+        <source>中</source>
+        <translation>fair</translation>
+    </message>
+    <message>
+        <source>强</source>
+        <translation>strong</translation>
+    </message>
+    <message>
+        <source>可在数秒内猜出</source>
+        <translation>guessable in seconds</translation>
+    </message>
+    <message>
+        <source>可在数分钟内猜出</source>
+        <translation>guessable in minutes</translation>
+    </message>
+    <message>
+        <source>可在数小时内猜出</source>
+        <translation>guessable in hours</translation>
+    </message>
+    <message>
+        <source>可在一年内猜出</source>
+        <translation>guessable within a year</translation>
+    </message>
+    <message>
+        <source>需要数年才能猜出</source>
+        <translation>takes years to guess</translation>
+    </message>
+    <message>
+        <source>难以猜出</source>
+        <translation>hard to guess</translation>
+    </message>
+    <message>
+        <source>按拿到文件的人离线猜测估算：%1 每秒可试 %2 个密码（一台电脑的一个核心每秒 %3 个，按一万个核心计）；常见密码、日期、键盘上相邻的键和文件名中的词都算作很快能猜到。</source>
+        <translation>Judged as someone holding the file would guess offline: %2 passwords a second against %1 (%3 a second on one core of a computer, taken ten thousand times); common passwords, dates, runs of keys and words of the file name count as guessed at once.</translation>
     </message>
 </context>
 <context>
@@ -1030,6 +1240,137 @@ Exit status: 0 every file done; 1 some not; 2 bad usage or nothing could run;
         <source>；其中 %1 个不用密码就能打开</source>
         <translation>; %1 of them open without a password</translation>
     </message>
+    <message>
+        <source>为没有密码的文件生成密码(&amp;G)</source>
+        <translation>&amp;Generate passwords for files without one</translation>
+    </message>
+    <message>
+        <source>表格中密码为空的行（或没有密码列时每一行）各得到一个随机密码，由系统的安全随机数生成；生成的密码只显示在这里，并写到下面选择的文件中</source>
+        <translation>Each row whose password is empty (every row, without a password column) gets a random password from the system&apos;s secure random source; it is shown here only, and written to the files chosen below</translation>
+    </message>
+    <message>
+        <source>长度(&amp;L)</source>
+        <translation>&amp;Length</translation>
+    </message>
+    <message>
+        <source>生成的密码的长度</source>
+        <translation>Length of the passwords made</translation>
+    </message>
+    <message>
+        <source>字符(&amp;H)</source>
+        <translation>C&amp;haracters</translation>
+    </message>
+    <message>
+        <source>生成的密码所用的字符</source>
+        <translation>Characters of the passwords made</translation>
+    </message>
+    <message>
+        <source>字母和数字（不含 0、O、o、1、l、I）</source>
+        <translation>Letters and digits (no 0, O, o, 1, l, I)</translation>
+    </message>
+    <message>
+        <source>字母、数字和符号 !#$%&amp;*?</source>
+        <translation>Letters, digits and symbols !#$%&amp;*?</translation>
+    </message>
+    <message>
+        <source>只用数字</source>
+        <translation>Digits only</translation>
+    </message>
+    <message>
+        <source>或按模板(&amp;P)</source>
+        <translation>Or from a tem&amp;plate</translation>
+    </message>
+    <message>
+        <source>密码模板</source>
+        <translation>Password template</translation>
+    </message>
+    <message>
+        <source>例如 {工号}####：{列名} 是这一行该列的内容，# 是随机数字，? 是随机字母或数字</source>
+        <translation>e.g. {ID}####: {column} is the row&apos;s text in that column, # a random digit, ? a random letter or digit</translation>
+    </message>
+    <message>
+        <source>生成的密码的强度</source>
+        <translation>Strength of the passwords made</translation>
+    </message>
+    <message>
+        <source>密码表保存到(&amp;W)…</source>
+        <translation>&amp;Write passwords to…</translation>
+    </message>
+    <message>
+        <source>任务开始前新建这个文件（只有你自己能读），列出每个文件和它的密码；任务结束后只留下已加密的文件</source>
+        <translation>Made before the job starts (readable by you alone), listing each file and its password; once the job ends it lists the protected files only</translation>
+    </message>
+    <message>
+        <source>（不保存）</source>
+        <translation>(not saved)</translation>
+    </message>
+    <message>
+        <source>包括管理员密码(&amp;I)</source>
+        <translation>&amp;Include the owner password</translation>
+    </message>
+    <message>
+        <source>邮件合并文件保存到(&amp;M)…</source>
+        <translation>&amp;Mail-merge file to…</translation>
+    </message>
+    <message>
+        <source>给邮件合并用的 CSV 文件：收件人、附件（加密副本的路径）、密码、文件名（只有你自己能读）</source>
+        <translation>A CSV file for mail merge: recipient, attachment (the protected copy&apos;s path), password, file name (readable by you alone)</translation>
+    </message>
+    <message>
+        <source>收件人列(&amp;E)</source>
+        <translation>R&amp;ecipient column</translation>
+    </message>
+    <message>
+        <source>收件人列</source>
+        <translation>Recipient column</translation>
+    </message>
+    <message>
+        <source>密码表.csv</source>
+        <translation>passwords.csv</translation>
+    </message>
+    <message>
+        <source>邮件合并.csv</source>
+        <translation>mail-merge.csv</translation>
+    </message>
+    <message>
+        <source>（没有：生成密码）</source>
+        <translation>(none: passwords are made)</translation>
+    </message>
+    <message>
+        <source>知道表格内容的人只需猜出随机的部分：</source>
+        <translation>Whoever knows the table only has to guess the random part: </translation>
+    </message>
+    <message>
+        <source>生成的密码：</source>
+        <translation>Passwords made: </translation>
+    </message>
+    <message>
+        <source>%1 已经存在，不会覆盖它；请换一个名称</source>
+        <translation>%1 already exists and is not replaced; please choose another name</translation>
+    </message>
+    <message>
+        <source>生成的密码要保存到密码表或邮件合并文件，否则没有人知道它们</source>
+        <translation>Passwords that are made must be written to a password table or a mail-merge file, or nobody will know them</translation>
+    </message>
+    <message>
+        <source>请选择收件人所在的列</source>
+        <translation>Please choose the column of the recipients</translation>
+    </message>
+    <message>
+        <source>（密码已生成）</source>
+        <translation> (password made)</translation>
+    </message>
+    <message>
+        <source>；密码弱：%1</source>
+        <translation>; weak password: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>；%n 个密码弱</source>
+        <translation>
+            <numerusform>; %n weak password</numerusform>
+            <numerusform>; %n weak passwords</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>ResultsWindow</name>
@@ -1088,6 +1429,13 @@ Exit status: 0 every file done; 1 some not; 2 bad usage or nothing could run;
     <message>
         <source>打开所在文件夹(&amp;O)</source>
         <translation>&amp;Open folder</translation>
+    </message>
+</context>
+<context>
+    <name>StrengthLabel</name>
+    <message>
+        <source>强度：%1，%2</source>
+        <translation>Strength: %1, %2</translation>
     </message>
 </context>
 <context>
@@ -1450,6 +1798,30 @@ Remove passwords: opens each file with its current owner password and writes a c
     <message>
         <source>找不到保存副本的文件夹 %1；请重新选择，或改为存在原处</source>
         <translation>The folder for the copies, %1, cannot be found; choose it again, or put the copies beside their originals</translation>
+    </message>
+    <message>
+        <source>管理员密码的强度</source>
+        <translation>Strength of the owner password</translation>
+    </message>
+    <message>
+        <source>用户密码的强度</source>
+        <translation>Strength of the user password</translation>
+    </message>
+    <message>
+        <source>与用户密码相同：能打开文件的人都会取得全部权限</source>
+        <translation>Same as the user password: whoever opens the file gets every right</translation>
+    </message>
+    <message>
+        <source>无法保存密码，没有开始加密：%1</source>
+        <translation>The passwords cannot be saved; nothing was protected: %1</translation>
+    </message>
+    <message>
+        <source>密码已写到：%1（只有你自己能读）</source>
+        <translation>The passwords were written to: %1 (readable by you alone)</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
     </message>
 </context>
 <context>

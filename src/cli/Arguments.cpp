@@ -1,5 +1,6 @@
 #include "Arguments.h"
 
+#include "PasswordRules.h"
 #include "Rights.h"
 
 #include <QCoreApplication>
@@ -155,6 +156,42 @@ Parsed Parse(const QStringList& words)
         } else if (const auto current =
                        ValueOf(word, QStringLiteral("--current-password-column"), words, i, error)) {
             arguments.currentPasswordColumn = *current;
+        } else if (word == QLatin1String("--generate-passwords")) {
+            arguments.generatePasswords = true;
+        } else if (const auto length = ValueOf(word, QStringLiteral("--password-length"), words, i, error)) {
+            bool ok = false;
+            arguments.passwordLength = length->toInt(&ok);
+            if ((!ok || arguments.passwordLength < BuildSettings::GeneratedPasswordMinLength ||
+                 arguments.passwordLength > PasswordRules::Aes128MaxBytes) &&
+                error.isEmpty())
+                error = QCoreApplication::translate("Cli", "--password-length 需要 %1 到 %2 之间的整数")
+                            .arg(BuildSettings::GeneratedPasswordMinLength)
+                            .arg(PasswordRules::Aes128MaxBytes);
+        } else if (const auto characters =
+                       ValueOf(word, QStringLiteral("--password-characters"), words, i, error)) {
+            if (*characters == QLatin1String("letters"))
+                arguments.passwordCharacters = PasswordGenerator::Alphabet::LettersAndDigits;
+            else if (*characters == QLatin1String("symbols"))
+                arguments.passwordCharacters = PasswordGenerator::Alphabet::WithSymbols;
+            else if (*characters == QLatin1String("digits"))
+                arguments.passwordCharacters = PasswordGenerator::Alphabet::Digits;
+            else if (error.isEmpty())
+                error = QCoreApplication::translate(
+                    "Cli", "--password-characters 只能是 letters、symbols 或 digits");
+        } else if (const auto pattern =
+                       ValueOf(word, QStringLiteral("--password-template"), words, i, error)) {
+            arguments.passwordTemplate = *pattern;
+        } else if (const auto written = ValueOf(word, QStringLiteral("--write-passwords"), words, i, error)) {
+            arguments.writePasswords = *written;
+        } else if (word == QLatin1String("--include-owner-passwords")) {
+            arguments.includeOwnerPasswords = true;
+        } else if (const auto merge = ValueOf(word, QStringLiteral("--mail-merge"), words, i, error)) {
+            arguments.mailMerge = *merge;
+        } else if (const auto recipient =
+                       ValueOf(word, QStringLiteral("--recipient-column"), words, i, error)) {
+            arguments.recipientColumn = *recipient;
+        } else if (word == QLatin1String("--require-strong")) {
+            arguments.requireStrong = true;
         } else if (word == QLatin1String("--no-user-password")) {
             arguments.noUserPassword = true;
         } else if (word == QLatin1String("--no-header")) {
@@ -176,7 +213,8 @@ Parsed Parse(const QStringList& words)
     const bool tableOptions = !arguments.keyColumn.isEmpty() || !arguments.userPasswordColumn.isEmpty() ||
                               !arguments.ownerPasswordColumn.isEmpty() ||
                               !arguments.currentPasswordColumn.isEmpty() || arguments.othersUseGiven ||
-                              arguments.noHeader;
+                              arguments.noHeader || !arguments.recipientColumn.isEmpty() ||
+                              !arguments.passwordTemplate.isEmpty();
     if (arguments.passwordTable.isEmpty() && tableOptions)
         return {std::nullopt, QCoreApplication::translate("Cli", "表格的列只能和 --passwords 一起给出")};
     const bool watch = arguments.command == Arguments::Command::Watch;
@@ -191,6 +229,10 @@ Parsed Parse(const QStringList& words)
         if (!arguments.passwordTable.isEmpty() || !arguments.currentPasswordFile.isEmpty())
             return {std::nullopt,
                     QCoreApplication::translate("Cli", "watch 只加密：不取表格中的密码，也不取当前密码")};
+        if (arguments.generatePasswords || !arguments.writePasswords.isEmpty() ||
+            !arguments.mailMerge.isEmpty())
+            return {std::nullopt, QCoreApplication::translate(
+                                      "Cli", "watch 使用给出的密码：不生成密码，也不写密码表或邮件合并文件")};
     }
     if (!arguments.outputFolder.isEmpty() && !arguments.backupOriginals)
         return {std::nullopt,
@@ -214,9 +256,35 @@ Parsed Parse(const QStringList& words)
         (!arguments.currentPasswordFile.isEmpty() || !arguments.currentPasswordColumn.isEmpty()))
         return {std::nullopt, QCoreApplication::translate(
                                   "Cli", "当前密码只用于 change 和 unprotect：protect 的文件还没有密码")};
-    // A table gives each file its new user password, or for unprotect its current one.
-    const bool tableGives = operation == Operation::Unprotect ? !arguments.currentPasswordColumn.isEmpty()
-                                                              : !arguments.userPasswordColumn.isEmpty();
+    const bool handsOut = !arguments.writePasswords.isEmpty() || !arguments.mailMerge.isEmpty();
+    if (operation == Operation::Unprotect &&
+        (arguments.generatePasswords || handsOut || arguments.requireStrong))
+        return {std::nullopt,
+                QCoreApplication::translate("Cli", "unprotect 不设置新密码：不生成、不写出也不评判密码")};
+    if (arguments.generatePasswords && (!arguments.userPasswordFile.isEmpty() || arguments.noUserPassword))
+        return {std::nullopt,
+                QCoreApplication::translate(
+                    "Cli",
+                    "--generate-passwords 为没有用户密码的文件生成密码：不能再给出 --user-password-file "
+                    "或 --no-user-password")};
+    // Passwords nobody was told would lock the copies for good.
+    if (arguments.generatePasswords && !handsOut)
+        return {std::nullopt, QCoreApplication::translate(
+                                  "Cli", "生成的密码要写到某处：请给出 --write-passwords 或 --mail-merge")};
+    if (!arguments.passwordTemplate.isEmpty() && !arguments.generatePasswords)
+        return {std::nullopt, QCoreApplication::translate(
+                                  "Cli", "--password-template 只能和 --generate-passwords 一起给出")};
+    if (arguments.mailMerge.isEmpty() != arguments.recipientColumn.isEmpty())
+        return {std::nullopt,
+                QCoreApplication::translate("Cli", "--mail-merge 需要 --passwords 和 --recipient-column")};
+    if (arguments.includeOwnerPasswords && arguments.writePasswords.isEmpty())
+        return {std::nullopt, QCoreApplication::translate(
+                                  "Cli", "--include-owner-passwords 只能和 --write-passwords 一起给出")};
+    // A table gives each file its new user password, or for unprotect its current one; with
+    // generation, rows without one get it made.
+    const bool tableGives = operation == Operation::Unprotect
+                                ? !arguments.currentPasswordColumn.isEmpty()
+                                : !arguments.userPasswordColumn.isEmpty() || arguments.generatePasswords;
     if (!arguments.passwordTable.isEmpty() && (arguments.keyColumn.isEmpty() || !tableGives))
         return {std::nullopt, operation == Operation::Unprotect
                                   ? QCoreApplication::translate(
@@ -273,11 +341,25 @@ watch     一直运行（直到 Ctrl+C 或 SIGTERM），把出现在文件夹（
   --current-password-column 列 表格中文件现在的密码所在的列（change 和 unprotect）
   --others-use-typed-password  表格中没有的文件使用上面给出的密码
   --no-header                  表格没有列名：第一行也是数据（列只能用列号给出）
+  --generate-passwords         为没有用户密码的文件各生成一个随机密码（表格中密码为空的行；没有表格时
+                               每个文件）；需要 --write-passwords 或 --mail-merge
+  --password-length 长度       生成的密码的长度（默认 12，8 到 32）
+  --password-characters 字符   letters（字母和数字，不含 0、O、o、1、l、I；默认）、symbols（另加 !#$%&*?）
+                               或 digits
+  --password-template 模板     按模板生成：{列} 是这一行该列的内容，# 是一位随机数字，? 是一个随机字母或
+                               数字，\ 使下一个字符照原样出现（例如 {工号}####）
+  --write-passwords 文件.csv   把每个副本的密码写到这个新文件：文件名、键、用户密码、副本（只有自己可读，
+                               不覆盖已有的文件）
+  --include-owner-passwords    密码表中也写出管理员密码
+  --mail-merge 文件.csv        写出邮件合并文件：收件人、附件（副本的路径）、密码、文件名（只有自己可读）
+  --recipient-column 列        表格中收件人（电子邮件地址）所在的列
+  --require-strong             有弱密码（一年内能猜出）时不运行任务，不改动任何文件（默认只警告）
   -h, --help                   显示本帮助
   --version                    显示版本
 
 密码从不写在命令行或环境变量中：本机的其他用户能从进程列表中读到它们。
 没有给出密码文件、而标准输入是终端时，会提示输入密码（不回显）；新密码输入两次。
+每个新密码都按拿到副本的人离线猜测来评判：弱密码在标准错误上警告，只写文件名，从不写密码。
 
 标准输出：每个文件一行：protected（或 changed、unprotected）、failed 或 skipped，文件路径，
 原因（以制表符分隔）；用哪个当前密码打开了文件只写它的序号或表格行号，从不写密码本身。

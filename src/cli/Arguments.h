@@ -1,7 +1,9 @@
 // The command line of sealwright-cli, read into what a job needs; no files are touched here.
 #pragma once
 
+#include "BuildSettings.h"
 #include "Operation.h"
+#include "PasswordGenerator.h"
 #include "ProtectionSettings.h"
 
 #include <QString>
@@ -59,6 +61,17 @@ struct Arguments
     bool noUserPassword = false;   // the copies are meant to open without a password
     bool noHeader = false;         // the table's first row is a file's, not the columns' names
     bool othersUseGiven = false;   // files the table has no row for get the passwords given
+    // Files without a user password get one made for them, as random characters or a template.
+    bool generatePasswords = false;
+    int passwordLength = BuildSettings::GeneratedPasswordLength;
+    PasswordGenerator::Alphabet passwordCharacters = PasswordGenerator::Alphabet::LettersAndDigits;
+    QString passwordTemplate;
+    // Where the passwords the job used go: a table of them, a mail-merge file; empty: nowhere.
+    QString writePasswords;
+    bool includeOwnerPasswords = false;
+    QString mailMerge;
+    QString recipientColumn;
+    bool requireStrong = false; // a weak password refuses the job, rather than being warned of
 };
 
 // Either the arguments, or why they cannot be used.

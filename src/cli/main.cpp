@@ -5,8 +5,11 @@
 #include "JobLock.h"
 #include "JobTexts.h"
 #include "Leftovers.h"
+#include "PasswordGenerator.h"
+#include "PasswordHandout.h"
 #include "PasswordInput.h"
 #include "PasswordRules.h"
+#include "PasswordStrength.h"
 #include "PasswordTable.h"
 #include "PdfFiles.h"
 #include "ReportFile.h"
@@ -207,8 +210,28 @@ bool ReadCurrentPasswords(const Cli::Arguments& arguments, Cli::PasswordSource& 
     return true;
 }
 
-// The job's entries from the table, or why there are none.
-bool ApplyTable(const Cli::Arguments& arguments, const FileList& files, JobRequest& request, QString& error)
+// How passwords are made for files without one, from the options; a template is read against the
+// table's columns.
+std::optional<PasswordGenerator::Recipe> RecipeFor(const Cli::Arguments& arguments,
+                                                   const PasswordTable* table, QString& error)
+{
+    PasswordGenerator::Recipe recipe;
+    recipe.length = arguments.passwordLength;
+    recipe.alphabet = arguments.passwordCharacters;
+    if (!arguments.passwordTemplate.isEmpty()) {
+        recipe.pattern = PasswordGenerator::Pattern::Parse(arguments.passwordTemplate, *table, error);
+        if (!recipe.pattern) {
+            error = QCoreApplication::translate("Cli", "--password-template：%1").arg(error);
+            return std::nullopt;
+        }
+    }
+    return recipe;
+}
+
+// The job's entries from the table, or why there are none; `assignments` in the entries' order,
+// and the guesses a password made for a row takes.
+bool ApplyTable(const Cli::Arguments& arguments, const FileList& files, JobRequest& request,
+                QList<TableAssignment>& assignments, double& madeGuessesLog2, QString& error)
 {
     std::optional<PasswordTable> table = PasswordTable::Read(arguments.passwordTable, error);
     if (!table) {
@@ -234,9 +257,18 @@ bool ApplyTable(const Cli::Arguments& arguments, const FileList& files, JobReque
         return found.has_value();
     };
     columns.newPasswords = Operations::SetsPasswords(arguments.operation);
+    if (arguments.userPasswordColumn.isEmpty())
+        columns.userPassword = -1; // every row's is made
     if (!column(arguments.keyColumn, columns.key) ||
-        (columns.newPasswords && !column(arguments.userPasswordColumn, columns.userPassword)))
+        (columns.newPasswords && !arguments.userPasswordColumn.isEmpty() &&
+         !column(arguments.userPasswordColumn, columns.userPassword)))
         return false;
+    if (!arguments.recipientColumn.isEmpty()) {
+        int recipient = -1;
+        if (!column(arguments.recipientColumn, recipient))
+            return false;
+        columns.recipient = recipient;
+    }
     if (!arguments.currentPasswordColumn.isEmpty()) {
         int current = -1;
         if (!column(arguments.currentPasswordColumn, current))
@@ -260,11 +292,73 @@ bool ApplyTable(const Cli::Arguments& arguments, const FileList& files, JobReque
                               "Cli", "表格的第一行是列名：%1（如果它是数据，请加 --no-header）")
                               .arg(table->header.join(QStringLiteral(", "))));
     }
-    const JobRequest fromTable = PasswordTables::RequestFor(
-        request.settings,
-        PasswordTables::Assign(*table, columns, files, request.settings, arguments.othersUseGiven));
-    request.entries = fromTable.entries;
+    QHash<int, QString> generated;
+    if (arguments.generatePasswords) {
+        const std::optional<PasswordGenerator::Recipe> recipe = RecipeFor(arguments, &*table, error);
+        if (!recipe)
+            return false;
+        generated = PasswordGenerator::ForRows(*table, columns, *recipe);
+        madeGuessesLog2 = recipe->RandomBits();
+    }
+    assignments =
+        PasswordTables::Assign(*table, columns, files, request.settings, arguments.othersUseGiven, generated);
+    request.entries = PasswordTables::RequestFor(request.settings, assignments).entries;
     return true;
+}
+
+// Every file its own new password, where no table gives them; each entry's assignment says so.
+bool GenerateForEach(const Cli::Arguments& arguments, JobRequest& request,
+                     QList<TableAssignment>& assignments, double& madeGuessesLog2, QString& error)
+{
+    const std::optional<PasswordGenerator::Recipe> recipe = RecipeFor(arguments, nullptr, error);
+    if (!recipe)
+        return false;
+    madeGuessesLog2 = recipe->RandomBits();
+    const QStringList made = PasswordGenerator::Several(int(request.entries.size()), *recipe);
+    for (qsizetype i = 0; i < request.entries.size(); ++i) {
+        request.entries[i].userPassword = made.at(i);
+        TableAssignment assignment;
+        assignment.path = request.entries.at(i).path;
+        assignment.status = TableAssignment::Status::TypedPasswords;
+        assignment.generated = true;
+        assignments << assignment;
+    }
+    return true;
+}
+
+// Each weak password said on standard error, by the file's name, never the password; true when
+// there is one.
+bool WarnOfWeakPasswords(const JobRequest& request, const QList<TableAssignment>& assignments,
+                         double madeGuessesLog2 = 0)
+{
+    const QList<PasswordStrength::Weakness> weak =
+        PasswordStrength::WeakIn(request, assignments, madeGuessesLog2);
+    for (const PasswordStrength::Weakness& w : weak) {
+        const QString which = w.owner
+                                  ? QCoreApplication::translate("Cli", "管理员密码弱（%1）：猜出它的人能打开"
+                                                                       "文件并取得全部权限")
+                                  : QCoreApplication::translate("Cli", "用户密码弱（%1）：拿到副本的人能猜出"
+                                                                       "它并打开文件");
+        const QString text = which.arg(PasswordStrength::Words(w.judgement));
+        Print(stderr,
+              QStringLiteral("sealwright-cli: ") +
+                  (w.entry < 0 ? text
+                               : JobTexts::OneLine(QFileInfo(request.entries.at(w.entry).path).fileName()) +
+                                     QStringLiteral(": ") + text));
+    }
+    return !weak.isEmpty();
+}
+
+QString WeakRefusal()
+{
+    return QCoreApplication::translate("Cli", "有弱密码，按 --require-strong 不运行任务；没有改动任何文件");
+}
+
+// True when two paths given name one file, however they are written; never for an empty one.
+bool SamePath(const QString& one, const QString& other)
+{
+    return !one.isEmpty() && !other.isEmpty() &&
+           QFileInfo(one).absoluteFilePath() == QFileInfo(other).absoluteFilePath();
 }
 
 // Passwords a reader may type otherwise than they were given are taken, and said: blanks at an
@@ -352,7 +446,10 @@ int RunWatch(const Cli::Arguments& arguments)
         return Refuse(JobTexts::RefusalFor(job.settings), Cli::UsageOrNothingRan);
     job.entries = {JobEntry{watch.inputFolder}};
     WarnOfPasswordsReadersMayMistype(job);
+    const bool weak = WarnOfWeakPasswords(job, {});
     job.entries.clear();
+    if (weak && arguments.requireStrong)
+        return Refuse(WeakRefusal(), Cli::UsageOrNothingRan);
 
     Leftovers::RemoveThoseOfKilledJobs();
     StopOnSignals();
@@ -427,14 +524,23 @@ int Run(const QStringList& words)
     if (Operations::OpensWithPassword(arguments.operation) &&
         !ReadCurrentPasswords(arguments, source, request.currentPasswords, error))
         return Refuse(error, Cli::UsageOrNothingRan);
-    if (!arguments.passwordTable.isEmpty() && !ApplyTable(arguments, files, request, error))
+    QList<TableAssignment> assignments;
+    double madeGuessesLog2 = 0;
+    if (!arguments.passwordTable.isEmpty() &&
+        !ApplyTable(arguments, files, request, assignments, madeGuessesLog2, error))
+        return Refuse(error, Cli::UsageOrNothingRan);
+    if (arguments.passwordTable.isEmpty() && arguments.generatePasswords &&
+        !GenerateForEach(arguments, request, assignments, madeGuessesLog2, error))
         return Refuse(error, Cli::UsageOrNothingRan);
     for (JobEntry& entry : request.entries) {
         if (notPdf.contains(entry.path) && !entry.refusal)
             entry.refusal = EntryOutcome::NotPdf;
     }
-    if (setsPasswords)
+    if (setsPasswords) {
         WarnOfPasswordsReadersMayMistype(request);
+        if (WarnOfWeakPasswords(request, assignments, madeGuessesLog2) && arguments.requireStrong)
+            return Refuse(WeakRefusal(), Cli::UsageOrNothingRan);
+    }
     // The passwords given serve every file, or with a table those it has no column or no row for;
     // the table's rows are judged one by one.
     const bool givenServe = arguments.passwordTable.isEmpty() || arguments.ownerPasswordColumn.isEmpty() ||
@@ -444,6 +550,23 @@ int Run(const QStringList& words)
         return Refuse(refusal.text, refusal.kind == Batch::Refusal::Kind::AnotherJob
                                         ? Cli::AnotherJob
                                         : Cli::UsageOrNothingRan);
+
+    // The passwords' files are made, and hold every password the job may use, before any copy is
+    // written with one.
+    const PasswordHandout::Targets handOut{arguments.writePasswords, arguments.includeOwnerPasswords,
+                                           arguments.mailMerge};
+    if (SamePath(handOut.passwordsPath, handOut.mailMergePath))
+        return Refuse(
+            QCoreApplication::translate("Cli", "--write-passwords 和 --mail-merge 不能是同一个文件"),
+            Cli::UsageOrNothingRan);
+    if (SamePath(arguments.reportPath, handOut.passwordsPath) ||
+        SamePath(arguments.reportPath, handOut.mailMergePath))
+        return Refuse(
+            QCoreApplication::translate("Cli", "报告从不写出密码：--report 不能是密码表或邮件合并文件"),
+            Cli::UsageOrNothingRan);
+    PasswordHandout::Files handOutFiles;
+    if (handOut.any() && !handOutFiles.Begin(handOut, PasswordHandout::Planned(request, assignments), error))
+        return Refuse(error, Cli::UsageOrNothingRan);
 
     // What a killed job left beside the user's files goes first, as when the window starts.
     Leftovers::RemoveThoseOfKilledJobs();
@@ -472,12 +595,17 @@ int Run(const QStringList& words)
     for (qsizetype i = printed; lines && i < report.entries.size(); ++i)
         Print(stdout, Cli::EntryLine(report.entries.at(i)));
     const bool reported = arguments.reportPath.isEmpty() || WriteReport(arguments.reportPath, report);
+    bool handedOut = true;
+    if (handOut.any() && !handOutFiles.Finish(report, error)) {
+        handedOut = false;
+        Print(stderr, QStringLiteral("sealwright-cli: ") + PasswordHandout::FinishFailedText(error));
+    }
     // A person at a terminal gets the window's summary too; scripts read the lines above.
     if (::isatty(STDERR_FILENO) == 1)
         Print(stderr, JobTexts::CompletionTextFor(report));
     const Cli::ExitStatus status = Cli::ExitStatusFor(report);
     // A job whose report was asked for and not written did not do all it was asked.
-    return !reported && status == Cli::AllProtected ? Cli::NotAllProtected : status;
+    return (!reported || !handedOut) && status == Cli::AllProtected ? Cli::NotAllProtected : status;
 }
 
 // Cron jobs and services run without a runtime folder; Qt's note that it uses one of its own is no

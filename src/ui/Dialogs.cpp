@@ -169,7 +169,7 @@ QString GetOpenTableFile(QWidget* parent)
     return dialog.selectedFiles().first();
 }
 
-QString GetSaveCsvFile(QWidget* parent)
+QString GetSaveCsvFile(QWidget* parent, const QString& name, bool newOnly)
 {
     if (g_saveAnswer) {
         const QString path = g_saveAnswer->value_or(QString());
@@ -181,7 +181,8 @@ QString GetSaveCsvFile(QWidget* parent)
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setNameFilter(QCoreApplication::translate("Dialogs", "CSV 文件 (*.csv)"));
     dialog.setDefaultSuffix(QStringLiteral("csv"));
-    dialog.selectFile(QCoreApplication::translate("Dialogs", "加密结果.csv"));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, newOnly);
+    dialog.selectFile(name.isEmpty() ? QCoreApplication::translate("Dialogs", "加密结果.csv") : name);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().first();

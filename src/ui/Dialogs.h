@@ -35,8 +35,9 @@ QString GetExistingFolder(QWidget* parent);
 // A password table (CSV, XLSX, ODS), starting where the last one was. Empty when the user cancels.
 QString GetOpenTableFile(QWidget* parent);
 
-// The save dialog for a CSV file. Empty when the user cancels.
-QString GetSaveCsvFile(QWidget* parent);
+// The save dialog for a CSV file, offering `name`. Empty when the user cancels. With `newOnly`
+// nothing is asked about replacing: the caller never replaces a file.
+QString GetSaveCsvFile(QWidget* parent, const QString& name = {}, bool newOnly = false);
 
 // Opens a folder in the file manager; false when the desktop opened nothing.
 bool OpenLocalFolder(const QString& folder);

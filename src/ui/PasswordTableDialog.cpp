@@ -1,14 +1,20 @@
 #include "PasswordTableDialog.h"
 
+#include "BuildSettings.h"
 #include "Choices.h"
 #include "Dialogs.h"
 #include "JobTexts.h"
+#include "PasswordGenerator.h"
+#include "PasswordRules.h"
+#include "PasswordStrength.h"
+#include "StrengthLabel.h"
 #include "ui_PasswordTableDialog.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QSpinBox>
 
 namespace {
 
@@ -92,6 +98,34 @@ PasswordTableDialog::PasswordTableDialog(QStringList files, ProtectionSettings t
         Refresh();
     });
     connect(ui->cbShowPasswords, &QCheckBox::toggled, this, &PasswordTableDialog::Refresh);
+    // The passwords are made again whenever what they are made from changes, and only then.
+    const auto generateAgain = [this] {
+        Generate();
+        Refresh();
+    };
+    connect(ui->gbGenerate, &QGroupBox::toggled, this, generateAgain);
+    connect(ui->spnLength, &QSpinBox::valueChanged, this, generateAgain);
+    connect(ui->cmbCharacters, &QComboBox::currentIndexChanged, this, generateAgain);
+    connect(ui->edTemplate, &QLineEdit::textChanged, this, generateAgain);
+    for (QComboBox* box : {ui->cmbKeyColumn, ui->cmbUserColumn})
+        connect(box, &QComboBox::currentIndexChanged, this, generateAgain);
+    connect(ui->cmbRecipientColumn, &QComboBox::currentIndexChanged, this, &PasswordTableDialog::Refresh);
+    connect(ui->btnSavePasswords, &QPushButton::clicked, this, [this] {
+        if (const QString path =
+                ChooseNewFile(QCoreApplication::translate("PasswordTableDialog", "密码表.csv"));
+            !path.isEmpty())
+            m_passwordsPath = path;
+        Refresh();
+    });
+    connect(ui->btnMailMerge, &QPushButton::clicked, this, [this] {
+        if (const QString path =
+                ChooseNewFile(QCoreApplication::translate("PasswordTableDialog", "邮件合并.csv"));
+            !path.isEmpty())
+            m_mailMergePath = path;
+        Refresh();
+    });
+    ui->spnLength->setRange(BuildSettings::GeneratedPasswordMinLength, PasswordRules::Aes128MaxBytes);
+    ui->spnLength->setValue(BuildSettings::GeneratedPasswordLength);
     ui->btnStopUsingTable->setVisible(current.has_value());
     if (current) {
         m_table = current->table;
@@ -100,9 +134,27 @@ PasswordTableDialog::PasswordTableDialog(QStringList files, ProtectionSettings t
             ui->cbFirstRowIsData->setChecked(current->firstRowIsData);
         }
         ShowColumns();
-        RestoreColumns(current->columns.key, current->columns.userPassword,
+        RestoreColumns(current->columns.key, current->columns.userPassword + 1,
                        current->columns.ownerPassword.value_or(-1) + 1);
         ui->cbOthersUseTyped->setChecked(current->othersUseTyped);
+        m_passwordsPath = current->handOut.passwordsPath;
+        m_mailMergePath = current->handOut.mailMergePath;
+        ui->cbIncludeOwner->setChecked(current->handOut.withOwner);
+        if (current->columns.recipient)
+            ui->cmbRecipientColumn->setCurrentIndex(*current->columns.recipient);
+        if (current->generatedLength > 0) {
+            // The passwords shown before are the ones kept: not made again by restoring the choices.
+            const QSignalBlocker blockers[] = {QSignalBlocker(ui->gbGenerate), QSignalBlocker(ui->spnLength),
+                                               QSignalBlocker(ui->cmbCharacters),
+                                               QSignalBlocker(ui->edTemplate)};
+            ui->gbGenerate->setChecked(true);
+            ui->spnLength->setValue(current->generatedLength);
+            ui->cmbCharacters->setCurrentIndex(current->generatedCharacters);
+            ui->edTemplate->setText(current->generatedTemplate);
+        }
+        Generate();
+        if (current->generatedLength > 0)
+            m_generated = current->generated;
     }
     Refresh();
 }
@@ -133,6 +185,7 @@ bool PasswordTableDialog::LoadTable(const QString& path)
         ui->cbFirstRowIsData->setChecked(PasswordTables::HeaderNamesAFile(*m_table, 0, m_files));
     }
     ShowColumns();
+    Generate();
     Refresh();
     return true;
 }
@@ -152,11 +205,15 @@ void PasswordTableDialog::ShowColumns()
     const QSignalBlocker key(ui->cmbKeyColumn);
     const QSignalBlocker user(ui->cmbUserColumn);
     const QSignalBlocker owner(ui->cmbOwnerColumn);
+    const QSignalBlocker recipient(ui->cmbRecipientColumn);
     const QStringList names = rows.ColumnNames();
     ui->cmbKeyColumn->clear();
     ui->cmbKeyColumn->addItems(names);
     ui->cmbUserColumn->clear();
+    ui->cmbUserColumn->addItem(QCoreApplication::translate("PasswordTableDialog", "（没有：生成密码）"));
     ui->cmbUserColumn->addItems(names);
+    ui->cmbRecipientColumn->clear();
+    ui->cmbRecipientColumn->addItems(names);
     ui->cmbOwnerColumn->clear();
     ui->cmbOwnerColumn->addItem(
         QCoreApplication::translate("PasswordTableDialog", "（使用上面的管理员密码）"));
@@ -172,19 +229,102 @@ void PasswordTableDialog::ShowColumns()
             break;
         }
     }
-    ui->cmbUserColumn->setCurrentIndex(int(qMax<qsizetype>(password, 0)));
+    ui->cmbUserColumn->setCurrentIndex(int(qMax<qsizetype>(password, 0)) + 1);
     ui->cmbOwnerColumn->setCurrentIndex(0);
+    // The recipients: the column its header calls an address, else none chosen yet.
+    ui->cmbRecipientColumn->setCurrentIndex(-1);
+    for (qsizetype column = 0; column < rows.header.size(); ++column) {
+        const QString name = rows.header.at(column);
+        if (name.contains(QStringLiteral("邮")) || name.contains(QStringLiteral("收件人")) ||
+            name.contains(QLatin1String("mail"), Qt::CaseInsensitive)) {
+            ui->cmbRecipientColumn->setCurrentIndex(int(column));
+            break;
+        }
+    }
 }
 
 std::optional<PasswordTableChoice> PasswordTableDialog::CurrentChoice() const
 {
     if (!m_table || ui->cmbKeyColumn->currentIndex() < 0 || ui->cmbUserColumn->currentIndex() < 0)
         return std::nullopt;
-    TableColumns columns{ui->cmbKeyColumn->currentIndex(), ui->cmbUserColumn->currentIndex(), std::nullopt};
+    TableColumns columns{ui->cmbKeyColumn->currentIndex(), ui->cmbUserColumn->currentIndex() - 1,
+                         std::nullopt};
     if (ui->cmbOwnerColumn->currentIndex() > 0)
         columns.ownerPassword = ui->cmbOwnerColumn->currentIndex() - 1;
-    return PasswordTableChoice{*m_table, columns, ui->cbOthersUseTyped->isChecked(),
-                               ui->cbFirstRowIsData->isChecked()};
+    if (!m_mailMergePath.isEmpty() && ui->cmbRecipientColumn->currentIndex() >= 0)
+        columns.recipient = ui->cmbRecipientColumn->currentIndex();
+    PasswordTableChoice choice;
+    choice.table = *m_table;
+    choice.columns = columns;
+    choice.othersUseTyped = ui->cbOthersUseTyped->isChecked();
+    choice.firstRowIsData = ui->cbFirstRowIsData->isChecked();
+    if (ui->gbGenerate->isChecked()) {
+        choice.generated = m_generated;
+        choice.generatedLength = ui->spnLength->value();
+        choice.generatedCharacters = ui->cmbCharacters->currentIndex();
+        choice.generatedTemplate = ui->edTemplate->text();
+    }
+    choice.handOut = {m_passwordsPath, ui->cbIncludeOwner->isChecked(), m_mailMergePath};
+    return choice;
+}
+
+void PasswordTableDialog::Generate()
+{
+    m_generated.clear();
+    m_generateProblem.clear();
+    const bool pattern = !ui->edTemplate->text().isEmpty();
+    ui->spnLength->setEnabled(!pattern);
+    ui->cmbCharacters->setEnabled(!pattern);
+    if (!ui->gbGenerate->isChecked() || !m_table || ui->cmbKeyColumn->currentIndex() < 0) {
+        ui->lbGeneratedStrength->clear();
+        return;
+    }
+    const PasswordTable rows = ui->cbFirstRowIsData->isChecked() ? m_table->WithFirstRowAsData() : *m_table;
+    PasswordGenerator::Recipe recipe;
+    recipe.length = ui->spnLength->value();
+    recipe.alphabet = PasswordGenerator::Alphabet(ui->cmbCharacters->currentIndex());
+    if (pattern) {
+        recipe.pattern = PasswordGenerator::Pattern::Parse(ui->edTemplate->text(), rows, m_generateProblem);
+        if (!recipe.pattern) {
+            StrengthLabel::ShowWarning(ui->lbGeneratedStrength, m_generateProblem);
+            return;
+        }
+    }
+    TableColumns columns;
+    columns.key = ui->cmbKeyColumn->currentIndex();
+    columns.userPassword = ui->cmbUserColumn->currentIndex() - 1;
+    m_generated = PasswordGenerator::ForRows(rows, columns, recipe);
+    m_generatedBits = recipe.RandomBits();
+    const PasswordStrength::Judgement judgement =
+        PasswordStrength::FromGuesses(recipe.RandomBits(), m_typed.Encryption);
+    StrengthLabel::ShowJudgement(
+        ui->lbGeneratedStrength, judgement, m_typed.Encryption,
+        pattern ? QCoreApplication::translate("PasswordTableDialog", "知道表格内容的人只需猜出随机的部分：")
+                : QCoreApplication::translate("PasswordTableDialog", "生成的密码："));
+}
+
+QString PasswordTableDialog::ChooseNewFile(const QString& name)
+{
+    const QString path = Dialogs::GetSaveCsvFile(this, name, true);
+    if (!path.isEmpty() && QFileInfo(path).exists()) {
+        Dialogs::ShowMessage(
+            QCoreApplication::translate("PasswordTableDialog", "%1 已经存在，不会覆盖它；请换一个名称")
+                .arg(path));
+        return {};
+    }
+    return path;
+}
+
+QString PasswordTableDialog::HandOutProblem() const
+{
+    if (!ui->gbGenerate->isChecked())
+        return {};
+    if (!m_generateProblem.isEmpty())
+        return m_generateProblem;
+    if (m_passwordsPath.isEmpty() && m_mailMergePath.isEmpty())
+        return QCoreApplication::translate("PasswordTableDialog",
+                                           "生成的密码要保存到密码表或邮件合并文件，否则没有人知道它们");
+    return {};
 }
 
 std::optional<PasswordTableChoice> PasswordTableDialog::Choice() const
@@ -195,7 +335,17 @@ std::optional<PasswordTableChoice> PasswordTableDialog::Choice() const
 void PasswordTableDialog::Refresh()
 {
     const std::optional<PasswordTableChoice> choice = CurrentChoice();
-    ui->buttonBox->button(QDialogButtonBox::Ok)->setEnabled(choice.has_value());
+    QString problem = HandOutProblem();
+    if (problem.isEmpty() && !m_mailMergePath.isEmpty() && ui->cmbRecipientColumn->currentIndex() < 0)
+        problem = QCoreApplication::translate("PasswordTableDialog", "请选择收件人所在的列");
+    ui->buttonBox->button(QDialogButtonBox::Ok)->setEnabled(choice.has_value() && problem.isEmpty());
+    const QString notSaved = QCoreApplication::translate("PasswordTableDialog", "（不保存）");
+    ui->lbPasswordsPath->setText(m_passwordsPath.isEmpty() ? notSaved : m_passwordsPath);
+    ui->lbMailMergePath->setText(m_mailMergePath.isEmpty() ? notSaved : m_mailMergePath);
+    if (problem.isEmpty())
+        ui->lbHandOutNote->clear();
+    else
+        StrengthLabel::ShowWarning(ui->lbHandOutNote, problem);
     QTableWidget* table = ui->tblPreview;
     table->setRowCount(0);
     if (!choice) {
@@ -209,6 +359,7 @@ void PasswordTableDialog::Refresh()
     table->setColumnHidden(OwnerColumn, !choice->columns.ownerPassword);
     const bool show = ui->cbShowPasswords->isChecked();
     int openWithoutPassword = 0;
+    int weak = 0;
     const auto put = [table](int row, const QStringList& fields) {
         for (int column = 0; column < fields.size(); ++column) {
             auto* item = new QTableWidgetItem(fields.at(column));
@@ -225,8 +376,29 @@ void PasswordTableDialog::Refresh()
         const std::optional<QString> owner = typed ? std::optional(m_typed.OwnerPassword) : a.ownerPassword;
         if (user && user->isEmpty())
             ++openWithoutPassword;
+        QString status = StatusText(a);
+        if (a.generated)
+            status += QCoreApplication::translate("PasswordTableDialog", "（密码已生成）");
+        // Judged as an outsider with the copy would guess it: its name and its row are known.
+        std::optional<PasswordStrength::Judgement> judgement;
+        if (a.generated)
+            judgement = PasswordStrength::FromGuesses(m_generatedBits, m_typed.Encryption);
+        else if (user && !user->isEmpty())
+            judgement = PasswordStrength::Judge(*user, m_typed.Encryption,
+                                                PasswordStrength::KnownFromName(a.path) + a.known);
+        if (judgement && judgement->level == PasswordStrength::Level::Weak) {
+            ++weak;
+            status += QCoreApplication::translate("PasswordTableDialog", "；密码弱：%1")
+                          .arg(PasswordStrength::Words(*judgement));
+        }
         put(row, {JobTexts::OneLine(QFileInfo(a.path).fileName()), a.key, Shown(user, show),
-                  Shown(owner, show), StatusText(a)});
+                  Shown(owner, show), status});
+        if (judgement) {
+            table->item(row, PasswordColumn)->setForeground(StrengthLabel::ColourOf(judgement->level));
+            table->item(row, PasswordColumn)->setToolTip(PasswordStrength::Words(*judgement));
+        }
+        if (judgement && judgement->level == PasswordStrength::Level::Weak)
+            table->item(row, StatusColumn)->setForeground(StrengthLabel::ColourOf(judgement->level));
     }
     // Rows no listed file took, after the files: a typo in a key is seen.
     for (int i = 0; i < unused.size(); ++i) {
@@ -251,5 +423,7 @@ void PasswordTableDialog::Refresh()
     if (openWithoutPassword > 0)
         counts += QCoreApplication::translate("PasswordTableDialog", "；其中 %1 个不用密码就能打开")
                       .arg(openWithoutPassword);
+    if (weak > 0)
+        counts += QCoreApplication::translate("PasswordTableDialog", "；%n 个密码弱", nullptr, weak);
     ui->lbCounts->setText(counts);
 }

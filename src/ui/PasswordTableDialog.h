@@ -2,6 +2,7 @@
 // of what each listed file gets (passwords hidden unless asked for).
 #pragma once
 
+#include "PasswordHandout.h"
 #include "PasswordTable.h"
 
 #include <QDialog>
@@ -20,11 +21,19 @@ struct PasswordTableChoice
     TableColumns columns;
     bool othersUseTyped = false;
     bool firstRowIsData = false; // the row read as names is a file's row
+    // Rows without a user password: the passwords made for them, by row number, kept as first shown.
+    QHash<int, QString> generated;
+    // How they were made, to offer the same again.
+    int generatedLength = 0;
+    int generatedCharacters = 0;
+    QString generatedTemplate;
+    // Where the passwords the job uses are written.
+    PasswordHandout::Targets handOut;
 
     PasswordTable Rows() const { return firstRowIsData ? table.WithFirstRowAsData() : table; }
     QList<TableAssignment> AssignTo(const QStringList& files, const ProtectionSettings& typed) const
     {
-        return PasswordTables::Assign(Rows(), columns, files, typed, othersUseTyped);
+        return PasswordTables::Assign(Rows(), columns, files, typed, othersUseTyped, generated);
     }
 };
 
@@ -49,10 +58,21 @@ private:
     void ShowColumns();
     void RestoreColumns(int key, int user, int owner);
     std::optional<PasswordTableChoice> CurrentChoice() const;
+    // Makes the passwords for rows without one again, from the choices in the generate box.
+    void Generate();
+    // A new file for the passwords or the mail merge; empty when cancelled or already there.
+    QString ChooseNewFile(const QString& name);
+    // Why the choice cannot be taken yet; empty when it can.
+    QString HandOutProblem() const;
 
     std::unique_ptr<Ui::PasswordTableDialog> ui;
     const QStringList m_files;
     const ProtectionSettings m_typed;
     std::optional<PasswordTable> m_table;
     bool m_stopUsing = false;
+    QHash<int, QString> m_generated;
+    double m_generatedBits = 0; // the guesses each of them takes, as a power of two
+    QString m_generateProblem;  // the template cannot be used: why
+    QString m_passwordsPath;
+    QString m_mailMergePath;
 };

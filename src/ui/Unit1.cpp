@@ -9,10 +9,12 @@
 #include "JobLock.h"
 #include "JobTexts.h"
 #include "Leftovers.h"
+#include "PasswordHandout.h"
 #include "PasswordReveal.h"
 #include "PasswordRules.h"
 #include "PasswordTable.h"
 #include "PdfFiles.h"
+#include "StrengthLabel.h"
 #include "Unit2.h"
 #include "ui_Unit1.h"
 
@@ -100,6 +102,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     connect(ui->btnOutputFolder, &QPushButton::clicked, this, &TForm1::ChooseOutputFolder);
     connect(ui->btnBesideOriginals, &QPushButton::clicked, this, [this] { SetOutputFolder({}); });
     // Enter in a password field runs the job, as the run button does, with its refusals.
+    for (QLineEdit* field : {ui->eOwnerPassword, ui->eUserPassword})
+        connect(field, &QLineEdit::textChanged, this, &TForm1::ShowStrength);
+    connect(ui->cmbEncryption, &QComboBox::currentIndexChanged, this, &TForm1::ShowStrength);
     connect(ui->eOwnerPassword, &QLineEdit::returnPressed, this, &TForm1::Button2Click);
     connect(ui->eUserPassword, &QLineEdit::returnPressed, this, &TForm1::Button2Click);
     connect(ui->eCurrentPassword, &QLineEdit::returnPressed, this, &TForm1::Button2Click);
@@ -196,6 +201,18 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
             Label6Click();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::ShowStrength()
+{
+    const ProtectionSettings settings = ReadSettings();
+    StrengthLabel::Show(ui->lblOwnerStrength, settings.OwnerPassword, settings.Encryption);
+    StrengthLabel::Show(ui->lblUserStrength, settings.UserPassword, settings.Encryption);
+    // Some readers open such a file with every right; the run button refuses it, said here first.
+    if (PasswordRules::OwnerSameAsUser(settings))
+        StrengthLabel::ShowWarning(
+            ui->lblOwnerStrength,
+            QCoreApplication::translate("TForm1", "与用户密码相同：能打开文件的人都会取得全部权限"));
 }
 
 void TForm1::EncryptionChanged(int index)
@@ -473,8 +490,42 @@ void TForm1::RunJob()
                 "TForm1", "有 %n 个文件的密码以空格开头或结尾：读者输入密码时看不到这些空格，很可能漏掉。",
                 nullptr, int(blanks)));
     }
-    if (m_progress)
+    if (!m_progress)
+        return;
+    // The passwords' files hold every password the job may use before a copy is written with one.
+    const bool handsOut = m_table && m_table->handOut.any() && Operations::SetsPasswords(request.operation);
+    if (!handsOut) {
         m_progress->RunModal(request);
+        return;
+    }
+    auto files = std::make_shared<PasswordHandout::Files>();
+    const PasswordHandout::Targets targets = m_table->handOut;
+    QString error;
+    if (!files->Begin(targets,
+                      PasswordHandout::Planned(request, m_table->AssignTo(ReadFileList(), ReadSettings())),
+                      error)) {
+        Dialogs::ShowMessage(
+            QCoreApplication::translate("TForm1", "无法保存密码，没有开始加密：%1").arg(error));
+        return;
+    }
+    // Used once: the files now exist, and passwords made for this run are not offered again.
+    if (m_table->generatedLength > 0)
+        m_table.reset();
+    else
+        m_table->handOut = {};
+    ShowTableNote();
+    m_progress->RunModal(request, [files, targets](const JobReport& report) {
+        QString failed;
+        if (!files->Finish(report, failed))
+            return PasswordHandout::FinishFailedText(failed);
+        QStringList written;
+        for (const QString& path : {targets.passwordsPath, targets.mailMergePath}) {
+            if (!path.isEmpty())
+                written << path;
+        }
+        return QCoreApplication::translate("TForm1", "密码已写到：%1（只有你自己能读）")
+            .arg(written.join(QCoreApplication::translate("TForm1", "、")));
+    });
 }
 
 void TForm1::ChoosePasswordTable()

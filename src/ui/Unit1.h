@@ -48,6 +48,8 @@ private slots:
     void ShowListMenu(const QPoint& pos);
     void EncryptionChanged(int index);
     void SaveChoices();
+    // Each password's strength beside it, as typed, for the chosen method.
+    void ShowStrength();
 
 private:
     void FormCreate();

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QPushButton>
 
+#include <utility>
+
 TForm2::TForm2(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), ui(std::make_unique<Ui::TForm2>())
 {
@@ -25,11 +27,12 @@ void TForm2::RunModal(const ProtectionSettings& settings, const FileList& fileLi
     RunModal(JobRequest::From(settings, fileList));
 }
 
-void TForm2::RunModal(const JobRequest& request)
+void TForm2::RunModal(const JobRequest& request, AfterJob afterJob)
 {
     if (m_running)
         return; // one job at a time: one engine file, one end to report
     m_request = request;
+    m_afterJob = std::move(afterJob);
     m_startPending = true;
     exec();
 }
@@ -117,6 +120,10 @@ void TForm2::FormClose(const JobReport& report)
             text += QLatin1Char('\n') +
                     QCoreApplication::translate("TForm2", "其中 %n 个文件没有用户密码，不用密码就能打开。",
                                                 nullptr, open);
+    }
+    if (m_afterJob) {
+        if (const QString said = std::exchange(m_afterJob, {})(report); !said.isEmpty())
+            text += QLatin1Char('\n') + said;
     }
     // The whole list is offered after every job, a full success included.
     Dialogs::ShowMessage(text, JobTexts::DetailTextFor(report), [this, report] {

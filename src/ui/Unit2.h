@@ -7,6 +7,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -23,8 +24,11 @@ public:
     ~TForm2() override;
     Q_DISABLE_COPY_MOVE(TForm2)
 
+    // What the caller does once the job has ended, before its end is shown; what it returns is
+    // added to the message.
+    using AfterJob = std::function<QString(const JobReport& report)>;
     // Runs one job on a copy of `request`; returns when the window has closed.
-    void RunModal(const JobRequest& request);
+    void RunModal(const JobRequest& request, AfterJob afterJob = {});
     // The same for one set of settings over a plain list.
     void RunModal(const ProtectionSettings& settings, const FileList& fileList);
 
@@ -51,6 +55,7 @@ private:
     std::unique_ptr<Ui::TForm2> ui;
     std::unique_ptr<JMthread> m_job;
     JobRequest m_request;
+    AfterJob m_afterJob;
     bool m_startPending = false;
     bool m_running = false;
 };

@@ -4,6 +4,7 @@
 
 #include "JobRequest.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -57,12 +58,14 @@ struct PasswordTable
 struct TableColumns
 {
     int key = 0;
-    int userPassword = 1;
+    int userPassword = 1;             // -1: none; the passwords are generated
     std::optional<int> ownerPassword; // none: every file gets the owner password typed
     // Change and unprotect: each file's current password; none: the passwords given serve.
     std::optional<int> currentPassword = std::nullopt;
     // False for unprotect: no new passwords are read, so the user-password column is not used.
     bool newPasswords = true;
+    // Whose address the mail-merge file gives for each file; none: no mail-merge file.
+    std::optional<int> recipient = std::nullopt;
 };
 
 // What the table says for one listed file.
@@ -79,13 +82,16 @@ struct TableAssignment
     };
     QString path;
     Status status = Status::NoRow;
-    int rowNumber = 0; // the matched row's number, or 0
+    int rowNumber = 0;     // the matched row's number, or 0
     QList<int> rowNumbers; // for SeveralRows: the rows that name the file
-    QString key;       // the matched row's key
+    QString key;           // the matched row's key
     std::optional<QString> ownerPassword;
     std::optional<QString> userPassword;
     std::optional<QString> currentPassword;
-    QString detail; // for RowRefused: which row and why; never a password
+    QString detail;         // for RowRefused: which row and why; never a password
+    bool generated = false; // the user password was made for the row, which had none
+    QString recipient;      // the matched row's text in the recipient column
+    QStringList known;      // the matched row's other texts: words an outsider may know
 };
 
 namespace PasswordTables {
@@ -93,9 +99,11 @@ namespace PasswordTables {
 // Matches each listed file to a row by its key: the whole file name, else the name without
 // ".pdf", else a key that stands in the name as a whole token ("工资条_1001_张三.pdf" has 1001, not
 // 10011). Nothing is guessed: a file two rows name, a row two files share, or a file no row names
-// is not matched. Each row's passwords go through the rules for the encryption method.
+// is not matched. Each row's passwords go through the rules for the encryption method. A row with
+// no user password takes the one `generated` holds for its number, if any.
 QList<TableAssignment> Assign(const PasswordTable& table, const TableColumns& columns,
-                              const QStringList& files, const ProtectionSettings& typed, bool othersUseTyped);
+                              const QStringList& files, const ProtectionSettings& typed, bool othersUseTyped,
+                              const QHash<int, QString>& generated = {});
 
 // True when the row taken for the header names a listed file in the key column: a table without
 // names whose first row would otherwise be lost.

@@ -261,7 +261,8 @@ bool HeaderNamesAFile(const PasswordTable& table, int keyColumn, const QStringLi
 }
 
 QList<TableAssignment> Assign(const PasswordTable& table, const TableColumns& columns,
-                              const QStringList& files, const ProtectionSettings& typed, bool othersUseTyped)
+                              const QStringList& files, const ProtectionSettings& typed, bool othersUseTyped,
+                              const QHash<int, QString>& generated)
 {
     // Keys by the whole name and by the stem, found at once; tokens need a look at each key.
     QHash<QString, QList<int>> byKey;
@@ -311,6 +312,17 @@ QList<TableAssignment> Assign(const PasswordTable& table, const TableColumns& co
             ProtectionSettings settings = typed;
             if (columns.newPasswords)
                 settings.UserPassword = CellText(row, columns.userPassword);
+            if (columns.newPasswords && settings.UserPassword.isEmpty() && generated.contains(row.number)) {
+                settings.UserPassword = generated.value(row.number);
+                assignment.generated = true;
+            }
+            if (columns.recipient)
+                assignment.recipient = CellText(row, *columns.recipient).trimmed();
+            for (int column = 0; column < row.cells.size(); ++column) {
+                if (column != columns.userPassword && column != columns.ownerPassword &&
+                    column != columns.currentPassword)
+                    assignment.known << CellText(row, column).trimmed();
+            }
             if (columns.ownerPassword)
                 settings.OwnerPassword = CellText(row, *columns.ownerPassword);
             if (const QString problem = RowProblem(row, columns, settings); !problem.isEmpty()) {
