@@ -1354,6 +1354,16 @@ void TestCli::weakPasswordsAreSaid()
     const QString shown = main.findChild<QLabel*>("lblUserStrength")->text();
     QVERIFY2(shown.startsWith(weak ? "强度：弱" : "强度：强"), qPrintable(shown));
     QVERIFY(!shown.contains(password));
+    if (password == "123456") {
+        // Typed full-width for AES-256, it is the same weak password, and the reader may type it plainly.
+        main.findChild<QComboBox*>("cmbEncryption")->setCurrentIndex(1);
+        main.findChild<QLineEdit*>("eUserPassword")->setText("１２３４５６");
+        const QString prepared = main.findChild<QLabel*>("lblUserStrength")->text();
+        QVERIFY2(prepared.startsWith("强度：弱") && prepared.contains("读者输入半角的也能打开"),
+                 qPrintable(prepared));
+        main.findChild<QLineEdit*>("eOwnerPassword")->setText("１２３４５６");
+        QVERIFY(main.findChild<QLabel*>("lblOwnerStrength")->text().startsWith("与用户密码相同"));
+    }
 
     WriteSamplePdf(Path("a.pdf"));
     const QByteArray original = ReadAll(Path("a.pdf"));

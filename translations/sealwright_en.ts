@@ -1823,6 +1823,10 @@ Remove passwords: opens each file with its current owner password and writes a c
         <source>、</source>
         <translation>, </translation>
     </message>
+    <message>
+        <source>；全角字符按半角保存，读者输入半角的也能打开</source>
+        <translation>; full-width characters are kept as ordinary ones: a reader may type those</translation>
+    </message>
 </context>
 <context>
     <name>TForm2</name>

@@ -208,6 +208,16 @@ void TForm1::ShowStrength()
     const ProtectionSettings settings = ReadSettings();
     StrengthLabel::Show(ui->lblOwnerStrength, settings.OwnerPassword, settings.Encryption);
     StrengthLabel::Show(ui->lblUserStrength, settings.UserPassword, settings.Encryption);
+    // The file holds the prepared form: a reader may type the ordinary digits for full-width ones.
+    if (settings.Encryption == EncryptionMethod::Aes256) {
+        for (const auto& [label, password] : {std::pair{ui->lblOwnerStrength, settings.OwnerPassword},
+                                              std::pair{ui->lblUserStrength, settings.UserPassword}}) {
+            const std::optional<QString> prepared = PasswordRules::PreparedForAes256(password);
+            if (prepared && *prepared != password)
+                label->setText(label->text() + QCoreApplication::translate(
+                                                   "TForm1", "；全角字符按半角保存，读者输入半角的也能打开"));
+        }
+    }
     // Some readers open such a file with every right; the run button refuses it, said here first.
     if (PasswordRules::OwnerSameAsUser(settings))
         StrengthLabel::ShowWarning(
