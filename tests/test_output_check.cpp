@@ -2,9 +2,14 @@
 // that does not prove the passwords, rights and method asked for must be refused.
 #include "OutputCheck.h"
 #include "TestSupport.h"
+#include "WindowedSource.h"
 
+#include <QHash>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <qpdf/FileInputSource.hh>
 
 using Finding = OutputCheck::Finding;
 Q_DECLARE_METATYPE(Finding)
@@ -36,6 +41,8 @@ private slots:
     void wrongCopiesAreRefused();
     void aStreamThatDoesNotDecodeIsComparedAsStored();
     void aCatalogThatNamesItself();
+    void theWindowReadsAsTheFileReaderDoes_data();
+    void theWindowReadsAsTheFileReaderDoes();
 };
 
 void TestOutputCheck::wrongCopiesAreRefused_data()
@@ -207,4 +214,82 @@ void TestOutputCheck::aCatalogThatNamesItself()
 }
 
 QTEST_APPLESS_MAIN(TestOutputCheck)
+void TestOutputCheck::theWindowReadsAsTheFileReaderDoes_data()
+{
+    // Steps: "s<offset>" seek from the start, "e<offset>" from the end, "c<offset>" from here,
+    // "r<length>" read, "l" find and skip the next end of line, "u" unread the last character.
+    QTest::addColumn<QStringList>("steps");
+    const qint64 window = qint64(WindowedSource::WindowSize);
+    QTest::newRow("small reads across the window's edge")
+        << QStringList{"s" + QString::number(window - 5), "r3", "r4", "r4", "u", "r2"};
+    QTest::newRow("a read larger than the window")
+        << QStringList{"s100", "r10", "r" + QString::number(window + 7), "r5"};
+    QTest::newRow("ends of line: CR, LF, runs of both")
+        << QStringList{"s0", "l", "r1", "l", "l", "r3", "s" + QString::number(window - 2), "l", "r2"};
+    QTest::newRow("the end of the file") << QStringList{"e-3", "r10", "r1", "l", "e0", "l", "c-1", "r1"};
+    QTest::newRow("back and forth") << QStringList{"s5000", "r100", "c-150", "r60",
+                                                   "s4990", "r1",   "u",     "r20"};
+}
+
+void TestOutputCheck::theWindowReadsAsTheFileReaderDoes()
+{
+    QFETCH(QStringList, steps);
+    // Lines of every ending, across more than two windows, ending without one.
+    QByteArray bytes;
+    const char* endings[] = {"\n", "\r\n", "\r", "\n\n\r", "\r\r\n\n"};
+    for (int i = 0; bytes.size() < 3 * qsizetype(WindowedSource::WindowSize); ++i)
+        bytes += "line " + QByteArray::number(i) + endings[i % 5];
+    bytes.chop(1);
+    bytes += "end";
+    QTemporaryDir dir;
+    const QString path = dir.filePath("lines.pdf");
+    WriteFile(path, bytes);
+    const std::string name = path.toStdString();
+    FileInputSource reference(name.c_str());
+    WindowedSource windowed(name);
+    // As libqpdf does, the character unread is the one just read.
+    QHash<InputSource*, char> lastRead;
+    for (const QString& step : steps) {
+        const qint64 value = step.mid(1).toLongLong();
+        QString expected;
+        QString got;
+        const auto apply = [&](InputSource& source) {
+            QString said;
+            switch (step.at(0).toLatin1()) {
+            case 's':
+                source.seek(value, SEEK_SET);
+                break;
+            case 'e':
+                source.seek(value, SEEK_END);
+                break;
+            case 'c':
+                source.seek(value, SEEK_CUR);
+                break;
+            case 'r': {
+                std::string buffer(size_t(value), '\0');
+                const size_t read = source.read(buffer.data(), buffer.size());
+                if (read > 0)
+                    lastRead[&source] = buffer.at(read - 1);
+                said = QString("read %1 [%2] last %3")
+                           .arg(read)
+                           .arg(QString::fromLatin1(
+                               QByteArray(buffer.data(), qsizetype(qMin<size_t>(read, 40)))))
+                           .arg(source.getLastOffset());
+                break;
+            }
+            case 'l':
+                said = QString("eol %1").arg(source.findAndSkipNextEOL());
+                break;
+            case 'u':
+                source.unreadCh(lastRead.value(&source));
+                break;
+            }
+            return said + QString(" at %1").arg(source.tell());
+        };
+        expected = apply(reference);
+        got = apply(windowed);
+        QCOMPARE(got, expected);
+    }
+}
+
 #include "test_output_check.moc"

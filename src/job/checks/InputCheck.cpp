@@ -2,6 +2,7 @@
 
 #include "JobLog.h"
 #include "Opening.h"
+#include "WindowedSource.h"
 
 #include <QFile>
 
@@ -58,7 +59,7 @@ Findings Look(const QString& path, const QStringList& passwords)
     try {
         QPDF pdf;
         pdf.setSuppressWarnings(true);
-        pdf.processFile(QFile::encodeName(path).constData());
+        pdf.processInputSource(std::make_shared<WindowedSource>(QFile::encodeName(path).toStdString()));
         findings.encrypted = pdf.isEncrypted();
         if (!findings.encrypted)
             LookInside(pdf, findings);

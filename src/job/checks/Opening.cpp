@@ -1,6 +1,7 @@
 #include "Opening.h"
 
 #include "PasswordBytes.h"
+#include "WindowedSource.h"
 
 #include <QFile>
 
@@ -13,7 +14,8 @@ std::unique_ptr<QPDF> Open(const QString& path, const std::string& bytes, Opens&
     auto pdf = std::make_unique<QPDF>();
     pdf->setSuppressWarnings(true);
     try {
-        pdf->processFile(QFile::encodeName(path).constData(), bytes.c_str());
+        pdf->processInputSource(std::make_shared<WindowedSource>(QFile::encodeName(path).toStdString()),
+                                bytes.c_str());
     } catch (const QPDFExc& e) {
         if (e.getErrorCode() != qpdf_e_password)
             throw;

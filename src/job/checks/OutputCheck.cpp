@@ -5,6 +5,7 @@
 #include "PasswordBytes.h"
 #include "Rights.h"
 #include "Sha256.h"
+#include "WindowedSource.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -497,13 +498,15 @@ Verdict Check(const QString& copy, const QString& input, const Expectation& expe
         // A damaged copy must fail here, not be silently rebuilt by the reader.
         written.setAttemptRecovery(false);
         if (expected.encrypted) {
-            written.processFile(QFile::encodeName(copy).constData(),
-                                BytesFor(password, RevisionOf(expected.method)).c_str());
+            written.processInputSource(
+                std::make_shared<WindowedSource>(QFile::encodeName(copy).toStdString()),
+                BytesFor(password, RevisionOf(expected.method)).c_str());
             if (const Finding finding = ProvesPasswordsAndRights(written, copy, expected);
                 finding != Finding::None)
                 return Refused(finding);
         } else {
-            written.processFile(QFile::encodeName(copy).constData());
+            written.processInputSource(
+                std::make_shared<WindowedSource>(QFile::encodeName(copy).toStdString()));
             if (written.isEncrypted()) {
                 qCInfo(lcJob) << "copy is still encrypted";
                 return Refused(Finding::StillEncrypted);
