@@ -13,11 +13,11 @@
 
 namespace {
 
-// Reads exactly `size` bytes from standard input; false at its end or on an error.
-bool ReadExactly(char* data, size_t size)
+// Reads exactly `size` bytes from `from`; false at its end or on an error.
+bool ReadExactly(int from, char* data, size_t size)
 {
     while (size > 0) {
-        const ssize_t got = ::read(STDIN_FILENO, data, size);
+        const ssize_t got = ::read(from, data, size);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
@@ -32,7 +32,7 @@ bool ReadExactly(char* data, size_t size)
 
 namespace ServeChannel {
 
-std::optional<std::string> Receive()
+std::optional<std::string> Receive(int from)
 {
     char header[ServeProtocol::HeaderBytes];
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * ServeProtocol::MaxFolders)];
@@ -43,7 +43,7 @@ std::optional<std::string> Receive()
     message.msg_control = control;
     message.msg_controllen = sizeof control;
     ssize_t got;
-    while ((got = ::recvmsg(STDIN_FILENO, &message, MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR) {
+    while ((got = ::recvmsg(from, &message, MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR) {
     }
     if (got <= 0)
         return std::nullopt;
@@ -59,10 +59,10 @@ std::optional<std::string> Receive()
         }
     }
     const bool whole =
-        (message.msg_flags & MSG_CTRUNC) == 0 && ReadExactly(header + got, sizeof header - size_t(got));
+        (message.msg_flags & MSG_CTRUNC) == 0 && ReadExactly(from, header + got, sizeof header - size_t(got));
     const auto decoded = whole ? ServeProtocol::DecodeHeader({header, sizeof header}) : std::nullopt;
     std::string payload(decoded ? decoded->payloadBytes : 0, '\0');
-    if (!decoded || decoded->folders != received.size() || !ReadExactly(payload.data(), payload.size())) {
+    if (!decoded || decoded->folders != received.size() || !ReadExactly(from, payload.data(), payload.size())) {
         for (const int fd : received)
             ::close(fd);
         return std::nullopt;

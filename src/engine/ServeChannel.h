@@ -7,9 +7,9 @@
 
 namespace ServeChannel {
 
-// The next message's payload from standard input, the descriptors sent with it placed at 3, 4, ...;
-// nothing once the job has closed the input or sent what is no message.
-std::optional<std::string> Receive();
+// The next message's payload from standard input (or `from`), the descriptors sent with it placed
+// at 3, 4, ...; nothing once the job has closed the input or sent what is no message.
+std::optional<std::string> Receive(int from = 0);
 
 // Closes every descriptor from 3 up: a request's descriptors are for that request only.
 void Release();

@@ -2,22 +2,16 @@
 // Run on its own it takes the Java engine's command line, prompts and exit statuses; with
 // "--serve <pid>" it serves one job's typed requests one after another (see ServeProtocol). No Qt,
 // so that it starts at once.
-#include "Descendants.h"
 #include "Encryption.h"
 #include "EngineRequest.h"
 #include "PasswordBytes.h"
 #include "ServeChannel.h"
+#include "ServeGuard.h"
 #include "ServeProtocol.h"
 
 #include <cerrno>
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <iostream>
 #include <string>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -151,64 +145,11 @@ int ServeRequests()
     }
 }
 
-void EndEverything(int)
-{
-    Descendants::EndAll();
-    ::kill(0, SIGKILL);
-}
-
-// The served engine guards itself, as the job's guard does a run of its own: this process stays
-// the leader of the engine's group and the subreaper of all it starts, and a child serves. When the
-// server ends, or the job asks (SIGTERM), or the program that started it dies, every process below
-// it ends too, those in a session of their own included.
-int Serve(const char* parentText)
-{
-    char* end = nullptr;
-    const long parent = std::strtol(parentText, &end, 10);
-    struct sigaction ending
-    {
-    };
-    ending.sa_handler = EndEverything;
-    sigemptyset(&ending.sa_mask);
-    ::sigaction(SIGTERM, &ending, nullptr);
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (*parentText == '\0' || *end != '\0' || ::getppid() != pid_t(parent))
-        return Fail(Unexpected, "the process that started the engine is gone");
-    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
-    const pid_t guard = ::getpid();
-    const pid_t server = ::fork();
-    if (server < 0)
-        return Fail(Unexpected, std::string("the engine cannot start its server: ") + std::strerror(errno));
-    if (server == 0) {
-        struct sigaction defaults
-        {
-        };
-        defaults.sa_handler = SIG_DFL;
-        sigemptyset(&defaults.sa_mask);
-        ::sigaction(SIGTERM, &defaults, nullptr);
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != guard)
-            return Unexpected;
-        return ServeRequests();
-    }
-    // The job's socket and pipe are the server's alone: their end tells the job it is gone.
-    const int nothing = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
-        (void)::dup2(nothing, fd);
-    if (nothing > STDERR_FILENO)
-        ::close(nothing);
-    int status = 0;
-    while (::waitpid(server, &status, 0) < 0 && errno == EINTR) {
-    }
-    Descendants::EndAll();
-    return WIFEXITED(status) ? WEXITSTATUS(status) : Unexpected;
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
 {
     if (argc == 3 && std::string(argv[1]) == ServeProtocol::ServeWord)
-        return Serve(argv[2]);
+        return ServeGuard::Run(argv[2], ServeRequests);
     return RunAlone(std::vector<std::string>(argv + 1, argv + argc));
 }

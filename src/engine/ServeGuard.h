@@ -1,0 +1,15 @@
+// A served program that guards itself, as the job's guard does a run of its own: the process
+// started stays the leader of its group and the subreaper of all it starts, and a child serves.
+// When the server ends, or the job asks (SIGTERM), or the program that started it dies, every
+// process below it ends too, those in a session of their own included. No Qt.
+#pragma once
+
+#include <functional>
+
+namespace ServeGuard {
+
+// Guards `serve`, run in a child, for the job whose process id is `parentText`; the server's exit
+// status, or 2 when it could not be started or the job is already gone.
+int Run(const char* parentText, const std::function<int()>& serve);
+
+} // namespace ServeGuard
