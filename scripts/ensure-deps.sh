@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n qt6-l10n-tools qt6-tools-dev
-    libqpdf-dev libgnutls28-dev qpdf poppler-utils mupdf-tools libicu-dev libquazip1-qt6-dev zlib1g-dev libzxcvbn-dev
+    libqpdf-dev libgnutls28-dev qpdf poppler-utils mupdf-tools libicu-dev libquazip1-qt6-dev zlib1g-dev libzxcvbn-dev openjdk-17-jdk-headless
     pdftk-java
     fonts-noto-cjk
     desktop-file-utils appstream groff-base libnss3-tools

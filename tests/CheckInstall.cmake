@@ -5,7 +5,7 @@ execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "cmake --install failed: ${rc}")
 endif()
-foreach(f bin/sealwright bin/sealwright-cli share/man/man1/sealwright.1.gz share/man/man1/sealwright-cli.1.gz share/doc/sealwright/copyright libexec/sealwright/sealwright-engine libexec/sealwright/sealwright-check share/applications/sealwright.desktop share/icons/hicolor/128x128/apps/sealwright.png
+foreach(f bin/sealwright bin/sealwright-cli share/man/man1/sealwright.1.gz share/man/man1/sealwright-cli.1.gz share/doc/sealwright/copyright libexec/sealwright/sealwright-engine libexec/sealwright/sealwright-check libexec/sealwright/sealwright-java-engine share/applications/sealwright.desktop share/icons/hicolor/128x128/apps/sealwright.png
         share/kio/servicemenus/sealwright.desktop share/Thunar/sendto/sealwright.desktop
         share/nemo/actions/sealwright-protect.nemo_action share/nemo/actions/sealwright-change.nemo_action
         share/nemo/actions/sealwright-unprotect.nemo_action)

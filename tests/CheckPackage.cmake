@@ -31,7 +31,7 @@ endforeach()
 
 execute_process(COMMAND dpkg-deb -c "${deb}" OUTPUT_VARIABLE listing)
 foreach(file usr/bin/sealwright usr/bin/sealwright-cli usr/share/man/man1/sealwright.1.gz
-        usr/share/man/man1/sealwright-cli.1.gz usr/share/doc/sealwright/copyright usr/libexec/sealwright/sealwright-engine usr/libexec/sealwright/sealwright-check usr/share/applications/sealwright.desktop
+        usr/share/man/man1/sealwright-cli.1.gz usr/share/doc/sealwright/copyright usr/libexec/sealwright/sealwright-engine usr/libexec/sealwright/sealwright-check usr/libexec/sealwright/sealwright-java-engine usr/share/applications/sealwright.desktop
         usr/share/metainfo/com.example.Sealwright.metainfo.xml usr/share/icons/hicolor/128x128/apps/sealwright.png
         usr/share/kio/servicemenus/sealwright.desktop usr/share/Thunar/sendto/sealwright.desktop
         usr/share/nemo/actions/sealwright-protect.nemo_action)

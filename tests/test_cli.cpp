@@ -87,7 +87,7 @@ bool MakeMixedFolder(const QString& folder)
 }
 
 // True when any process's command line or environment holds `secret`; `sawEngine` is set when one
-// was an engine asked to read a password at its prompt.
+// was an engine asked to read a password at its prompt, or the Java engine kept for a job.
 bool AnyProcessShows(const QByteArray& secret, bool& sawEngine)
 {
     bool shown = false;
@@ -100,7 +100,10 @@ bool AnyProcessShows(const QByteArray& secret, bool& sawEngine)
                 continue; // gone meanwhile, or another user's
             const QByteArray bytes = file.readAll();
             shown = shown || bytes.contains(secret);
-            if (QByteArray(what) == "cmdline" && bytes.contains(QByteArray("owner_pw\0PROMPT", 15)))
+            // A Java engine run on its own, or the one kept for the job.
+            if (QByteArray(what) == "cmdline" &&
+                (bytes.contains(QByteArray("owner_pw\0PROMPT", 15)) ||
+                 bytes.contains(QByteArray("sealwright-java-engine\0--serve", 30))))
                 sawEngine = true;
         }
     }

@@ -1,9 +1,11 @@
-// The own engine serving a whole job from one process: what the job and the engine say to each
-// other, and every way that process can fail a job (dying, hanging, ending between entries, the
-// program killed under it) with no file lost, no entry blamed on its file and no process left.
+// The own engine, and the Java engine, each serving a whole job from one process: what the job and
+// the engine say to each other, and every way that process can fail a job (dying, hanging, ending
+// between entries, the program killed under it) with no file lost, no entry blamed on its file and
+// no process left.
 #include "BatchRun.h"
 #include "BuildSettings.h"
 #include "EngineWorker.h"
+#include "JavaWorker.h"
 #include "OutputNames.h"
 #include "ProcessGroup.h"
 #include "ServeProtocol.h"
@@ -25,6 +27,7 @@ namespace {
 const QString OwnEngine =
     QString::fromUtf8(BuildSettings::BuildFolder) + QStringLiteral("/sealwright-engine");
 const char ChildJobVariable[] = "SEALWRIGHT_TEST_CHILD_WORKER_JOB";
+const char ChildJavaVariable[] = "SEALWRIGHT_TEST_CHILD_WORKER_JAVA";
 const QString Owner = QStringLiteral("owner");
 
 BatchOptions OwnEngineOptions()
@@ -47,15 +50,25 @@ int RunChildJob(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     const QString folder = qEnvironmentVariable(ChildJobVariable);
-    BatchOptions options = OwnEngineOptions();
+    const bool java = qEnvironmentVariableIsSet(ChildJavaVariable);
+    BatchOptions options = java ? BatchOptions{} : OwnEngineOptions();
+    options.quickStart = false;
     options.runEngine = [&](const EngineCommand& command, const EngineOptions& engineOptions) {
-        if (engineOptions.worker && engineOptions.worker->EnsureRunning(engineOptions)) {
-            WriteFile(folder + "/worker.pid", QByteArray::number(engineOptions.worker->pid()));
+        pid_t pid = 0;
+        if (engineOptions.worker && engineOptions.worker->EnsureRunning(engineOptions))
+            pid = engineOptions.worker->pid();
+        if (engineOptions.javaWorker && engineOptions.javaWorker->EnsureRunning(engineOptions))
+            pid = engineOptions.javaWorker->pid();
+        if (pid != 0) {
+            WriteFile(folder + "/worker.pid", QByteArray::number(pid));
             ::pause(); // killed here, with the engine running
         }
         return EngineProcess::RunAndWait(command, engineOptions);
     };
-    (void)Batch::RunBatch(Aes256(false), {folder + "/a.pdf"}, {}, options);
+    ProtectionSettings settings = Aes256(false);
+    if (java)
+        settings.Encryption = EncryptionMethod::Aes128;
+    (void)Batch::RunBatch(settings, {folder + "/a.pdf"}, {}, options);
     return 0;
 }
 
@@ -73,6 +86,10 @@ private slots:
     void statusLines();
     void oneEngineServesTheJob_data();
     void oneEngineServesTheJob();
+    void javaLaunchers_data();
+    void javaLaunchers();
+    void theKeptJavaEngineWritesWhatOneOfItsOwnWrites();
+    void noEngineOutlivesAKilledProgram_data();
     void noEngineOutlivesAKilledProgram();
     void nothingTheServedEngineStartsOutlivesTheJob_data();
     void nothingTheServedEngineStartsOutlivesTheJob();
@@ -220,18 +237,23 @@ void TestEngineWorker::oneEngineServesTheJob_data()
     QTest::addColumn<bool>("backup");
     QTest::addColumn<QList<EntryOutcome>>("outcomes");
     QTest::addColumn<int>("engines"); // how many engine processes served the job
-    for (const bool backup : {true, false}) {
-        const char* b = backup ? ", backups on" : ", backups off";
-        QTest::addRow("every entry, one engine%s", b)
-            << Strike::None << backup << QList<O>{O::Protected, O::Protected, O::Protected} << 1;
-        QTest::addRow("engine ends between entries%s", b)
-            << Strike::EndsBetweenEntries << backup << QList<O>{O::Protected, O::Protected, O::Protected}
-            << 2;
-        QTest::addRow("engine killed mid-entry%s", b)
-            << Strike::KilledMidEntry << backup << QList<O>{O::Protected, O::EngineKilled, O::Protected} << 2;
-        QTest::addRow("engine hangs on an entry%s", b)
-            << Strike::Hangs << backup << QList<O>{O::Protected, O::EngineTimedOut, O::Protected} << 2;
-    }
+    QTest::addColumn<bool>("java");   // the Java engine kept for the job, else the own engine
+    for (const bool java : {false, true})
+        for (const bool backup : {true, false}) {
+            const QString b =
+                QString(backup ? ", backups on" : ", backups off") + (java ? ", Java engine" : "");
+            QTest::addRow("every entry, one engine%s", qPrintable(b))
+                << Strike::None << backup << QList<O>{O::Protected, O::Protected, O::Protected} << 1 << java;
+            QTest::addRow("engine ends between entries%s", qPrintable(b))
+                << Strike::EndsBetweenEntries << backup << QList<O>{O::Protected, O::Protected, O::Protected}
+                << 2 << java;
+            QTest::addRow("engine killed mid-entry%s", qPrintable(b))
+                << Strike::KilledMidEntry << backup << QList<O>{O::Protected, O::EngineKilled, O::Protected}
+                << 2 << java;
+            QTest::addRow("engine hangs on an entry%s", qPrintable(b))
+                << Strike::Hangs << backup << QList<O>{O::Protected, O::EngineTimedOut, O::Protected} << 2
+                << java;
+        }
 }
 
 void TestEngineWorker::oneEngineServesTheJob()
@@ -240,24 +262,30 @@ void TestEngineWorker::oneEngineServesTheJob()
     QFETCH(bool, backup);
     QFETCH(QList<EntryOutcome>, outcomes);
     QFETCH(int, engines);
+    QFETCH(bool, java);
     const QStringList names{"a.pdf", "b.pdf", "c.pdf"};
     QList<QByteArray> originals;
     for (const QString& name : names) {
         WriteSamplePdf(Path(name), name);
         originals << ReadAll(Path(name));
     }
-    BatchOptions options = OwnEngineOptions();
-    options.timeLimit = std::chrono::seconds(3);
+    BatchOptions options = java ? BatchOptions{} : OwnEngineOptions();
+    options.timeLimit = std::chrono::seconds(java ? 6 : 3);
     options.timeLimitPerMiB = {};
+    // No start-up archive: a Java run that fails with one is tried again without it.
+    options.quickStart = false;
     QList<pid_t> served;
     int entry = 0;
     std::thread killer;
     options.runEngine = [&](const EngineCommand& command,
                             const EngineOptions& engineOptions) -> std::optional<EngineRun> {
         EngineWorker* worker = engineOptions.worker;
-        if (worker == nullptr || !worker->EnsureRunning(engineOptions))
+        JavaWorker* javaWorker = engineOptions.javaWorker;
+        if (java ? !javaWorker->EnsureRunning(engineOptions)
+                 : (worker == nullptr || !worker->EnsureRunning(engineOptions)))
             return std::nullopt;
-        const pid_t pid = worker->pid();
+        const auto pidNow = [&] { return java ? javaWorker->pid() : worker->pid(); };
+        const pid_t pid = pidNow();
         if (entry++ == 1) {
             switch (strike) {
             case Strike::None:
@@ -283,11 +311,14 @@ void TestEngineWorker::oneEngineServesTheJob()
             }
         }
         const auto run = EngineProcess::RunAndWait(command, engineOptions);
-        served << worker->pid();
+        served << pidNow();
         return run;
     };
+    ProtectionSettings settings = Aes256(backup);
+    if (java)
+        settings.Encryption = EncryptionMethod::Aes128;
     const JobReport report =
-        Batch::RunBatch(Aes256(backup), {Path("a.pdf"), Path("b.pdf"), Path("c.pdf")}, {}, options);
+        Batch::RunBatch(settings, {Path("a.pdf"), Path("b.pdf"), Path("c.pdf")}, {}, options);
     if (killer.joinable())
         killer.join();
     QList<EntryOutcome> got;
@@ -324,13 +355,117 @@ void TestEngineWorker::oneEngineServesTheJob()
         QVERIFY2(!ProcessRuns(pid) && !ProcessGroup::Runs(pid), qPrintable(QString::number(pid)));
 }
 
+void TestEngineWorker::javaLaunchers_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("setup"); // libjvm|class path|main class, or empty: run as it is
+    QTest::newRow("Debian's launcher, the runtime on the search path")
+        << "#!/usr/bin/env sh\n\nUBUNTUCP=/usr/share/java/bcprov.jar:/usr/share/java/commons-lang3.jar\n\n"
+           "java -cp $UBUNTUCP:/usr/share/pdftk/pdftk.jar com.gitlab.pdftk_java.pdftk \"$@\"\n"
+        << "/opt/jdk/lib/server/libjvm.so|/usr/share/java/bcprov.jar:/usr/share/java/commons-lang3.jar:"
+           "/usr/share/pdftk/pdftk.jar|com.gitlab.pdftk_java.pdftk";
+    QTest::newRow("a runtime of its own")
+        << "#!/bin/sh\nexec /usr/lib/jvm/java-17/bin/java -Xmx1g -cp /srv/e.jar org.example.Main \"$@\"\n"
+        << "/usr/lib/jvm/java-17/lib/server/libjvm.so|/srv/e.jar|org.example.Main";
+    QTest::newRow("a jar run as a program") << "#!/bin/sh\njava -jar /srv/engine.jar \"$@\"\n"
+                                            << "";
+    QTest::newRow("no class path") << "#!/bin/sh\njava org.example.Main \"$@\"\n"
+                                   << "";
+}
+
+void TestEngineWorker::javaLaunchers()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, setup);
+    const std::optional<JavaMachine::Setup> read = JavaMachine::FromLauncher(script, "/opt/jdk/bin/java");
+    const QString got =
+        read ? QStringList{read->libjvm, read->classPath.join(':'), read->mainClass}.join('|') : QString();
+    QCOMPARE(got, setup);
+}
+
+// Nothing of one entry reaches the next: each copy a kept engine writes, with each file its own
+// passwords, is what a run of the engine's own writes for the same file, its identifier apart; and
+// each opens with its own password, not the one before.
+void TestEngineWorker::theKeptJavaEngineWritesWhatOneOfItsOwnWrites()
+{
+    if (!QFileInfo(Engine::KeptJavaEnginePath()).isExecutable())
+        QSKIP("this build has no kept Java engine (no JDK headers)");
+    QStringList files;
+    for (int i = 0; i < 8; ++i) {
+        const QString name = Path(QString("in/f%1.pdf").arg(i));
+        QVERIFY(QDir().mkpath(Path("in")));
+        if (i % 4 == 3)
+            WritePicturePdf(name);
+        else
+            WriteSamplePdf(name, QString("file %1").arg(i), 1 + i * 7);
+        files << name;
+    }
+    const auto protect = [&](const QString& folder, bool kept) {
+        JobRequest request;
+        request.settings = Settings(Owner, "");
+        request.settings.Permissions = Permission::Printing;
+        request.outputFolder = Path(folder);
+        QVERIFY(QDir().mkpath(request.outputFolder));
+        for (int i = 0; i < files.size(); ++i)
+            request.entries << JobEntry{files[i], std::nullopt, QString("reader-%1").arg(i)};
+        BatchOptions options;
+        if (!kept)
+            options.keptJavaEngine.clear();
+        int javaRuns = 0;
+        options.runEngine = [&](const EngineCommand& command, const EngineOptions& engineOptions) {
+            const auto run = EngineProcess::RunAndWait(command, engineOptions);
+            // Run in the kept machine: it is there, and still can be had, after the run.
+            javaRuns += engineOptions.javaWorker != nullptr && engineOptions.javaWorker->available() &&
+                        engineOptions.javaWorker->pid() != 0;
+            return run;
+        };
+        const JobReport report = Batch::RunBatch(request, {}, options);
+        for (const EntryReport& entry : report.entries)
+            QCOMPARE(entry.outcome, EntryOutcome::Protected);
+        QCOMPARE(javaRuns, kept ? files.size() : 0);
+    };
+    protect("kept", true);
+    protect("alone", false);
+    for (int i = 0; i < files.size(); ++i) {
+        const QString name = QFileInfo(files[i]).fileName();
+        const QString password = QString("reader-%1").arg(i);
+        QByteArray copies[2];
+        for (int k = 0; k < 2; ++k) {
+            const QString copy = Path(QString(k ? "alone/" : "kept/") + name);
+            QVERIFY(InspectWithQpdf(copy, password).userPasswordMatched);
+            QVERIFY(!InspectWithQpdf(copy, QString("reader-%1").arg((i + 1) % files.size())).readable);
+            QProcess qpdf;
+            qpdf.start("qpdf", {"--password=" + password, "--decrypt", "--qdf", "--static-id",
+                                "--object-streams=disable", copy, "-"});
+            QVERIFY(qpdf.waitForFinished());
+            copies[k] = qpdf.readAllStandardOutput();
+            // The file identifier is made new for every copy.
+            const qsizetype id = copies[k].indexOf("/ID [<");
+            QVERIFY(id > 0);
+            copies[k].remove(id, copies[k].indexOf('>', id) - id);
+        }
+        QVERIFY(!copies[0].isEmpty());
+        QCOMPARE(copies[0], copies[1]);
+    }
+}
+
+void TestEngineWorker::noEngineOutlivesAKilledProgram_data()
+{
+    QTest::addColumn<bool>("java");
+    QTest::newRow("the own engine") << false;
+    QTest::newRow("the Java engine kept for the job") << true;
+}
+
 void TestEngineWorker::noEngineOutlivesAKilledProgram()
 {
+    QFETCH(bool, java);
     WriteSamplePdf(Path("a.pdf"), "a");
     const QByteArray original = ReadAll(Path("a.pdf"));
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(ChildJobVariable, m_dir->path());
+    if (java)
+        env.insert(ChildJavaVariable, "1");
     program.setProcessEnvironment(env);
     program.start(QCoreApplication::applicationFilePath(), {});
     QVERIFY(program.waitForStarted());

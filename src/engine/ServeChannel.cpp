@@ -62,7 +62,8 @@ std::optional<std::string> Receive(int from)
         (message.msg_flags & MSG_CTRUNC) == 0 && ReadExactly(from, header + got, sizeof header - size_t(got));
     const auto decoded = whole ? ServeProtocol::DecodeHeader({header, sizeof header}) : std::nullopt;
     std::string payload(decoded ? decoded->payloadBytes : 0, '\0');
-    if (!decoded || decoded->folders != received.size() || !ReadExactly(from, payload.data(), payload.size())) {
+    if (!decoded || decoded->folders != received.size() ||
+        !ReadExactly(from, payload.data(), payload.size())) {
         for (const int fd : received)
             ::close(fd);
         return std::nullopt;

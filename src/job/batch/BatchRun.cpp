@@ -514,8 +514,9 @@ EngineRunner RunnerFor(const EngineSource& engine, const BatchOptions& options, 
 {
     if (!JavaEngine::IsLauncher(engine.path))
         return options.runEngine;
-    return JavaEngine::Runner(options.runEngine, engine.path,
-                              {options.quickStart, options.cacheFolder, workingFolder, options.timeLimit});
+    return JavaEngine::Runner(
+        options.runEngine, engine.path,
+        {options.quickStart, options.cacheFolder, workingFolder, options.timeLimit, options.keptJavaEngine});
 }
 
 void ProtectEach(const JobRequest& request, const BatchOptions& options, JobReport& report)

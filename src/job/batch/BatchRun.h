@@ -31,6 +31,9 @@ struct BatchOptions
         std::chrono::seconds(BuildSettings::EngineTimeLimitSecondsPerMiB);
     // A Java engine starts quicker: less compiling, and its classes from an archive kept here.
     bool quickStart = true;
+    // A Java engine is kept running for the whole job by this program; empty: it starts once per
+    // file, as it also does where the kept one cannot be had.
+    QString keptJavaEngine = Engine::KeptJavaEnginePath();
     QString cacheFolder = StartupArchive::CacheFolder();
     // Flushes the copy before it takes its name; tests make the disk fail here.
     std::function<FileOps::Status(const QString& path)> syncCopy = FileOps::SyncFile;

@@ -62,6 +62,11 @@ QString CheckerPath()
     return HelperPath(BuildSettings::CheckerFileName, BuildSettings::CheckerFromProgram);
 }
 
+QString KeptJavaEnginePath()
+{
+    return HelperPath(BuildSettings::KeptJavaEngineFileName, BuildSettings::KeptJavaEngineFromProgram);
+}
+
 void EnsureWorkFolder()
 {
     Folders::EnsureWorkFolder();

@@ -5,6 +5,7 @@
 #include "EngineMessages.h"
 #include "EngineWorker.h"
 #include "Fd.h"
+#include "JavaWorker.h"
 #include "JobLog.h"
 #include "ProcessGroup.h"
 #include "PromptAnswers.h"
@@ -368,6 +369,12 @@ std::optional<EngineRun> RunAndWait(const EngineCommand& command, const EngineOp
         return std::nullopt;
     if (options.worker != nullptr)
         return options.worker->Run(command, options);
+    if (options.javaWorker != nullptr && options.javaWorker->available()) {
+        EngineOptions kept = options;
+        kept.javaWorker = nullptr;
+        if (std::optional<EngineRun> run = options.javaWorker->Run(command, kept))
+            return run;
+    }
     try {
         ChildPlan plan;
         std::vector<PromptAnswers::Answer> answers;

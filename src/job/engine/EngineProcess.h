@@ -12,6 +12,7 @@
 #include <optional>
 
 class EngineWorker;
+class JavaWorker;
 
 struct EngineRun
 {
@@ -48,6 +49,8 @@ struct EngineOptions
     // The engine a job keeps running for all its entries: when set, the run is a request to it
     // instead of a process of its own.
     EngineWorker* worker = nullptr;
+    // The Java engine a job keeps running: a run of its launcher goes to it while it can be had.
+    JavaWorker* javaWorker = nullptr;
 };
 
 // RunAndWait, or something put around it: a kind of engine that adds its own options, or a test.

@@ -232,6 +232,20 @@ int EngineWorker::Send(const std::string& message, const std::vector<Fd::Owned>&
     return Fd::WriteAll(m_socket.get(), message.data() + sent, message.size() - size_t(sent));
 }
 
+EngineLaunch::Plan EngineWorker::PlanWithFolders(const EngineCommand& command,
+                                                 std::vector<Fd::Owned>& folders)
+{
+    return EngineLaunch::PlanArguments(command, [&folders](const QString& folder) {
+        Fd::Owned fd(::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!fd.valid()) {
+            qCInfo(lcEngine) << "folder not handed to the engine:" << folder << std::strerror(errno);
+            return false;
+        }
+        folders.push_back(std::move(fd));
+        return true;
+    });
+}
+
 std::optional<EngineRun> EngineWorker::Run(const EngineCommand& command, const EngineOptions& options)
 {
     // This worker serves its own engine only; any other program (a test's wrapper) runs on its own.
@@ -242,16 +256,7 @@ std::optional<EngineRun> EngineWorker::Run(const EngineCommand& command, const E
     }
     try {
         std::vector<Fd::Owned> folders;
-        const EngineLaunch::Plan launch =
-            EngineLaunch::PlanArguments(command, [&folders](const QString& folder) {
-                Fd::Owned fd(::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-                if (!fd.valid()) {
-                    qCInfo(lcEngine) << "folder not handed to the engine:" << folder << std::strerror(errno);
-                    return false;
-                }
-                folders.push_back(std::move(fd));
-                return true;
-            });
+        const EngineLaunch::Plan launch = PlanWithFolders(command, folders);
         // The engine's own reading of the words, turned into the typed request it is sent: the
         // passwords go along as data, never at prompts.
         std::vector<std::string> words;

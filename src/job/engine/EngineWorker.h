@@ -2,6 +2,7 @@
 // for starting it once, not once per file. The checker is served the same way.
 #pragma once
 
+#include "EngineLaunch.h"
 #include "EngineProcess.h"
 #include "Fd.h"
 
@@ -37,6 +38,10 @@ public:
     // the run's `printed`.
     std::optional<EngineRun> Serve(const std::string& message, std::vector<Fd::Owned> descriptors,
                                    const EngineOptions& options);
+
+    // The engine's arguments for `command`, each path's folder opened into `folders` (for
+    // descriptors 3, 4, ...); a folder that cannot be opened leaves its path as it is.
+    static EngineLaunch::Plan PlanWithFolders(const EngineCommand& command, std::vector<Fd::Owned>& folders);
 
     // The running engine's process id (also its group's), or 0; starts none.
     pid_t pid() const { return m_pid; }

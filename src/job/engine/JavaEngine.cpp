@@ -2,10 +2,12 @@
 
 #include "EngineMessages.h"
 #include "JavaOptions.h"
+#include "JavaWorker.h"
 #include "JobLog.h"
 #include "StartupArchive.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <memory>
@@ -20,6 +22,7 @@ struct ArchiveState
     JavaEngine::QuickStart quickStart;
     bool prepared = false;
     std::optional<QString> archive;
+    std::unique_ptr<JavaWorker> kept;
 
     void Prepare()
     {
@@ -29,6 +32,10 @@ struct ArchiveState
         if (quickStart.enabled)
             archive = StartupArchive::Prepare(launcher, quickStart.cacheFolder, quickStart.workingFolder,
                                               inner, quickStart.timeLimit);
+        if (quickStart.keptEngine.isEmpty() || !QFileInfo(quickStart.keptEngine).isExecutable())
+            return;
+        if (const std::optional<JavaMachine::Setup> setup = JavaMachine::Of(launcher))
+            kept = std::make_unique<JavaWorker>(quickStart.keptEngine, launcher, *setup);
     }
 
     EngineOptions WithJavaOptions(EngineOptions options, bool withArchive) const
@@ -36,6 +43,7 @@ struct ArchiveState
         const QStringList extra =
             withArchive && archive ? QStringList{JavaOptions::UseArchive(*archive)} : QStringList{};
         options.environment << JavaOptions::ToolOptionsEntry(quickStart.enabled, extra);
+        options.javaWorker = kept.get();
         return options;
     }
 };
@@ -64,7 +72,7 @@ bool IsLauncher(const QString& path)
 EngineRunner Runner(EngineRunner inner, const QString& launcher, const QuickStart& quickStart)
 {
     auto state =
-        std::make_shared<ArchiveState>(ArchiveState{std::move(inner), launcher, quickStart, false, {}});
+        std::make_shared<ArchiveState>(ArchiveState{std::move(inner), launcher, quickStart, false, {}, {}});
     // The virtual machine's own failures are the engine's, whatever status the launcher ends with.
     const auto judged = [](std::optional<EngineRun> run) {
         if (run && !run->succeeded() &&

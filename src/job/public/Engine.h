@@ -23,6 +23,8 @@ EngineSource DefaultSource();
 EngineSource OwnSource();
 // The checker, which reads the job's files in a process of its own: found as the own engine is.
 QString CheckerPath();
+// The program that keeps the Java engine running for a whole job: found as the own engine is.
+QString KeptJavaEnginePath();
 
 // Creates the work folder (see Folders) before a job or when the window is first shown.
 void EnsureWorkFolder();
