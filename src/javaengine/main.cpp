@@ -146,6 +146,16 @@ std::string Lines(const std::string& printed)
     return lines;
 }
 
+// What the entry left behind collected now, so that the machine's memory stays that of one entry,
+// not of the garbage of many.
+void CollectGarbage()
+{
+    jclass system = g_env->FindClass("java/lang/System");
+    g_env->CallStaticVoidMethod(system, g_env->GetStaticMethodID(system, "gc", "()V"));
+    g_env->DeleteLocalRef(system);
+    g_env->ExceptionClear();
+}
+
 struct Request
 {
     std::vector<std::string> words;
@@ -227,6 +237,7 @@ int RunEntry(const Request& request, std::string& printed)
     }
     g_env->DeleteLocalRef(words);
     FlushStandardStreams();
+    CollectGarbage();
     // The request's pipes closed: the conversation sees the end of what was printed.
     ::dup2(g_nothing, STDIN_FILENO);
     ::dup2(g_nothing, STDOUT_FILENO);
