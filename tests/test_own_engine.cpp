@@ -13,14 +13,23 @@
 #include <QProcess>
 #include <QTest>
 
+#include <sys/resource.h>
+
 namespace {
 const QString OwnEngine =
     QString::fromUtf8(BuildSettings::BuildFolder) + QStringLiteral("/sealwright-engine");
 
 // Runs the own engine with plain words; its exit status, or -1 when it did not end normally.
-int RunOwnEngine(const QStringList& words, const QByteArray& typed = {})
+// `dataLimit`: the most heap and private memory the engine may take, in bytes; 0, no limit.
+int RunOwnEngine(const QStringList& words, const QByteArray& typed = {}, rlim_t dataLimit = 0)
 {
     QProcess engine;
+    if (dataLimit > 0) {
+        engine.setChildProcessModifier([dataLimit] {
+            const rlimit limit{dataLimit, dataLimit};
+            ::setrlimit(RLIMIT_DATA, &limit);
+        });
+    }
     engine.start(OwnEngine, words);
     engine.write(typed);
     engine.closeWriteChannel();
@@ -342,11 +351,16 @@ void TestOwnEngine::largeStreamsReachTheCopyWhole_data()
     QTest::addColumn<QString>("method");
     QTest::addColumn<QList<int>>("mebibytes"); // of each large picture
     QTest::addColumn<bool>("leftBehind");      // a large stream nothing reaches, left by an earlier edit
+    QTest::addColumn<bool>("lyingLength");     // the first picture's /Length says 1
     for (const char* method : {"encrypt_aes256", "encrypt_aes128"}) {
-        QTest::addRow("one picture of 9 MiB, %s", method) << method << QList<int>{9} << false;
+        QTest::addRow("one picture of 9 MiB, %s", method) << method << QList<int>{9} << false << false;
         QTest::addRow("two large pictures and small ones, %s", method)
-            << method << QList<int>{9, 10} << false;
-        QTest::addRow("a large stream nothing reaches, %s", method) << method << QList<int>{9} << true;
+            << method << QList<int>{9, 10} << false << false;
+        QTest::addRow("a large stream nothing reaches, %s", method)
+            << method << QList<int>{9} << true << false;
+        // Read to its endstream by the reader all the same: its real length decides, not its word.
+        QTest::addRow("a picture of 40 MiB whose /Length says 1, %s", method)
+            << method << QList<int>{40} << false << true;
     }
 }
 
@@ -355,6 +369,7 @@ void TestOwnEngine::largeStreamsReachTheCopyWhole()
     QFETCH(QString, method);
     QFETCH(QList<int>, mebibytes);
     QFETCH(bool, leftBehind);
+    QFETCH(bool, lyingLength);
     QTemporaryDir dir;
     QList<QByteArray> pictures;
     for (qsizetype i = 0; i < mebibytes.size(); ++i)
@@ -375,9 +390,15 @@ void TestOwnEngine::largeStreamsReachTheCopyWhole()
                " 00000 n \ntrailer\n<< /Size 100 /Root 1 0 R /Prev " + previous + " >>\nstartxref\n" +
                QByteArray::number(xref) + "\n%%EOF\n";
     }
+    if (lyingLength) {
+        const QByteArray said = "/Length " + QByteArray::number(pictures.first().size()) + " ";
+        QVERIFY(pdf.contains(said));
+        pdf.replace(said, "/Length 1 ");
+    }
     WriteFile(in, pdf);
+    // Never held whole: the engine writes every picture within a bound far below one picture's size.
     QCOMPARE(RunOwnEngine({in, "output", out, "owner_pw", "PROMPT", "user_pw", "PROMPT", method},
-                          "owner\nreader\n"),
+                          "owner\nreader\n", 32 << 20),
              0);
     // Read by two readers: each picture's bytes whole in the copy, opened only with a password.
     QVERIFY(PdfinfoOpens(out, "reader", false));

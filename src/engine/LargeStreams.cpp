@@ -98,6 +98,43 @@ long long NumberAt(std::string_view text, size_t at, size_t* end = nullptr)
     return value;
 }
 
+// Counts what passes through it, and gives up once past the threshold.
+class Counter : public Pipeline
+{
+public:
+    struct Enough : std::runtime_error
+    {
+        Enough() : std::runtime_error("past the threshold") {}
+    };
+    Counter() : Pipeline("count", nullptr) {}
+    void write(unsigned char const*, size_t length) override
+    {
+        m_count += length;
+        if (m_count > static_cast<unsigned long long>(LargeStreams::Threshold)) {
+            m_over = true;
+            throw Enough(); // the reader stops reading the stream here
+        }
+    }
+    void finish() override {}
+    bool over() const { return m_over; }
+
+private:
+    unsigned long long m_count = 0;
+    bool m_over = false;
+};
+
+// True when the stream's stored data, as the reader finds it, is longer than the threshold:
+// a stream whose /Length says less is read to its endstream all the same. Counted, never held.
+bool StoredLongerThanThreshold(QPDFObjectHandle& stream)
+{
+    Counter counter;
+    try {
+        (void)stream.pipeStreamData(&counter, 0, qpdf_dl_none, true, false);
+    } catch (const Counter::Enough&) {
+    }
+    return counter.over();
+}
+
 // Where one stand-in sits in the written copy.
 struct Place
 {
@@ -122,7 +159,8 @@ std::vector<QPDFObjGen> ReplaceWithStandIns(QPDF& pdf)
             continue;
         QPDFObjectHandle dict = object.getDict();
         QPDFObjectHandle length = dict.getKey("/Length");
-        if (!length.isInteger() || length.getIntValue() <= Threshold)
+        const bool saysLarge = length.isInteger() && length.getIntValue() > Threshold;
+        if (!saysLarge && !StoredLongerThanThreshold(object))
             continue;
         large.push_back(object.getObjGen());
         object.replaceStreamData(StandIn, dict.getKey("/Filter"), dict.getKey("/DecodeParms"));

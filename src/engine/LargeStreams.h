@@ -19,7 +19,9 @@ namespace LargeStreams {
 inline constexpr long long Threshold = 8LL << 20;
 
 // Gives each stream of `pdf` whose stored data is longer than Threshold a small stand-in with its
-// filters kept; returns them. Writing with stand-ins needs the writer set up by PrepareWriter.
+// filters kept; returns them. The data's real length decides, not its /Length: the reader reads a
+// stream that says less to its endstream all the same. Writing with stand-ins needs the writer set
+// up by PrepareWriter.
 std::vector<QPDFObjGen> ReplaceWithStandIns(QPDF& pdf);
 
 // What the writer must do for the copy to be joined: a plain cross-reference table, and every
