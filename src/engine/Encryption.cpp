@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -192,12 +193,18 @@ Result Write(const EngineRequest::Request& request, std::string& message)
         message = request.output + ": " + std::strerror(output.error());
         return Result::WriteFailed;
     }
+    std::optional<LargeStreams::StandInCopy> standIns;
     try {
         QPDFWriter writer(pdf);
         if (large.empty()) {
             writer.setOutputFile(request.output.c_str(), output.file(), false);
         } else {
-            writer.setOutputMemory();
+            standIns.emplace(request.output);
+            // Where no unnamed file can be made, the copy with its stand-ins is held in memory.
+            if (standIns->file() != nullptr)
+                writer.setOutputFile("the copy with stand-ins", standIns->file(), false);
+            else
+                writer.setOutputMemory();
             LargeStreams::PrepareWriter(writer);
         }
         // Without new parameters the writer keeps the input's encryption.
@@ -227,10 +234,25 @@ Result Write(const EngineRequest::Request& request, std::string& message)
             QPDF source;
             source.setSuppressWarnings(true);
             source.processFile(request.input.c_str());
-            const std::shared_ptr<Buffer> written = writer.getBufferSharedPointer();
-            const std::string joined = LargeStreams::Join(
-                std::string_view(reinterpret_cast<const char*>(written->getBuffer()), written->getSize()),
-                writer, large, source, owner.text.empty() ? user.text : owner.text, output.file());
+            std::shared_ptr<Buffer> inMemory;
+            std::string_view written;
+            if (standIns->file() != nullptr) {
+                std::string unread;
+                written = standIns->Map(unread);
+                if (written.empty()) {
+                    message = unread;
+                    return Result::WriteFailed;
+                }
+            } else {
+                inMemory = writer.getBufferSharedPointer();
+                written = {reinterpret_cast<const char*>(inMemory->getBuffer()), inMemory->getSize()};
+            }
+            const std::string joined = LargeStreams::Join(written, writer, large, source,
+                                                          owner.text.empty() ? user.text : owner.text,
+                                                          output.file(), [&standIns](size_t offset) {
+                                                              if (standIns->file() != nullptr)
+                                                                  standIns->Release(offset);
+                                                          });
             if (!joined.empty()) {
                 message = joined;
                 return Result::WriteFailed;

@@ -9,8 +9,12 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <stdexcept>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -85,6 +89,20 @@ void Put(FILE* output, std::string_view bytes)
 {
     if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), output) != bytes.size())
         throw std::runtime_error(std::string("writing the copy: ") + std::strerror(errno));
+}
+
+// `text` from `from` to `to`, a few MiB at a time, `copied` told as each piece is done, so that
+// what is behind may be let go.
+void PutPiecewise(FILE* output, std::string_view text, size_t from, size_t to,
+                  const std::function<void(size_t offset)>& copied)
+{
+    constexpr size_t Piece = 4 << 20;
+    for (size_t at = from; at < to; at += Piece) {
+        const size_t end = std::min(to, at + Piece);
+        Put(output, text.substr(at, end - at));
+        if (copied)
+            copied(end);
+    }
 }
 
 long long NumberAt(std::string_view text, size_t at, size_t* end = nullptr)
@@ -175,8 +193,61 @@ void PrepareWriter(QPDFWriter& writer)
     writer.setDecodeLevel(qpdf_dl_none);
 }
 
+StandInCopy::StandInCopy(const std::string& output)
+{
+    const size_t slash = output.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : output.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    m_file = ::fdopen(fd, "w+b");
+    if (m_file == nullptr)
+        ::close(fd);
+}
+
+StandInCopy::~StandInCopy()
+{
+    if (m_map != nullptr)
+        ::munmap(m_map, m_size);
+    if (m_file != nullptr)
+        (void)std::fclose(m_file); // unnamed: closing it is removing it
+}
+
+std::string_view StandInCopy::Map(std::string& error)
+{
+    struct stat status
+    {
+    };
+    if (std::fflush(m_file) != 0 || std::ferror(m_file) != 0 || ::fstat(::fileno(m_file), &status) != 0) {
+        error = std::string("writing the copy: ") + std::strerror(errno);
+        return {};
+    }
+    m_size = size_t(status.st_size);
+    void* map =
+        m_size == 0 ? MAP_FAILED : ::mmap(nullptr, m_size, PROT_READ, MAP_SHARED, ::fileno(m_file), 0);
+    if (map == MAP_FAILED) {
+        error = std::string("reading the copy back: ") + std::strerror(errno);
+        return {};
+    }
+    m_map = map;
+    (void)::madvise(m_map, m_size, MADV_SEQUENTIAL);
+    return {static_cast<const char*>(m_map), m_size};
+}
+
+void StandInCopy::Release(size_t offset)
+{
+    const auto page = size_t(::sysconf(_SC_PAGESIZE));
+    const size_t end = std::min(offset, m_size) / page * page;
+    if (m_map == nullptr || end <= m_released)
+        return;
+    // Read again from the file if it is ever needed: nothing is lost by letting the pages go.
+    (void)::madvise(static_cast<char*>(m_map) + m_released, end - m_released, MADV_DONTNEED);
+    m_released = end;
+}
+
 std::string Join(std::string_view written, QPDFWriter& writer, const std::vector<QPDFObjGen>& large,
-                 QPDF& source, const std::string& password, FILE* output)
+                 QPDF& source, const std::string& password, FILE* output,
+                 const std::function<void(size_t offset)>& copied)
 {
     try {
         // The key the copy's streams are encrypted with, read back as a reader would.
@@ -243,7 +314,7 @@ std::string Join(std::string_view written, QPDFWriter& writer, const std::vector
             stream.pipeStreamData(&counter, 0, qpdf_dl_none);
             const long long encrypted = AesCbcWriter::EncryptedLength(plain);
             const std::string digits = std::to_string(encrypted);
-            Put(output, written.substr(at, place.lengthStart - at));
+            PutPiecewise(output, written, at, place.lengthStart, copied);
             Put(output, digits);
             Put(output, written.substr(place.lengthEnd, place.dataStart - place.lengthEnd));
             const std::string key = revision == 6
@@ -253,6 +324,8 @@ std::string Join(std::string_view written, QPDFWriter& writer, const std::vector
             AesCbcWriter aes(key, output);
             stream.pipeStreamData(&aes, 0, qpdf_dl_none);
             at = place.dataEnd;
+            if (copied)
+                copied(at);
             shift += static_cast<long long>(digits.size()) -
                      static_cast<long long>(place.lengthEnd - place.lengthStart) + encrypted -
                      static_cast<long long>(place.dataEnd - place.dataStart);
@@ -262,7 +335,7 @@ std::string Join(std::string_view written, QPDFWriter& writer, const std::vector
             const auto before = shiftAfter.lower_bound(size_t(offset));
             return before == shiftAfter.begin() ? offset : offset + std::prev(before)->second;
         };
-        Put(output, written.substr(at, entriesStart - at));
+        PutPiecewise(output, written, at, entriesStart, copied);
         for (size_t i = 0; i < count; ++i) {
             std::string entry(written.substr(entriesStart + 20 * i, 20));
             if (entry[17] == 'n') {

@@ -9,6 +9,7 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,10 +29,38 @@ std::vector<QPDFObjGen> ReplaceWithStandIns(QPDF& pdf);
 // stream's data as it is stored (so that a stand-in is written as it is).
 void PrepareWriter(QPDFWriter& writer);
 
-// Writes to `output` the copy the writer wrote to memory (`written`), each stand-in replaced by
-// the stored bytes of the same stream in `source` (the input, read again), encrypted with the key
-// the copy opens with under `password`. Empty, or what went wrong.
+// The copy the writer writes with its stand-ins, kept on disk beside the copy rather than in
+// memory (a file with one large picture and many smaller ones would be held whole), unnamed, so
+// that nothing of it outlives the engine; then read through a mapping whose pages are let go once
+// copied.
+class StandInCopy
+{
+public:
+    // Made in the folder of `output`; file() is null when it cannot be.
+    explicit StandInCopy(const std::string& output);
+    ~StandInCopy();
+    StandInCopy(const StandInCopy&) = delete;
+    StandInCopy& operator=(const StandInCopy&) = delete;
+
+    FILE* file() const { return m_file; }
+    // What was written, mapped; empty, with `error` set, when it cannot be read back.
+    std::string_view Map(std::string& error);
+    // The mapped pages before `offset` are not needed again.
+    void Release(size_t offset);
+
+private:
+    FILE* m_file = nullptr;
+    void* m_map = nullptr;
+    size_t m_size = 0;
+    size_t m_released = 0;
+};
+
+// Writes to `output` the copy the writer wrote (`written`), each stand-in replaced by the stored
+// bytes of the same stream in `source` (the input, read again), encrypted with the key the copy
+// opens with under `password`; `copied` is told how much of `written` is done with. Empty, or what
+// went wrong.
 std::string Join(std::string_view written, QPDFWriter& writer, const std::vector<QPDFObjGen>& large,
-                 QPDF& source, const std::string& password, FILE* output);
+                 QPDF& source, const std::string& password, FILE* output,
+                 const std::function<void(size_t offset)>& copied = {});
 
 } // namespace LargeStreams
