@@ -23,6 +23,7 @@
 #include <QTextStream>
 
 #include <sys/resource.h>
+#include <tuple>
 
 namespace {
 
@@ -85,22 +86,27 @@ void Measure(QList<Variant>& variants, const QString& folder, const QString& tag
 
 // A PDF of about `mebibytes` MiB whose pages each show one picture of `perPicture` MiB (as a scan
 // is), written without Qt's help to keep the bench's own memory small.
-void WriteScanPdf(const QString& path, int mebibytes, int perPicture)
+// A scan: one page for each picture of `pictures` MiB. With `lying`, the first picture's /Length
+// says 1, as some broken writers leave it.
+void WritePicturesPdf(const QString& path, const QList<int>& pictures, bool lying = false)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return;
-    const int pages = std::max(1, mebibytes / perPicture);
+    const qsizetype pages = pictures.size();
     QList<qint64> offsets;
     // As a scan's JPEG pictures are: nothing left to compress, kept as they are by every writer.
-    QByteArray picture(perPicture << 20, '\0');
     quint64 state = 0x9E3779B97F4A7C15ull;
-    for (qsizetype i = 0; i < picture.size(); ++i) {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        picture[i] = char(state);
-    }
+    const auto noise = [&state](qsizetype size) {
+        QByteArray picture(size, '\0');
+        for (qsizetype i = 0; i < picture.size(); ++i) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            picture[i] = char(state);
+        }
+        return picture;
+    };
     const auto object = [&](const QByteArray& body) {
         offsets << file.pos();
         file.write(QByteArray::number(offsets.size()) + " 0 obj\n" + body + "\nendobj\n");
@@ -108,16 +114,18 @@ void WriteScanPdf(const QString& path, int mebibytes, int perPicture)
     file.write("%PDF-1.7\n");
     // 1 catalog, 2 pages, then picture, contents and page for each page.
     QByteArray kids;
-    for (int p = 0; p < pages; ++p)
+    for (qsizetype p = 0; p < pages; ++p)
         kids += QByteArray::number(5 + 3 * p) + " 0 R ";
     object("<< /Type /Catalog /Pages 2 0 R >>");
     object("<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>");
-    for (int p = 0; p < pages; ++p) {
+    for (qsizetype p = 0; p < pages; ++p) {
         const QByteArray n = QByteArray::number(3 + 3 * p);
+        const QByteArray picture = noise(qsizetype(pictures[p]) << 20);
+        const QByteArray length = lying && p == 0 ? QByteArray("1") : QByteArray::number(picture.size());
         object("<< /Type /XObject /Subtype /Image /Width 1024 /Height " +
-               QByteArray::number(perPicture * 1024 / 3) +
-               " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode /Length " +
-               QByteArray::number(picture.size()) + " >>\nstream\n" + picture + "\nendstream");
+               QByteArray::number(pictures[p] * 1024 / 3) +
+               " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode /Length " + length +
+               " >>\nstream\n" + picture + "\nendstream");
         const QByteArray contents = "q 612 0 0 792 0 0 cm /Im Do Q";
         object("<< /Length " + QByteArray::number(contents.size()) + " >>\nstream\n" + contents +
                "\nendstream");
@@ -130,6 +138,23 @@ void WriteScanPdf(const QString& path, int mebibytes, int perPicture)
         file.write(QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n");
     file.write("trailer\n<< /Size " + QByteArray::number(offsets.size() + 1) +
                " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(table) + "\n%%EOF\n");
+}
+
+void WriteScanPdf(const QString& path, int mebibytes, int perPicture)
+{
+    WritePicturesPdf(path, QList<int>(std::max(1, mebibytes / perPicture), perPicture));
+}
+
+// The peak memory of `program` with `arguments` and every process below it that it waited for, as
+// /usr/bin/time reads it, in KiB; -1 when it failed.
+long TreePeakKiB(const QString& program, const QStringList& arguments)
+{
+    QProcess time;
+    time.start(QStringLiteral("/usr/bin/time"),
+               QStringList{QStringLiteral("-f"), QStringLiteral("%M"), program} << arguments);
+    time.waitForFinished(600000);
+    const QList<QByteArray> lines = time.readAllStandardError().trimmed().split('\n');
+    return time.exitCode() == 0 ? lines.last().toLong() : -1;
 }
 
 // The peak memory of the own engine protecting `input`, in KiB, measured by a process of its own.
@@ -254,6 +279,59 @@ int main(int argc, char* argv[])
         out << "own engine peak memory, 100 MB file, " << name << ": " << peak << " KiB, "
             << Fixed(peak / input, 2) << "x the input (target at most 1.2)\n";
         QFile::remove(scan);
+    }
+    // Three large files: the own engine alone, the whole job (the command-line program, its engine
+    // and its checker) and qpdf itself on the same input, A B C C B A, each the larger of its two.
+    {
+        const QString passwordFile = folder.filePath(QStringLiteral("owner-password"));
+        WriteFile(passwordFile, "owner\n");
+        const QString cli = QString::fromUtf8(BuildSettings::BuildFolder) + QStringLiteral("/sealwright-cli");
+        QList<int> mixed(20, 7);
+        mixed << 9;
+        for (const auto& [name, pictures, lying] :
+             {std::tuple{QStringLiteral("a 100 MB scan, one picture"), QList<int>{100}, false},
+              std::tuple{QStringLiteral("twenty 7 MiB pictures and one of 9 MiB"), mixed, false},
+              std::tuple{QStringLiteral("a 100 MiB picture whose /Length says 1"), QList<int>{100}, true}}) {
+            const QString input = folder.filePath(QStringLiteral("large.pdf"));
+            WritePicturesPdf(input, pictures, lying);
+            const double inputKiB = QFileInfo(input).size() / 1024.0;
+            long engine = 0;
+            long job = 0;
+            long qpdf = 0;
+            const auto runEngine = [&] {
+                engine = std::max(
+                    engine, EnginePeakKiB(input, folder.filePath(QStringLiteral("large-out.pdf")), settings));
+            };
+            const auto runJob = [&] {
+                QDir(folder.filePath(QStringLiteral("large-job"))).removeRecursively();
+                job = std::max(
+                    job, TreePeakKiB(cli, {QStringLiteral("protect"), QStringLiteral("--owner-password-file"),
+                                           passwordFile, QStringLiteral("--encryption"),
+                                           QStringLiteral("aes256"), QStringLiteral("--output-folder"),
+                                           folder.filePath(QStringLiteral("large-job")), input}));
+            };
+            const auto runQpdf = [&] {
+                qpdf = std::max(
+                    qpdf, TreePeakKiB(QStringLiteral("qpdf"),
+                                      {QStringLiteral("--encrypt"), QStringLiteral("reader"),
+                                       QStringLiteral("owner"), QStringLiteral("256"), QStringLiteral("--"),
+                                       input, folder.filePath(QStringLiteral("large-qpdf.pdf"))}));
+            };
+            runEngine();
+            runJob();
+            runQpdf();
+            runQpdf();
+            runJob();
+            runEngine();
+            const long bound = std::max(long(inputKiB * 1.3), qpdf + 64 * 1024);
+            out << name << " (" << Fixed(inputKiB / 1024, 0) << " MiB): own engine " << engine
+                << " KiB, whole job " << job << " KiB, qpdf " << qpdf << " KiB; job / input "
+                << Fixed(job / inputKiB, 2) << ", job / qpdf " << Fixed(double(job) / double(qpdf), 2)
+                << " (target at most " << bound << " KiB)\n";
+            ok = ok && job > 0 && job <= bound;
+            QFile::remove(input);
+            QFile::remove(folder.filePath(QStringLiteral("large-qpdf.pdf")));
+        }
     }
     // A whole job on a 60 MB scan of one picture, engine included: the command-line program's peak
     // and its children's, as /usr/bin/time reads them.
