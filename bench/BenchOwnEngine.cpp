@@ -154,7 +154,8 @@ long TreePeakKiB(const QString& program, const QStringList& arguments)
                QStringList{QStringLiteral("-f"), QStringLiteral("%M"), program} << arguments);
     time.waitForFinished(600000);
     const QList<QByteArray> lines = time.readAllStandardError().trimmed().split('\n');
-    return time.exitCode() == 0 ? lines.last().toLong() : -1;
+    // qpdf ends with 3 where it warned (a repaired file) and still wrote the copy.
+    return time.exitCode() == 0 || time.exitCode() == 3 ? lines.last().toLong() : -1;
 }
 
 // The peak memory of the own engine protecting `input`, in KiB, measured by a process of its own.

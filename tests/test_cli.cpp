@@ -172,6 +172,15 @@ private:
         WriteFile(path, "reader\n");
         return path;
     }
+    // The main window with its progress window, `folder` listed, `owner` typed and AES-256 chosen.
+    static void ReadyWindow(TForm1& main, TForm2& progress, const QString& folder, const QString& owner)
+    {
+        main.SetProgressWindow(&progress);
+        main.show();
+        main.OfferFiles({folder});
+        main.findChild<QLineEdit*>("eOwnerPassword")->setText(owner);
+        main.findChild<QComboBox*>("cmbEncryption")->setCurrentIndex(1);
+    }
     // Starts protecting a folder of eight one-page files, f0.pdf to f7.pdf.
     static constexpr int EightFiles = 8;
     void StartOnEightFiles(QProcess& cli) const
@@ -1021,11 +1030,7 @@ void TestCli::eachFileItsOwnPasswordFromATable()
     if (window) {
         TForm1 main;
         TForm2 progress(&main);
-        main.SetProgressWindow(&progress);
-        main.show();
-        main.OfferFiles({folder});
-        main.findChild<QLineEdit*>("eOwnerPassword")->setText(owner);
-        main.findChild<QComboBox*>("cmbEncryption")->setCurrentIndex(1);
+        ReadyWindow(main, progress, folder, owner);
         QTimer chooser;
         connect(&chooser, &QTimer::timeout, [&] {
             if (auto* dialog = qobject_cast<PasswordTableDialog*>(QApplication::activeModalWidget())) {
@@ -1235,11 +1240,7 @@ void TestCli::passwordsMadeAndHandedOut()
     if (window) {
         TForm1 main;
         TForm2 progress(&main);
-        main.SetProgressWindow(&progress);
-        main.show();
-        main.OfferFiles({folder});
-        main.findChild<QLineEdit*>("eOwnerPassword")->setText(owner);
-        main.findChild<QComboBox*>("cmbEncryption")->setCurrentIndex(1);
+        ReadyWindow(main, progress, folder, owner);
         QTimer chooser;
         connect(&chooser, &QTimer::timeout, [&] {
             if (auto* dialog = qobject_cast<PasswordTableDialog*>(QApplication::activeModalWidget())) {
