@@ -499,9 +499,10 @@ void TestCli::refusedBeforeAnythingRuns_data()
                        "--no-backup", "--output-folder",       "out",
                        "a.pdf"}
         << Password << 2 << "--no-backup";
+    // Said before the output folder is made.
     QTest::newRow("a password table over a file there")
-        << QStringList{"protect", "--owner-password-file", "{password}", "--write-passwords", "{password}",
-                       "a.pdf"}
+        << QStringList{"protect",    "--owner-password-file", "{password}", "--write-passwords",
+                       "{password}", "--output-folder",       "out",        "a.pdf"}
         << Password << 2 << "already exists and is not replaced";
     QTest::newRow("the report at the password table") << QStringList{"protect",    "--owner-password-file",
                                                                      "{password}", "--write-passwords",

@@ -152,7 +152,7 @@ bool ReadNewPasswords(const Cli::Arguments& arguments, Cli::PasswordSource& sour
     if (!arguments.ownerPasswordFile.isEmpty() || (fromTable && !arguments.ownerPasswordColumn.isEmpty())) {
         // Said, never silent: copies that open without a password, unless that was asked for.
         if (arguments.userPasswordFile.isEmpty() && !arguments.noUserPassword &&
-            (!fromTable || arguments.othersUseGiven))
+            !arguments.generatePasswords && (!fromTable || arguments.othersUseGiven))
             Print(stderr,
                   QStringLiteral("sealwright-cli: ") +
                       (fromTable
@@ -490,6 +490,13 @@ int Run(const QStringList& words)
         break;
     }
 
+    // Said before anything is made, the output folder included; the files are made new all the same.
+    for (const QString& handOut : {arguments.writePasswords, arguments.mailMerge}) {
+        if (!handOut.isEmpty() && (QFileInfo::exists(handOut) || QFileInfo(handOut).isSymLink()))
+            return Refuse(
+                QCoreApplication::translate("PasswordHandout", "%1 已经存在，不会覆盖它").arg(handOut),
+                Cli::UsageOrNothingRan);
+    }
     JobRequest request;
     request.operation = arguments.operation;
     request.settings.Permissions = arguments.rights;
