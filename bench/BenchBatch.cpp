@@ -14,62 +14,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 
 #include <sys/resource.h>
 
 namespace {
-// A real document: the first PDF manual under /usr/share/doc, else one of this program's making.
-QString SourceDocument(const QString& scratch)
-{
-    QDirIterator it(QStringLiteral("/usr/share/doc"), {QStringLiteral("*.pdf")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    if (it.hasNext())
-        return it.next();
-    const QString made = scratch + QStringLiteral("/made.pdf");
-    WriteSamplePdf(made, QStringLiteral("document"), 36);
-    return made;
-}
-
-// The pages qpdf's page selection names (file, range, file, range, ...) as one file, through qpdf.
-void ExtractPages(const QStringList& pages, const QString& to)
-{
-    QProcess qpdf;
-    qpdf.start(QStringLiteral("qpdf"), QStringList{QStringLiteral("--empty"), QStringLiteral("--pages")}
-                                           << pages << QStringLiteral("--") << to);
-    qpdf.waitForFinished(-1);
-}
-
-FileList MakeInputs(const QString& folder, int count, const QString& document)
-{
-    QProcess npages;
-    npages.start(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), document});
-    npages.waitForFinished(-1);
-    const int pages = qMax(1, npages.readAllStandardOutput().trimmed().toInt());
-    FileList files;
-    for (int i = 0; i < count; ++i) {
-        files << folder + QStringLiteral("/doc-%1.pdf").arg(i, 4, 10, QLatin1Char('0'));
-        ExtractPages({document, QString::number(i % pages + 1)}, files.last());
-    }
-    return files;
-}
-
-// `document` repeated until it has at least 400 pages.
-QString LongDocument(const QString& folder, const QString& document)
-{
-    QStringList pages;
-    for (int i = 0; i < 12; ++i)
-        pages << document;
-    const QString path = folder + QStringLiteral("/long.pdf");
-    ExtractPages(pages, path);
-    return path;
-}
-
 // The resident memory of one running process, in KiB.
 long OwnResidentKiB(pid_t pid)
 {
@@ -136,7 +88,7 @@ int Flat(int count, const ProtectionSettings& settings, const QString& document)
 {
     QTextStream out(stdout);
     QTemporaryDir folder;
-    const FileList inputs = MakeInputs(folder.path(), count, document);
+    const FileList inputs = RealPageFiles(folder.path(), QStringLiteral("doc"), count, 1, document);
     BatchOptions options;
     QElapsedTimer clock;
     QList<qint64> doneAt;
@@ -177,7 +129,7 @@ int main(int argc, char* argv[])
     settings.Permissions = Permission::Printing | Permission::CopyContents;
     const EngineSource engine = Engine::DefaultSource();
     QTemporaryDir scratch;
-    const QString document = SourceDocument(scratch.path());
+    const QString document = RealDocument(scratch.path());
     if (app.arguments().value(1) == QLatin1String("--flat"))
         return Flat(qMax(10, app.arguments().value(2).toInt()), settings, document);
     const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50;
@@ -205,7 +157,7 @@ int main(int argc, char* argv[])
     Variant kept{QStringLiteral("batch, engine kept"), batch(true, true)};
     Variant* variants[] = {&plain, &asIs, &quick, &kept};
     for (Variant* v : variants)
-        v->inputs = MakeInputs(v->folder.path(), count, document);
+        v->inputs = RealPageFiles(v->folder.path(), QStringLiteral("doc"), count, 1, document);
 
     // The archive is made once, as the first job on a machine would; timed on its own.
     QElapsedTimer making;
@@ -251,15 +203,10 @@ int main(int argc, char* argv[])
         ok = ok && v->protectedFiles == count;
 
     // The same on one 400-page file, three times each, A B C D D C B A again.
-    const QString longDocument = LongDocument(scratch.path(), document);
     for (Variant* v : variants) {
         v->seconds = 0;
         v->protectedFiles = 0;
-        v->inputs.clear();
-        for (int i = 0; i < 4; ++i) {
-            v->inputs << v->folder.filePath(QStringLiteral("long-%1.pdf").arg(i));
-            QFile::copy(longDocument, v->inputs.last());
-        }
+        v->inputs = RealPageFiles(v->folder.path(), QStringLiteral("long"), 4, 400, document);
     }
     for (Variant* v : variants)
         v->Time(v->inputs.mid(0, 2));

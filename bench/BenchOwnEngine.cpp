@@ -1,11 +1,10 @@
 // The program's own engine against the Java engine and against qpdf itself: 50 one-page files and
-// one 400-page file, through the batch run with the own engine (AES-256, every check on) served by
-// one engine process for the job and started once per file, a plain loop of the Java engine, and a
-// plain loop of `qpdf --encrypt U O 256 --`; three rounds, each half early and half late
-// (A B C D D C B A). Then the own engine's peak memory on a 400-page file and on 100 MB files, its
-// accept/refuse decisions beside the Java engine's on every kind of file the tests make, and its
-// copy of a damaged table.
-// Usage: BenchOwnEngine
+// one 400-page file, real pages (a Debian manual's), through the batch run with the own engine (AES-256,
+// every check on) served by one engine process for the job and started once per file, a plain loop of the
+// Java engine, and a plain loop of `qpdf --encrypt U O 256 --`; three rounds, each half early and half late
+// (A B C D D C B A). Then the own engine's peak memory on a 400-page file and on 100 MB files; its,
+// the whole job's and qpdf's on three large files; its accept/refuse decisions beside the Java engine's on
+// every kind of file the tests make, and its copy of a damaged table. Usage: BenchOwnEngine
 #include "BatchRun.h"
 #include "BuildSettings.h"
 #include "CommandLine.h"
@@ -46,14 +45,11 @@ struct Variant
     int protectedFiles = 0;
 };
 
+// Real pages: a Debian manual's, one file for each `pages` of them.
+QString g_document;
 FileList Copies(const QString& folder, const QString& tag, int count, int pages)
 {
-    FileList files;
-    for (int i = 0; i < count; ++i) {
-        files << folder + QStringLiteral("/%1-%2.pdf").arg(tag).arg(i, 3, 10, QLatin1Char('0'));
-        WriteSamplePdf(files.last(), QStringLiteral("document %1").arg(i), pages);
-    }
-    return files;
+    return RealPageFiles(folder, tag, count, pages, g_document);
 }
 
 bool RunsClean(const EngineCommand& command)
@@ -202,8 +198,11 @@ int main(int argc, char* argv[])
     const ProtectionSettings settings = Aes256Settings();
     const QString java = InstalledEngine();
 
+    g_document = RealDocument(folder.path());
+    out << "pages of " << g_document << "\n";
     // The own engine's peak memory, measured before any other child runs: the largest child so far.
-    WriteSamplePdf(folder.filePath(QStringLiteral("big.pdf")), QStringLiteral("page"), 400);
+    (void)QFile::copy(Copies(folder.path(), QStringLiteral("big-source"), 1, 400).first(),
+                      folder.filePath(QStringLiteral("big.pdf")));
     ProtectionSettings literal = settings;
     (void)RunsClean(CommandLine::BuildEngineCommand(OwnEngine, folder.filePath(QStringLiteral("big.pdf")),
                                                     folder.filePath(QStringLiteral("big-out.pdf")), literal));

@@ -310,6 +310,43 @@ double MedianMs(int runs, const std::function<void()>& work)
     return times[times.size() / 2];
 }
 
+QString RealDocument(const QString& scratch)
+{
+    QDirIterator it(QStringLiteral("/usr/share/doc"), {QStringLiteral("*.pdf")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    if (it.hasNext())
+        return it.next();
+    const QString made = scratch + QStringLiteral("/made.pdf");
+    WriteSamplePdf(made, QStringLiteral("document"), 36);
+    return made;
+}
+
+FileList RealPageFiles(const QString& folder, const QString& tag, int count, int pages,
+                       const QString& document)
+{
+    QProcess npages;
+    npages.start(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), document});
+    npages.waitForFinished(-1);
+    const int inDocument = qMax(1, npages.readAllStandardOutput().trimmed().toInt());
+    FileList files;
+    int next = 0;
+    for (int i = 0; i < count; ++i) {
+        files << folder + QStringLiteral("/%1-%2.pdf").arg(tag).arg(i, 4, 10, QLatin1Char('0'));
+        QStringList selection{QStringLiteral("--empty"), QStringLiteral("--pages")};
+        for (int left = pages; left > 0;) {
+            const int first = next % inDocument + 1;
+            const int take = qMin(left, inDocument - first + 1);
+            selection << document << QStringLiteral("%1-%2").arg(first).arg(first + take - 1);
+            left -= take;
+            next += take;
+        }
+        QProcess qpdf;
+        qpdf.start(QStringLiteral("qpdf"), selection << QStringLiteral("--") << files.last());
+        qpdf.waitForFinished(-1);
+    }
+    return files;
+}
+
 ScopedFolderVariable::ScopedFolderVariable(const char* name, const QString& path)
     : m_name(name), m_previous(qgetenv(name)), m_hadPrevious(qEnvironmentVariableIsSet(name))
 {

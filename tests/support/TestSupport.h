@@ -103,6 +103,14 @@ QStringList TreeOf(const QString& folder);
 // The median of `runs` timings of `work`, in milliseconds; for the benchmarks.
 double MedianMs(int runs, const std::function<void()>& work);
 
+// A real document for the benchmarks: the first PDF manual under /usr/share/doc, else one of this
+// program's making in `scratch`.
+QString RealDocument(const QString& scratch);
+// `count` files in `folder` named "<tag>-NNNN.pdf", each `pages` pages of `document` (its pages in
+// turn, the document repeated as needed), made by qpdf.
+FileList RealPageFiles(const QString& folder, const QString& tag, int count, int pages,
+                       const QString& document);
+
 // Points an XDG folder variable at `path` for the life of the object.
 class ScopedFolderVariable
 {
