@@ -171,13 +171,11 @@ QStringList ResultFields(const EntryReport& entry)
 
 namespace {
 
-// Quoted as RFC 4180 says; a field a spreadsheet would take for a formula (a file named
-// "=HYPERLINK(...).pdf") starts with an apostrophe, which the spreadsheet shows as text.
-QString CsvField(const QString& field)
+QString CsvField(const QString& field, bool exact)
 {
     static const QString FormulaStarts = QStringLiteral("=+-@\t\r");
     QString quoted = field;
-    if (!quoted.isEmpty() && FormulaStarts.contains(quoted.front()))
+    if (!exact && !quoted.isEmpty() && FormulaStarts.contains(quoted.front()))
         quoted.prepend(QLatin1Char('\''));
     return QLatin1Char('"') + quoted.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
@@ -211,7 +209,19 @@ QByteArray Csv(const JobReport& report)
         QStringList fields = ResultFields(entry);
         fields << entry.path;
         for (QString& field : fields)
-            field = CsvField(field);
+            field = CsvField(field, false);
+        lines << fields.join(QLatin1Char(','));
+    }
+    return ByteOrderMark + lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
+}
+
+QByteArray CsvDocument(const QList<QStringList>& rows, const QList<int>& exact)
+{
+    QStringList lines;
+    for (const QStringList& row : rows) {
+        QStringList fields;
+        for (qsizetype i = 0; i < row.size(); ++i)
+            fields << CsvField(row.at(i), exact.contains(int(i)));
         lines << fields.join(QLatin1Char(','));
     }
     return ByteOrderMark + lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";

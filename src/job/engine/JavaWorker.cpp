@@ -122,7 +122,5 @@ std::optional<EngineRun> JavaWorker::Run(const EngineCommand& command, const Eng
         m_available = false;
         return std::nullopt;
     }
-    // The engine's own failures are told by its exit status, as for a run of its own.
-    run->engineFault = false;
     return run;
 }

@@ -2,6 +2,7 @@
 
 #include "JobLog.h"
 #include "JobOutcome.h"
+#include "JobTexts.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -18,23 +19,6 @@
 namespace PasswordHandout {
 
 namespace {
-
-constexpr char ByteOrderMark[] = "\xEF\xBB\xBF";
-
-// Quoted; a name or key a spreadsheet would take for a formula gets an apostrophe in front. A
-// password is written exactly as it opens the copy, whatever it starts with.
-QString Field(const QString& text, bool exact = false)
-{
-    QString quoted = text;
-    if (!exact && !quoted.isEmpty() && QStringLiteral("=+-@\t\r").contains(quoted.front()))
-        quoted.prepend(QLatin1Char('\''));
-    return QLatin1Char('"') + quoted.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
-
-QByteArray Csv(const QStringList& lines)
-{
-    return ByteOrderMark + lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
-}
 
 QString ErrorText(const QString& path)
 {
@@ -153,33 +137,26 @@ QByteArray PasswordsCsv(const QList<Row>& rows, bool withOwner)
     if (withOwner)
         header << QCoreApplication::translate("PasswordHandout", "管理员密码");
     header << QCoreApplication::translate("PasswordHandout", "副本");
-    QStringList lines;
-    for (QString& name : header)
-        name = Field(name);
-    lines << header.join(QLatin1Char(','));
+    QList<QStringList> lines{header};
     for (const Row& row : rows) {
-        QStringList fields{Field(QFileInfo(row.path).fileName()), Field(row.key),
-                           Field(row.userPassword, true)};
+        QStringList fields{QFileInfo(row.path).fileName(), row.key, row.userPassword};
         if (withOwner)
-            fields << Field(row.ownerPassword, true);
-        fields << Field(row.copyPath);
-        lines << fields.join(QLatin1Char(','));
+            fields << row.ownerPassword;
+        lines << (fields << row.copyPath);
     }
-    return Csv(lines);
+    // A password is written exactly as it opens the copy, whatever it starts with.
+    return JobTexts::CsvDocument(lines, withOwner ? QList<int>{2, 3} : QList<int>{2});
 }
 
 QByteArray MailMergeCsv(const QList<Row>& rows)
 {
-    QStringList lines{QStringList{Field(QCoreApplication::translate("PasswordHandout", "收件人")),
-                                  Field(QCoreApplication::translate("PasswordHandout", "附件")),
-                                  Field(QCoreApplication::translate("PasswordHandout", "密码")),
-                                  Field(QCoreApplication::translate("PasswordHandout", "文件名"))}
-                          .join(QLatin1Char(','))};
+    QList<QStringList> lines{{QCoreApplication::translate("PasswordHandout", "收件人"),
+                              QCoreApplication::translate("PasswordHandout", "附件"),
+                              QCoreApplication::translate("PasswordHandout", "密码"),
+                              QCoreApplication::translate("PasswordHandout", "文件名")}};
     for (const Row& row : rows)
-        lines << QStringList{Field(row.recipient), Field(row.copyPath), Field(row.userPassword, true),
-                             Field(QFileInfo(row.path).fileName())}
-                     .join(QLatin1Char(','));
-    return Csv(lines);
+        lines << QStringList{row.recipient, row.copyPath, row.userPassword, QFileInfo(row.path).fileName()};
+    return JobTexts::CsvDocument(lines, {2});
 }
 
 Files::~Files()

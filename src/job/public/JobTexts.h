@@ -50,6 +50,12 @@ bool IsReportHeader(QByteArrayView firstLine);
 // result fields and the full path, a header line first, lines ended by CR LF.
 QByteArray Csv(const JobReport& report);
 
+// Rows of fields as every CSV file the program writes has them: each field quoted as RFC 4180
+// says, UTF-8 with a byte order mark, lines ended by CR LF. A field a spreadsheet would take for a
+// formula (a file named "=HYPERLINK(...).pdf") starts with an apostrophe, which the spreadsheet
+// shows as text; except in the columns `exact` names (from 0), whose text must stay as it is.
+QByteArray CsvDocument(const QList<QStringList>& rows, const QList<int>& exact = {});
+
 // Why a job is refused before it starts: no files, these passwords, another job running.
 QString NoFilesRefusal();
 QString NoCurrentPasswordRefusal();
