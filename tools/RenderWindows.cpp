@@ -151,7 +151,8 @@ int main(int argc, char* argv[])
     generating.findChild<QComboBox*>(QStringLiteral("cmbUserColumn"))->setCurrentIndex(0);
     generating.findChild<QGroupBox*>(QStringLiteral("gbGenerate"))->setChecked(true);
     generating.findChild<QLineEdit*>(QStringLiteral("edTemplate"))->setText(QStringLiteral("{工号}####"));
-    Dialogs::SetNextSaveAnswer(QStringLiteral("/home/user/工资条/邮件合并.csv"));
+    Dialogs::SetNextSaveAnswer(
+        QStringLiteral("/home/user/发送给员工的工资条/2026 年 12 月/人事部/邮件合并（第二批，已核对）.csv"));
     generating.findChild<QPushButton*>(QStringLiteral("btnMailMerge"))->click();
     generating.findChild<QCheckBox*>(QStringLiteral("cbShowPasswords"))->setChecked(true);
     generating.show();

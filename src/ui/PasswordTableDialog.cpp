@@ -340,8 +340,13 @@ void PasswordTableDialog::Refresh()
         problem = QCoreApplication::translate("PasswordTableDialog", "请选择收件人所在的列");
     ui->buttonBox->button(QDialogButtonBox::Ok)->setEnabled(choice.has_value() && problem.isEmpty());
     const QString notSaved = QCoreApplication::translate("PasswordTableDialog", "（不保存）");
-    ui->lbPasswordsPath->setText(m_passwordsPath.isEmpty() ? notSaved : m_passwordsPath);
-    ui->lbMailMergePath->setText(m_mailMergePath.isEmpty() ? notSaved : m_mailMergePath);
+    // A long path gives up its middle, not the controls beside it; the tooltip has it whole.
+    for (const auto& [label, path] :
+         {std::pair{ui->lbPasswordsPath, m_passwordsPath}, std::pair{ui->lbMailMergePath, m_mailMergePath}}) {
+        label->setText(path.isEmpty() ? notSaved
+                                      : label->fontMetrics().elidedText(path, Qt::ElideMiddle, width() / 3));
+        label->setToolTip(path);
+    }
     if (problem.isEmpty())
         ui->lbHandOutNote->clear();
     else
