@@ -3,6 +3,7 @@
 #include "LargeStreams.h"
 #include "PasswordBytes.h"
 #include "Rights.h"
+#include "WindowedSource.h"
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
@@ -79,6 +80,12 @@ namespace Encryption {
 
 namespace {
 
+// libqpdf's own file reader makes a seek and a read for each few bytes it parses.
+std::shared_ptr<InputSource> Source(const std::string& path)
+{
+    return std::make_shared<WindowedSource>(path);
+}
+
 // A password's bytes, overwritten before their memory is given back.
 struct Wiped
 {
@@ -93,7 +100,7 @@ Result Open(std::unique_ptr<QPDF>& pdf, const EngineRequest::Request& request, s
     try {
         if (request.operation == Operation::Protect) {
             pdf = std::make_unique<QPDF>();
-            pdf->processFile(request.input.c_str());
+            pdf->processInputSource(Source(request.input));
             if (pdf->isEncrypted()) {
                 message = "the input is encrypted already; it cannot be protected again";
                 return Result::InputEncrypted;
@@ -104,7 +111,7 @@ Result Open(std::unique_ptr<QPDF>& pdf, const EngineRequest::Request& request, s
         for (const std::string& form : PasswordBytes::Candidates(request.current.text)) {
             pdf = std::make_unique<QPDF>();
             try {
-                pdf->processFile(request.input.c_str(), form.c_str());
+                pdf->processInputSource(Source(request.input), form.c_str());
             } catch (const QPDFExc& e) {
                 if (e.getErrorCode() == qpdf_e_password)
                     continue;
@@ -233,7 +240,7 @@ Result Write(const EngineRequest::Request& request, std::string& message)
             // The input read again, for the large streams' own bytes.
             QPDF source;
             source.setSuppressWarnings(true);
-            source.processFile(request.input.c_str());
+            source.processInputSource(Source(request.input));
             std::shared_ptr<Buffer> inMemory;
             std::string_view written;
             if (standIns->file() != nullptr) {
