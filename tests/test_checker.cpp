@@ -206,7 +206,7 @@ void TestChecker::answers()
 enum class Fault
 {
     MemoryRunsOut, // the input's metadata unpacks to more than the checker may hold
-    TimeRunsOut,   // the copy's page unpacks to more than the checker reads in the time limit
+    TimeRunsOut,   // the checker stops answering while it reads the copy
     CheckerDies,   // the checker is killed while it reads the copy
     NoChecker,     // the checker is not where the job looks
 };
@@ -242,10 +242,11 @@ void TestChecker::readingsStopAtTheirLimits()
     QFETCH(EntryOutcome, outcome);
     QFETCH(QString, step);
     QFETCH(QString, why);
-    // Far more than the memory allowed, or than can be read in the time allowed.
-    WriteSwellingPdf(Path("a.pdf"),
-                     fault == Fault::MemoryRunsOut ? Swelling::Metadata : Swelling::PageContent,
-                     fault == Fault::MemoryRunsOut ? 512 : 8192);
+    // Far more than the memory allowed.
+    if (fault == Fault::MemoryRunsOut)
+        WriteSwellingPdf(Path("a.pdf"), Swelling::Metadata, 512);
+    else
+        WriteSamplePdf(Path("a.pdf"), "the first file");
     WriteSamplePdf(Path("b.pdf"), "the next file");
     if (operation != Operation::Protect) {
         // Protected beforehand by qpdf, its streams encrypted as they are, not unpacked.
@@ -268,17 +269,22 @@ void TestChecker::readingsStopAtTheirLimits()
         options.checker = Path("nowhere/sealwright-check");
     std::atomic<bool> checking = false;
     std::thread striker;
-    if (fault == Fault::CheckerDies) {
-        // Once the engine has written the first copy, the checker is killed as it reads it.
+    if (fault == Fault::CheckerDies || fault == Fault::TimeRunsOut) {
+        // Once the engine has written the first copy, the checker stops, as one lost in a reading
+        // does, and is killed while it holds the copy's reading, or left to the time limit.
         options.runEngine = [&](const EngineCommand& command, const EngineOptions& engineOptions) {
             const auto run = EngineProcess::RunAndWait(command, engineOptions);
             if (!checking.exchange(true)) {
                 const QList<pid_t> checkers = RunningCheckers();
-                striker = std::thread([checkers] {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                    for (const pid_t pid : checkers)
-                        ::kill(pid, SIGKILL);
-                });
+                for (const pid_t pid : checkers)
+                    ::kill(pid, SIGSTOP);
+                if (fault == Fault::CheckerDies) {
+                    striker = std::thread([checkers] {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                        for (const pid_t pid : checkers)
+                            ::kill(pid, SIGKILL);
+                    });
+                }
             }
             return run;
         };

@@ -18,6 +18,7 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -67,6 +68,27 @@ private:
     qint64 m_size = 0;
     Pl_Function m_sink;
 };
+
+// The stream's bytes as stored, decrypted but not decoded.
+StreamData StoredOf(QPDFObjectHandle stream)
+{
+    Digest digest;
+    (void)stream.pipeStreamData(digest.sink(), 0, qpdf_dl_none, false, false);
+    return digest.Result(false);
+}
+
+// Stored alike: the same filters over the same bytes decode to the same data, so the writer's usual
+// copy of a stream is proved without decoding either side. Anything else is decoded and compared.
+bool StoredAlike(QPDFObjectHandle a, QPDFObjectHandle b)
+{
+    QPDFObjectHandle da = a.getDict();
+    QPDFObjectHandle db = b.getDict();
+    for (const char* key : {"/Filter", "/DecodeParms", "/DL"}) {
+        if (da.getKey(key).unparseResolved() != db.getKey(key).unparseResolved())
+            return false;
+    }
+    return StoredOf(a) == StoredOf(b);
+}
 
 StreamData DataOf(QPDFObjectHandle stream)
 {
@@ -148,7 +170,7 @@ public:
             if (!Same(a.getObjectHandle().getKey(key), b.getObjectHandle().getKey(key)))
                 return false;
         }
-        return Content(a) == Content(b) && Same(Annotations(a), Annotations(b));
+        return SameContent(a, b) && Same(Annotations(a), Annotations(b));
     }
 
 private:
@@ -172,6 +194,15 @@ private:
     {
         QPDFObjectHandle annots = page.getObjectHandle().getKey("/Annots");
         return annots.isArray() ? annots : QPDFObjectHandle::newArray();
+    }
+
+    static bool SameContent(QPDFPageObjectHelper& a, QPDFPageObjectHelper& b)
+    {
+        std::vector<QPDFObjectHandle> as = a.getPageContents();
+        std::vector<QPDFObjectHandle> bs = b.getPageContents();
+        if (as.size() == bs.size() && std::equal(as.begin(), as.end(), bs.begin(), StoredAlike))
+            return true;
+        return Content(a) == Content(b);
     }
 
     // The page's content streams as one text: a writer may join or split them. Where one does not
@@ -283,13 +314,15 @@ private:
 
     bool SameStream(QPDFObjectHandle a, QPDFObjectHandle b)
     {
+        // Decoded, the way the data was stored does not matter; stored as it is, it does.
+        static const std::set<std::string> Storage{"/Length", "/Filter", "/DecodeParms", "/DL"};
+        static const std::set<std::string> LengthOnly{"/Length"};
+        if (StoredAlike(a, b)) // the storage keys are equal: either set gives the same answer
+            return SameKeys(a.getDict(), b.getDict(), Storage);
         const StreamData da = DataOf(a);
         const StreamData db = DataOf(b);
         if (!(da == db))
             return false;
-        // Decoded, the way the data was stored does not matter; stored as it is, it does.
-        static const std::set<std::string> Storage{"/Length", "/Filter", "/DecodeParms", "/DL"};
-        static const std::set<std::string> LengthOnly{"/Length"};
         return SameKeys(a.getDict(), b.getDict(), da.decoded ? Storage : LengthOnly);
     }
 
