@@ -12,10 +12,12 @@
 #include "TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
+#include <QThread>
 
 #include <csignal>
 #include <functional>
@@ -506,6 +508,12 @@ void TestEngineWorker::nothingTheServedEngineStartsOutlivesTheJob()
             EngineWorker* worker = engineOptions.worker;
             if (worker == nullptr || !worker->EnsureRunning(engineOptions))
                 return std::optional<EngineRun>();
+            // Struck once the wrapper has become the engine's guard, with the server and the
+            // wrapper's sleeper below it: a shell struck before it runs the engine guards nothing.
+            const QString children = QStringLiteral("/proc/%1/task/%1/children").arg(worker->pid());
+            QDeadlineTimer serving(5000);
+            while (ReadAll(children).trimmed().split(' ').size() < 2 && !serving.hasExpired())
+                QThread::msleep(5);
             ::kill(-worker->pid(), SIGSTOP);
             return EngineProcess::RunAndWait(command, engineOptions);
         };

@@ -547,6 +547,18 @@ void ProtectEach(const JobRequest& request, const BatchOptions& options, JobRepo
     if (options.serveOwnEngine && !engine.embedded && engine.path == options.ownEngine.path)
         worker = std::make_unique<EngineWorker>(engine.path);
     CheckWorker checker(options.checker, options.checkMemoryLimitMiB, engineFolder->path());
+    // Both load while the other does, and before the first entry's own steps; ended together too.
+    checker.Start();
+    if (worker) {
+        EngineOptions engineOptions;
+        engineOptions.workingFolder = engineFolder->path();
+        (void)worker->EnsureRunning(engineOptions);
+    }
+    const auto endTogether = qScopeGuard([&] {
+        checker.AskToEnd();
+        if (worker)
+            worker->AskToEnd();
+    });
     FileTransaction transaction(options, engine, RunnerFor(engine, options, engineFolder->path()),
                                 engineFolder->path(), worker.get(), checker, journal);
     const qsizetype count = request.entries.size();

@@ -16,6 +16,19 @@ CheckWorker::CheckWorker(QString checker, int memoryLimitMiB, QString workingFol
 {
 }
 
+EngineOptions CheckWorker::Options(std::chrono::milliseconds timeLimit) const
+{
+    EngineOptions options;
+    options.timeLimit = timeLimit;
+    options.workingFolder = m_workingFolder;
+    return options;
+}
+
+void CheckWorker::Start()
+{
+    (void)m_worker.EnsureRunning(Options({}));
+}
+
 std::optional<std::string> CheckWorker::Ask(const CheckProtocol::Request& request, const QStringList& files,
                                             std::chrono::milliseconds timeLimit, Stop& stop)
 {
@@ -35,10 +48,7 @@ std::optional<std::string> CheckWorker::Ask(const CheckProtocol::Request& reques
         }
         descriptors.push_back(std::move(fd));
     }
-    EngineOptions options;
-    options.timeLimit = timeLimit;
-    options.workingFolder = m_workingFolder;
-    const std::optional<EngineRun> run = m_worker.Serve(*message, std::move(descriptors), options);
+    const std::optional<EngineRun> run = m_worker.Serve(*message, std::move(descriptors), Options(timeLimit));
     if (!run) {
         qCWarning(lcJob, "the checker cannot be started");
         return std::nullopt;

@@ -39,10 +39,16 @@ public:
                                         const OutputCheck::Expectation& expected,
                                         std::chrono::milliseconds timeLimit);
 
+    // Starts the checker now rather than at the first reading; one that cannot start is said there.
+    void Start();
+    // Tells the checker to end, without waiting: the destructor waits.
+    void AskToEnd() { m_worker.AskToEnd(); }
+
     // The running checker's process id, or 0. For tests, which strike it.
     pid_t pid() const { return m_worker.pid(); }
 
 private:
+    EngineOptions Options(std::chrono::milliseconds timeLimit) const;
     // The checker's answer line to `request` about `files`.
     std::optional<std::string> Ask(const CheckProtocol::Request& request, const QStringList& files,
                                    std::chrono::milliseconds timeLimit, Stop& stop);

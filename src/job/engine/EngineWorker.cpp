@@ -81,6 +81,12 @@ bool EngineWorker::EnsureRunning(const EngineOptions& options)
     return Start(options);
 }
 
+void EngineWorker::AskToEnd()
+{
+    if (m_pid != 0 && m_socket.valid())
+        (void)::shutdown(m_socket.get(), SHUT_WR);
+}
+
 bool EngineWorker::Alive()
 {
     if (m_pid == 0)

@@ -45,8 +45,12 @@ public:
 
     // The running engine's process id (also its group's), or 0; starts none.
     pid_t pid() const { return m_pid; }
-    // Starts the engine unless one runs; false when it cannot be started. For tests, which strike it.
+    // Starts the engine unless one runs; false when it cannot be started. A job starts it before its
+    // first entry, so that it loads while other things are done; tests start it to strike it.
     bool EnsureRunning(const EngineOptions& options);
+    // Closes the engine's input, so that it ends by itself, without waiting for it: the destructor
+    // waits. Several ended at once end side by side.
+    void AskToEnd();
 
 private:
     bool Start(const EngineOptions& options);

@@ -18,6 +18,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <memory>
 #include <mutex>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
@@ -455,10 +456,12 @@ namespace {
 std::optional<QByteArray> DigestOfOpen(int fd, int& error)
 {
     JobDigest::Sha256 hash;
-    std::vector<char> buffer(1 << 20);
+    // Not zeroed: a small file touches only the pages it fills.
+    constexpr size_t Size = 1 << 20;
+    const auto buffer = std::make_unique_for_overwrite<char[]>(Size);
     off_t offset = 0;
     for (;;) {
-        const ssize_t got = ::pread(fd, buffer.data(), buffer.size(), offset);
+        const ssize_t got = ::pread(fd, buffer.get(), Size, offset);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
@@ -467,7 +470,7 @@ std::optional<QByteArray> DigestOfOpen(int fd, int& error)
         }
         if (got == 0)
             return hash.result();
-        hash.addData(QByteArrayView(buffer.data(), got));
+        hash.addData(QByteArrayView(buffer.get(), got));
         offset += got;
     }
 }
