@@ -1,15 +1,21 @@
 // The copy check against copies an independent writer (qpdf) makes wrong on purpose: every copy
 // that does not prove the passwords, rights and method asked for must be refused.
 #include "OutputCheck.h"
+#include "R6Passwords.h"
 #include "TestSupport.h"
 #include "WindowedSource.h"
 
 #include <QHash>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <qpdf/FileInputSource.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QUtil.hh>
+
+#include <gnutls/crypto.h>
 
 using Finding = OutputCheck::Finding;
 Q_DECLARE_METATYPE(Finding)
@@ -31,6 +37,33 @@ QStringList RightsFor(const QString& method, const QStringList& rights)
                            : QStringList(rights).filter(QRegularExpression("^--(print|modify|extract)"));
 }
 
+// The file key qpdf unlocks in `path` with `password`, as hex; empty when it does not open.
+QString QpdfKey(const QString& path, const QString& password)
+{
+    QProcess qpdf;
+    qpdf.start("qpdf", {"--show-encryption", "--show-encryption-key", "--password=" + password, path});
+    qpdf.waitForFinished(-1);
+    const QRegularExpressionMatch key =
+        QRegularExpression("Encryption key = ([0-9a-f]+)").match(qpdf.readAllStandardOutput());
+    return key.hasMatch() ? key.captured(1) : QString();
+}
+
+// `data` through AES-256 with `key`, one block and no start vector: how /Perms is sealed.
+QByteArray Aes256Block(const QByteArray& key, const QByteArray& data, bool encrypt)
+{
+    gnutls_datum_t k{reinterpret_cast<unsigned char*>(const_cast<char*>(key.data())), unsigned(key.size())};
+    QByteArray iv(16, '\0');
+    gnutls_datum_t v{reinterpret_cast<unsigned char*>(iv.data()), 16};
+    gnutls_cipher_hd_t handle = nullptr;
+    if (gnutls_cipher_init(&handle, GNUTLS_CIPHER_AES_256_CBC, &k, &v) < 0)
+        qFatal("no cipher");
+    QByteArray out(16, '\0');
+    (void)(encrypt ? gnutls_cipher_encrypt2(handle, data.data(), 16, out.data(), 16)
+                   : gnutls_cipher_decrypt2(handle, data.data(), 16, out.data(), 16));
+    gnutls_cipher_deinit(handle);
+    return out;
+}
+
 } // namespace
 
 class TestOutputCheck : public QObject
@@ -43,6 +76,10 @@ private slots:
     void aCatalogThatNamesItself();
     void theWindowReadsAsTheFileReaderDoes_data();
     void theWindowReadsAsTheFileReaderDoes();
+    void aes256PasswordsOpenAsQpdfOpensThem_data();
+    void aes256PasswordsOpenAsQpdfOpensThem();
+    void aes256KeysThatDisagreeAreRefused_data();
+    void aes256KeysThatDisagreeAreRefused();
 };
 
 void TestOutputCheck::wrongCopiesAreRefused_data()
@@ -59,31 +96,30 @@ void TestOutputCheck::wrongCopiesAreRefused_data()
     QTest::addColumn<QString>("operation");
     QTest::addColumn<Finding>("finding"); // None: the copy is sound
 
-    QTest::newRow("as asked, with a user password") << User << Owner << "128" << PrintingOnly << User << "128"
-                                                    << "protect" << Finding::None;
-    QTest::newRow("as asked, owner password only") << "" << Owner << "128" << PrintingOnly << ""
-                                                   << "128"
-                                                   << "protect" << Finding::None;
-    QTest::newRow("as asked, AES-256") << User << Owner << "256" << PrintingOnly << User << "256"
-                                       << "protect" << Finding::None;
-    QTest::newRow("wrong owner password") << User << "someone-else"
-                                          << "128" << PrintingOnly << User << "128"
-                                          << "protect" << Finding::OwnerPasswordFails;
-    QTest::newRow("wrong user password") << "wrong-user" << Owner << "128" << PrintingOnly << User << "128"
-                                         << "protect" << Finding::UserPasswordFails;
-    QTest::newRow("user password missing") << "" << Owner << "128" << PrintingOnly << User << "128"
-                                           << "protect" << Finding::UserPasswordFails;
-    QTest::newRow("user password equals the owner's")
-        << Owner << Owner << "128" << PrintingOnly << Owner << "128"
-        << "protect" << Finding::UserPasswordFails;
-    QTest::newRow("a user password nobody asked for") << User << Owner << "128" << PrintingOnly << ""
-                                                      << "128"
-                                                      << "protect" << Finding::UserPasswordFails;
-    QTest::newRow("every right where printing was asked")
-        << User << Owner << "128" << Everything << User << "128"
-        << "protect" << Finding::WrongRights;
-    QTest::newRow("no right where printing was asked") << User << Owner << "128" << Nothing << User << "128"
-                                                       << "protect" << Finding::WrongRights;
+    // Proved by whole openings at AES-128, from the copy's hashes at AES-256: the same verdicts.
+    for (const char* bits : {"128", "256"}) {
+        const auto row = [bits](const char* name) -> QTestData& {
+            return QTest::addRow("%s, %s", name, bits);
+        };
+        row("as asked, with a user password")
+            << User << Owner << bits << PrintingOnly << User << bits << "protect" << Finding::None;
+        row("as asked, owner password only")
+            << "" << Owner << bits << PrintingOnly << "" << bits << "protect" << Finding::None;
+        row("wrong owner password") << User << "someone-else" << bits << PrintingOnly << User << bits
+                                    << "protect" << Finding::OwnerPasswordFails;
+        row("wrong user password") << "wrong-user" << Owner << bits << PrintingOnly << User << bits
+                                   << "protect" << Finding::UserPasswordFails;
+        row("user password missing") << "" << Owner << bits << PrintingOnly << User << bits << "protect"
+                                     << Finding::UserPasswordFails;
+        row("user password equals the owner's") << Owner << Owner << bits << PrintingOnly << Owner << bits
+                                                << "protect" << Finding::UserPasswordFails;
+        row("a user password nobody asked for")
+            << User << Owner << bits << PrintingOnly << "" << bits << "protect" << Finding::UserPasswordFails;
+        row("every right where printing was asked")
+            << User << Owner << bits << Everything << User << bits << "protect" << Finding::WrongRights;
+        row("no right where printing was asked")
+            << User << Owner << bits << Nothing << User << bits << "protect" << Finding::WrongRights;
+    }
     QTest::newRow("AES-256 where AES-128 was asked")
         << User << Owner << "256" << PrintingOnly << User << "128"
         << "protect" << Finding::WrongMethod;
@@ -290,6 +326,104 @@ void TestOutputCheck::theWindowReadsAsTheFileReaderDoes()
         got = apply(windowed);
         QCOMPARE(got, expected);
     }
+}
+
+void TestOutputCheck::aes256PasswordsOpenAsQpdfOpensThem_data()
+{
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<QString>("user");
+    QTest::newRow("plain") << Owner << User;
+    QTest::newRow("no user password") << Owner << "";
+    QTest::newRow("Chinese and accents") << "主人-ünï"
+                                         << "读者-çé";
+    // The most a file holds: readers keep a password's first 127 bytes.
+    QTest::newRow("127 bytes") << QString(127, 'o') << QString(127, 'u');
+}
+
+// The hashes worked out here against qpdf's openings of files qpdf wrote: who opens as what, and the
+// one key they unlock.
+void TestOutputCheck::aes256PasswordsOpenAsQpdfOpensThem()
+{
+    QFETCH(QString, owner);
+    QFETCH(QString, user);
+    QTemporaryDir dir;
+    WriteSamplePdf(dir.filePath("plain.pdf"), "page text");
+    const QString copy = dir.filePath("copy.pdf");
+    EncryptWithQpdf(dir.filePath("plain.pdf"), copy, user, owner, "256", RightsFor("256", PrintingOnly));
+    QPDF keyless;
+    keyless.setPasswordIsHexKey(true);
+    keyless.processFile(QFile::encodeName(copy).constData(), std::string(64, '0').c_str());
+    const auto entries = R6Passwords::Read(keyless.getTrailer().getKey("/Encrypt"));
+    QVERIFY(entries);
+    const std::string o = owner.toStdString();
+    const std::string u = user.toStdString();
+    QVERIFY(R6Passwords::IsOwner(*entries, o));
+    QVERIFY(!R6Passwords::IsUser(*entries, o));
+    QVERIFY(R6Passwords::IsUser(*entries, u));
+    QVERIFY(!R6Passwords::IsOwner(*entries, u));
+    QVERIFY(!R6Passwords::IsOwner(*entries, "wrong") && !R6Passwords::IsUser(*entries, "wrong"));
+    QCOMPARE(R6Passwords::IsOwner(*entries, o + "+"), o.size() >= 127);
+    if (!user.isEmpty())
+        QVERIFY(!R6Passwords::IsUser(*entries, ""));
+    const std::string key = R6Passwords::OwnerFileKey(*entries, o);
+    QCOMPARE(QString::fromStdString(QUtil::hex_encode(key)), QpdfKey(copy, owner));
+    QCOMPARE(R6Passwords::UserFileKey(*entries, u), key);
+    QCOMPARE(R6Passwords::PermissionsSeal(*entries, key), R6Passwords::Seal::Matches);
+    QCOMPARE(R6Passwords::OpensWith(*entries, o, key), Opening::Opens::AsOwner);
+    QCOMPARE(R6Passwords::OpensWith(*entries, u, key), Opening::Opens::AsUser);
+    QCOMPARE(R6Passwords::OpensWith(*entries, "wrong", key), Opening::Opens::Not);
+}
+
+void TestOutputCheck::aes256KeysThatDisagreeAreRefused_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<Finding>("finding");
+    // The user password matches its hash but unlocks another key: readers open it and show nothing.
+    QTest::newRow("/UE unlocks another key") << "/UE" << Finding::UserPasswordFails;
+    QTest::newRow("/OE unlocks another key") << "/OE" << Finding::OwnerPasswordFails;
+    // /P says printing only; what /Perms seals, which some readers go by, says every right.
+    QTest::newRow("/Perms seals every right") << "/Perms" << Finding::WrongRights;
+}
+
+// A copy whose passwords each match their hashes but whose keys or sealed rights disagree; libqpdf
+// opens such a file as sound, and the copy check must not.
+void TestOutputCheck::aes256KeysThatDisagreeAreRefused()
+{
+    QFETCH(QString, entry);
+    QFETCH(Finding, finding);
+    QTemporaryDir dir;
+    const QString input = dir.filePath("input.pdf");
+    WriteSamplePdf(input, "page text");
+    const QString copy = dir.filePath("copy.pdf");
+    EncryptWithQpdf(input, copy, User, Owner, "256", RightsFor("256", PrintingOnly));
+    QByteArray pdf = ReadAll(copy);
+    const QRegularExpressionMatch found =
+        QRegularExpression(QRegularExpression::escape(entry) + " <([0-9a-f]+)>")
+            .match(QString::fromLatin1(pdf));
+    QVERIFY(found.hasMatch());
+    QByteArray value = QByteArray::fromHex(found.captured(1).toLatin1());
+    if (entry == "/Perms") {
+        const QByteArray key = QByteArray::fromHex(QpdfKey(copy, Owner).toLatin1());
+        QByteArray perms = Aes256Block(key, value, false);
+        QCOMPARE(perms.mid(9, 3), QByteArray("adb"));
+        perms[0] = char(0xfc); // every right in the low byte of P
+        perms[1] = char(0xff);
+        value = Aes256Block(key, perms, true);
+    } else {
+        value[0] = char(value.at(0) ^ 0x01);
+    }
+    pdf.replace(found.capturedStart(1), found.capturedLength(1), value.toHex());
+    WriteFile(copy, pdf);
+
+    OutputCheck::Expectation expected;
+    expected.method = EncryptionMethod::Aes256;
+    expected.ownerPassword = Owner;
+    expected.userPassword = User;
+    expected.rights = Permission::Printing;
+    expected.screenReadersAlways = true;
+    const OutputCheck::Verdict verdict = OutputCheck::Check(copy, input, expected);
+    QVERIFY(!verdict.sound);
+    QCOMPARE(verdict.finding, finding);
 }
 
 #include "test_output_check.moc"

@@ -3,6 +3,7 @@
 #include "JobLog.h"
 #include "Opening.h"
 #include "PasswordBytes.h"
+#include "R6Passwords.h"
 #include "Rights.h"
 #include "Sha256.h"
 #include "WindowedSource.h"
@@ -17,9 +18,11 @@
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QUtil.hh>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -345,9 +348,59 @@ int RevisionOf(EncryptionMethod method)
     return method == EncryptionMethod::Aes256 ? 6 : 4;
 }
 
-// The copy, opened by the owner password, holds the encryption asked for; every other password
-// opens it as asked and no more.
-Finding ProvesPasswordsAndRights(QPDF& copy, const QString& path, const Expectation& expected)
+// How the copy's passwords are proved: whether the owner password (or the user password, where no
+// owner password is asked) opens it as it should, and how any other password opens it.
+struct PasswordProof
+{
+    std::function<Finding()> ownerOpens;
+    std::function<Opens(const std::string& bytes)> opensWith;
+};
+
+// By whole openings with libqpdf, `copy` opened by the owner password: cheap at AES-128.
+PasswordProof ByOpening(QPDF& copy, const QString& path, const Expectation& expected)
+{
+    return {[&copy, &expected] {
+                // Without an owner password the writer makes one of its own; the user password opens it.
+                return (expected.ownerPassword.isEmpty() ? copy.userPasswordMatched()
+                                                         : copy.ownerPasswordMatched())
+                           ? Finding::None
+                           : Finding::OwnerPasswordFails;
+            },
+            [&path](const std::string& bytes) { return Opening::OpensWith(path, bytes); }};
+}
+
+// From the copy's own hashes at AES-256; `fileKey` gets the key the owner password unlocks.
+PasswordProof ByHashes(const std::optional<R6Passwords::Entries>& entries, const Expectation& expected,
+                       std::string& fileKey)
+{
+    return {[&entries, &expected, &fileKey] {
+                if (!entries)
+                    return Finding::OwnerPasswordFails;
+                const bool owned = !expected.ownerPassword.isEmpty();
+                const std::string bytes = BytesFor(owned ? expected.ownerPassword : expected.userPassword, 6);
+                if (owned ? !R6Passwords::IsOwner(*entries, bytes) : !R6Passwords::IsUser(*entries, bytes))
+                    return Finding::OwnerPasswordFails;
+                fileKey = owned ? R6Passwords::OwnerFileKey(*entries, bytes)
+                                : R6Passwords::UserFileKey(*entries, bytes);
+                switch (R6Passwords::PermissionsSeal(*entries, fileKey)) {
+                case R6Passwords::Seal::Matches:
+                    return Finding::None;
+                case R6Passwords::Seal::OtherRights: // readers may go by /P or by /Perms
+                    qCInfo(lcJob) << "the copy's sealed rights are not its stated ones";
+                    return Finding::WrongRights;
+                case R6Passwords::Seal::NotThisKey:
+                    break;
+                }
+                qCInfo(lcJob) << "the owner password unlocks a key the copy was not sealed with";
+                return Finding::OwnerPasswordFails;
+            },
+            [&entries, &fileKey](const std::string& bytes) {
+                return entries ? R6Passwords::OpensWith(*entries, bytes, fileKey) : Opens::Not;
+            }};
+}
+
+// The copy holds the encryption asked for; every password opens it as asked and no more.
+Finding ProvesPasswordsAndRights(QPDF& copy, const Expectation& expected, const PasswordProof& proof)
 {
     int revision = 0;
     int permissions = 0;
@@ -366,10 +419,10 @@ Finding ProvesPasswordsAndRights(QPDF& copy, const QString& path, const Expectat
         qCInfo(lcJob, "copy is encrypted with revision %d, not %d as asked", revision, wanted);
         return Finding::WrongMethod;
     }
-    // Without an owner password the writer makes one of its own; the user password opens the copy.
-    if (expected.ownerPassword.isEmpty() ? !copy.userPasswordMatched() : !copy.ownerPasswordMatched()) {
-        qCInfo(lcJob) << "the owner password does not open the copy as owner";
-        return Finding::OwnerPasswordFails;
+    if (const Finding finding = proof.ownerOpens(); finding != Finding::None) {
+        if (finding == Finding::OwnerPasswordFails)
+            qCInfo(lcJob) << "the owner password does not open the copy as owner";
+        return finding;
     }
     const unsigned bits = unsigned(permissions) & Rights::Granting;
     if (bits != PermissionBitsFor(expected)) {
@@ -378,11 +431,11 @@ Finding ProvesPasswordsAndRights(QPDF& copy, const QString& path, const Expectat
     }
     // A reader who has the user password, or none where none is asked, is a reader and no more.
     if (!expected.ownerPassword.isEmpty() &&
-        Opening::OpensWith(path, BytesFor(expected.userPassword, wanted)) != Opens::AsUser) {
+        proof.opensWith(BytesFor(expected.userPassword, wanted)) != Opens::AsUser) {
         qCInfo(lcJob) << "the user password does not open the copy as a reader";
         return Finding::UserPasswordFails;
     }
-    if (!expected.userPassword.isEmpty() && Opening::OpensWith(path, "") != Opens::Not) {
+    if (!expected.userPassword.isEmpty() && proof.opensWith("") != Opens::Not) {
         qCInfo(lcJob) << "copy opens without its user password";
         return Finding::OpensWithoutPassword;
     }
@@ -390,7 +443,7 @@ Finding ProvesPasswordsAndRights(QPDF& copy, const QString& path, const Expectat
         if (former == expected.ownerPassword || former == expected.userPassword)
             continue; // kept on purpose
         for (const std::string& form : PasswordBytes::Candidates(former.toUtf8().toStdString())) {
-            const Opens opens = Opening::OpensWith(path, form);
+            const Opens opens = proof.opensWith(form);
             if (opens == Opens::AsOwner || (opens == Opens::AsUser && !expected.userPassword.isEmpty())) {
                 qCInfo(lcJob) << "copy still opens with a former password";
                 return Finding::FormerPasswordOpens;
@@ -530,11 +583,35 @@ Verdict Check(const QString& copy, const QString& input, const Expectation& expe
         written.setSuppressWarnings(true);
         // A damaged copy must fail here, not be silently rebuilt by the reader.
         written.setAttemptRecovery(false);
-        if (expected.encrypted) {
+        if (expected.encrypted && expected.method == EncryptionMethod::Aes256) {
+            // Its encryption read first by a reader with no key, then its passwords proved from its
+            // hashes; the copy is then read with the key the owner password unlocks.
+            QPDF keyless;
+            keyless.setSuppressWarnings(true);
+            keyless.setAttemptRecovery(false);
+            keyless.setPasswordIsHexKey(true);
+            keyless.processInputSource(
+                std::make_shared<WindowedSource>(QFile::encodeName(copy).toStdString()),
+                std::string(64, '0').c_str());
+            const std::optional<R6Passwords::Entries> entries =
+                R6Passwords::Read(keyless.getTrailer().getKey("/Encrypt"));
+            std::string fileKey;
+            if (const Finding finding =
+                    ProvesPasswordsAndRights(keyless, expected, ByHashes(entries, expected, fileKey));
+                finding != Finding::None)
+                return Refused(finding);
+            written.setPasswordIsHexKey(true);
+            std::string hexKey = QUtil::hex_encode(fileKey);
+            PasswordBytes::Wipe(fileKey);
+            written.processInputSource(
+                std::make_shared<WindowedSource>(QFile::encodeName(copy).toStdString()), hexKey.c_str());
+            PasswordBytes::Wipe(hexKey);
+        } else if (expected.encrypted) {
             written.processInputSource(
                 std::make_shared<WindowedSource>(QFile::encodeName(copy).toStdString()),
                 BytesFor(password, RevisionOf(expected.method)).c_str());
-            if (const Finding finding = ProvesPasswordsAndRights(written, copy, expected);
+            if (const Finding finding =
+                    ProvesPasswordsAndRights(written, expected, ByOpening(written, copy, expected));
                 finding != Finding::None)
                 return Refused(finding);
         } else {
