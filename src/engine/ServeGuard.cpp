@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -61,7 +62,11 @@ int Run(const char* parentText, const std::function<int()>& serve)
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != guard)
             return Unexpected;
-        return serve();
+        // Its answers are flushed as each is given; the libraries' own clean-up at exit only keeps
+        // the job waiting.
+        const int status = serve();
+        std::fflush(nullptr);
+        ::_exit(status);
     }
     // The job's socket and pipe are the server's alone: their end tells the job it is gone.
     const int nothing = ::open("/dev/null", O_RDWR | O_CLOEXEC);
@@ -73,7 +78,7 @@ int Run(const char* parentText, const std::function<int()>& serve)
     while (::waitpid(server, &status, 0) < 0 && errno == EINTR) {
     }
     Descendants::EndAll();
-    return WIFEXITED(status) ? WEXITSTATUS(status) : Unexpected;
+    ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : Unexpected);
 }
 
 } // namespace ServeGuard

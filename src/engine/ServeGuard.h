@@ -8,8 +8,10 @@
 
 namespace ServeGuard {
 
-// Guards `serve`, run in a child, for the job whose process id is `parentText`; the server's exit
-// status, or 2 when it could not be started or the job is already gone.
+// Guards `serve`, run in a child, for the job whose process id is `parentText`, and ends the process
+// with the server's exit status once all below it have ended, without the libraries' clean-up at
+// exit (the server's too: `serve` flushes what it prints). Returns 2 only when the server could not
+// be started or the job is already gone.
 int Run(const char* parentText, const std::function<int()>& serve);
 
 } // namespace ServeGuard
