@@ -24,6 +24,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <new>
 #include <set>
 #include <string>
 #include <utility>
@@ -656,6 +657,8 @@ Verdict Check(const QString& copy, const QString& input, const Expectation& expe
         qCInfo(lcJob, "copy not readable as asked: %s", e.what());
         return Refused(e.getErrorCode() == qpdf_e_password ? Finding::OwnerPasswordFails
                                                            : Finding::Unreadable);
+    } catch (const std::bad_alloc&) {
+        throw; // the reader's own failure, never the copy's: no verdict is given
     } catch (const std::exception& e) {
         // A file the reader cannot open is exactly what this check is for.
         qCInfo(lcJob, "copy not readable as asked: %s", e.what());
