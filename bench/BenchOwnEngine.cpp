@@ -1,10 +1,11 @@
 // The program's own engine against the Java engine and against qpdf itself: 50 one-page files and
 // one 400-page file, real pages (a Debian manual's), through the batch run with the own engine (AES-256,
-// every check on) served by one engine process for the job and started once per file, a plain loop of the
-// Java engine, and a plain loop of `qpdf --encrypt U O 256 --`; three rounds, each half early and half late
-// (A B C D D C B A). Then the own engine's peak memory on a 400-page file and on 100 MB files; its,
-// the whole job's and qpdf's on three large files; its accept/refuse decisions beside the Java engine's on
-// every kind of file the tests make, and its copy of a damaged table. Usage: BenchOwnEngine
+// every check on) served by one engine process for the job and started once per file, one job for each
+// file, a plain loop of the Java engine, and a plain loop of `qpdf --encrypt U O 256 --`; three rounds,
+// each half early and half late (A B C D E E D C B A). Then the own engine's peak memory on a 400-page file
+// and on 100 MB files; its, the whole job's and qpdf's on three large files; its accept/refuse decisions
+// beside the Java engine's on every kind of file the tests make, and its copy of a damaged table. Usage:
+// BenchOwnEngine
 #include "BatchRun.h"
 #include "BuildSettings.h"
 #include "CommandLine.h"
@@ -225,6 +226,15 @@ int main(int argc, char* argv[])
                  options.serveOwnEngine = false;
                  return Batch::RunBatch(settings, files, {}, options).protectedFiles();
              }},
+            {QStringLiteral("one-file jobs, own engine AES-256"),
+             [&](const FileList& files) {
+                 BatchOptions options;
+                 options.ownEngine = {OwnEngine, false};
+                 int ok = 0;
+                 for (const QString& f : files)
+                     ok += Batch::RunBatch(settings, {f}, {}, options).protectedFiles();
+                 return ok;
+             }},
             {QStringLiteral("plain loop, Java engine"),
              [&](const FileList& files) {
                  int ok = 0;
@@ -264,10 +274,12 @@ int main(int argc, char* argv[])
                        .arg(v.protectedFiles);
             ok = ok && v.protectedFiles == count;
         }
-        out << "  own batch / Java loop " << Fixed(variants[0].seconds / variants[2].seconds, 3)
-            << ", own batch / qpdf loop " << Fixed(variants[0].seconds / variants[3].seconds, 3)
-            << (pages == 1 ? " (target at most 1.0)" : " (target below 2)") << ", once per file / qpdf loop "
-            << Fixed(variants[1].seconds / variants[3].seconds, 3) << "\n";
+        out << "  own batch / Java loop " << Fixed(variants[0].seconds / variants[3].seconds, 3)
+            << ", own batch / qpdf loop " << Fixed(variants[0].seconds / variants[4].seconds, 3)
+            << (pages == 1 ? " (target at most 1.0)" : " (target at most 1.5)")
+            << ", once per file / qpdf loop " << Fixed(variants[1].seconds / variants[4].seconds, 3)
+            << ", one-file jobs / qpdf loop " << Fixed(variants[2].seconds / variants[4].seconds, 3)
+            << " (target at most 1.5)\n";
     }
     out << "own engine peak memory, 400 pages: " << ownPeakKiB << " KiB\n";
     for (const auto& [name, perPicture] : {std::pair{QStringLiteral("100 pictures of 1 MiB"), 1},
