@@ -124,5 +124,8 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "Error: the checker's memory cannot be limited: %s\n", std::strerror(errno));
         return Unexpected;
     }
-    return Serve();
+    // Every answer is flushed as it is given; the libraries' clean-up at exit only keeps the job waiting.
+    const int status = Serve();
+    std::fflush(nullptr);
+    ::_exit(status);
 }
