@@ -575,8 +575,7 @@ int Run(const QStringList& words)
     if (handOut.any() && !handOutFiles.Begin(handOut, PasswordHandout::Planned(request, assignments), error))
         return Refuse(error, Cli::UsageOrNothingRan);
 
-    // What a killed job left beside the user's files goes first, as when the window starts.
-    Leftovers::RemoveThoseOfKilledJobs();
+    // What a killed job left beside the user's files the job itself removes first, under its lock.
     StopOnSignals();
     Batch::Hooks hooks;
     hooks.stopRequested = [] { return StopRequested != 0; };
