@@ -3,9 +3,9 @@
 // every check on) served by one engine process for the job and started once per file, one job for each
 // file, a plain loop of the Java engine, and a plain loop of `qpdf --encrypt U O 256 --`; three rounds,
 // each half early and half late (A B C D E E D C B A). Then the own engine's peak memory on a 400-page file
-// and on 100 MB files; its, the whole job's and qpdf's on three large files; its accept/refuse decisions
-// beside the Java engine's on every kind of file the tests make, and its copy of a damaged table. Usage:
-// BenchOwnEngine
+// and on 100 MB files; its, the whole job's and qpdf's on three large files, with the job's time and qpdf's;
+// its accept/refuse decisions beside the Java engine's on every kind of file the tests make, and its copy of
+// a damaged table. Usage: BenchOwnEngine
 #include "BatchRun.h"
 #include "BuildSettings.h"
 #include "CommandLine.h"
@@ -310,24 +310,31 @@ int main(int argc, char* argv[])
             long engine = 0;
             long job = 0;
             long qpdf = 0;
+            double jobSeconds = 0;
+            double qpdfSeconds = 0;
+            QElapsedTimer timer;
             const auto runEngine = [&] {
                 engine = std::max(
                     engine, EnginePeakKiB(input, folder.filePath(QStringLiteral("large-out.pdf")), settings));
             };
             const auto runJob = [&] {
                 QDir(folder.filePath(QStringLiteral("large-job"))).removeRecursively();
+                timer.start();
                 job = std::max(
                     job, TreePeakKiB(cli, {QStringLiteral("protect"), QStringLiteral("--owner-password-file"),
                                            passwordFile, QStringLiteral("--encryption"),
                                            QStringLiteral("aes256"), QStringLiteral("--output-folder"),
                                            folder.filePath(QStringLiteral("large-job")), input}));
+                jobSeconds += timer.nsecsElapsed() / 1e9;
             };
             const auto runQpdf = [&] {
+                timer.start();
                 qpdf = std::max(
                     qpdf, TreePeakKiB(QStringLiteral("qpdf"),
                                       {QStringLiteral("--encrypt"), QStringLiteral("reader"),
                                        QStringLiteral("owner"), QStringLiteral("256"), QStringLiteral("--"),
                                        input, folder.filePath(QStringLiteral("large-qpdf.pdf"))}));
+                qpdfSeconds += timer.nsecsElapsed() / 1e9;
             };
             runEngine();
             runJob();
@@ -339,7 +346,9 @@ int main(int argc, char* argv[])
             out << name << " (" << Fixed(inputKiB / 1024, 0) << " MiB): own engine " << engine
                 << " KiB, whole job " << job << " KiB, qpdf " << qpdf << " KiB; job / input "
                 << Fixed(job / inputKiB, 2) << ", job / qpdf " << Fixed(double(job) / double(qpdf), 2)
-                << " (target at most " << bound << " KiB)\n";
+                << " (target at most " << bound << " KiB); time, the command line's job "
+                << Fixed(jobSeconds / 2, 2) << " s, qpdf " << Fixed(qpdfSeconds / 2, 2) << " s, job / qpdf "
+                << Fixed(jobSeconds / qpdfSeconds, 2) << " (target at most 1.2)\n";
             ok = ok && job > 0 && job <= bound;
             QFile::remove(input);
             QFile::remove(folder.filePath(QStringLiteral("large-qpdf.pdf")));

@@ -378,7 +378,8 @@ PasswordProof ByHashes(const std::optional<R6Passwords::Entries>& entries, const
                 if (!entries)
                     return Finding::OwnerPasswordFails;
                 const bool owned = !expected.ownerPassword.isEmpty();
-                const std::string bytes = BytesFor(owned ? expected.ownerPassword : expected.userPassword, 6);
+                const std::string bytes = BytesFor(owned ? expected.ownerPassword : expected.userPassword,
+                                                   RevisionOf(EncryptionMethod::Aes256));
                 if (owned ? !R6Passwords::IsOwner(*entries, bytes) : !R6Passwords::IsUser(*entries, bytes))
                     return Finding::OwnerPasswordFails;
                 fileKey = owned ? R6Passwords::OwnerFileKey(*entries, bytes)
@@ -585,15 +586,16 @@ Verdict Check(const QString& copy, const QString& input, const Expectation& expe
         // A damaged copy must fail here, not be silently rebuilt by the reader.
         written.setAttemptRecovery(false);
         if (expected.encrypted && expected.method == EncryptionMethod::Aes256) {
-            // Its encryption read first by a reader with no key, then its passwords proved from its
-            // hashes; the copy is then read with the key the owner password unlocks.
+            // Its encryption read first by a reader with no key (the dictionary is not encrypted),
+            // then its passwords proved from its hashes; the copy is then read with the key the owner
+            // password unlocks.
+            const std::string noKey(64, '0');
             QPDF keyless;
             keyless.setSuppressWarnings(true);
             keyless.setAttemptRecovery(false);
             keyless.setPasswordIsHexKey(true);
             keyless.processInputSource(
-                std::make_shared<WindowedSource>(QFile::encodeName(copy).toStdString()),
-                std::string(64, '0').c_str());
+                std::make_shared<WindowedSource>(QFile::encodeName(copy).toStdString()), noKey.c_str());
             const std::optional<R6Passwords::Entries> entries =
                 R6Passwords::Read(keyless.getTrailer().getKey("/Encrypt"));
             std::string fileKey;

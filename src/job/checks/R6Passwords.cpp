@@ -62,7 +62,7 @@ std::string UserEntry(const Entries& entries)
 
 std::string Hash(const std::string& password, const std::string& salt, const std::string& userEntry)
 {
-    const std::string typed = password.substr(0, MaxPasswordBytes);
+    std::string typed = password.substr(0, MaxPasswordBytes);
     std::string k = Digest(GNUTLS_DIG_SHA256, typed + salt + userEntry);
     std::string e;
     for (int round = 1;; ++round) {
@@ -84,9 +84,9 @@ std::string Hash(const std::string& password, const std::string& salt, const std
         if (round >= 64 && static_cast<unsigned char>(e.back()) <= unsigned(round - 32))
             break;
     }
-    PasswordBytes::Wipe(e);
     std::string hash = k.substr(0, HashSize);
-    PasswordBytes::Wipe(k);
+    for (std::string* secret : {&typed, &k, &e})
+        PasswordBytes::Wipe(*secret);
     return hash;
 }
 
