@@ -32,6 +32,12 @@ bool Save(QWidget& window, const QString& file)
     QTextStream(stdout) << (ok ? "wrote " : "could not write ") << file << Qt::endl;
     return ok;
 }
+
+bool WriteText(const QString& path, const QString& text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) > 0;
+}
 } // namespace
 
 int main(int argc, char* argv[])
@@ -115,13 +121,10 @@ int main(int argc, char* argv[])
     // Passwords from a table: payslips by employee number, one with no row, one with two.
     QTemporaryDir scratch;
     const QString table = scratch.filePath(QStringLiteral("工资.csv"));
-    QFile csv(table);
-    ok = csv.open(QIODevice::WriteOnly) &&
-         csv.write(QStringLiteral(
-                       "工号,姓名,身份证号后六位\n1001,张三,310021\n1002,李四,52003X\n张三,张三,111111\n")
-                       .toUtf8()) > 0 &&
+    ok = WriteText(table,
+                   QStringLiteral(
+                       "工号,姓名,身份证号后六位\n1001,张三,310021\n1002,李四,52003X\n张三,张三,111111\n")) &&
          ok;
-    csv.close();
     PasswordTableDialog tableDialog(
         {QStringLiteral("/home/user/工资条/2026年11月工资条_1001_张三.pdf"),
          QStringLiteral("/home/user/工资条/2026年11月工资条_1002_李四.pdf"),
@@ -134,14 +137,11 @@ int main(int argc, char* argv[])
 
     // No passwords in the table: made from a template, handed out by mail merge.
     const QString addresses = scratch.filePath(QStringLiteral("员工.csv"));
-    QFile addressCsv(addresses);
-    ok = addressCsv.open(QIODevice::WriteOnly) &&
-         addressCsv.write(
+    ok = WriteText(
+             addresses,
              QStringLiteral("工号,姓名,邮箱\n1001,张三,zhangsan@example.com\n1002,李四,lisi@example.com\n"
-                            "1003,王五,wangwu@example.com\n")
-                 .toUtf8()) > 0 &&
+                            "1003,王五,wangwu@example.com\n")) &&
          ok;
-    addressCsv.close();
     PasswordTableDialog generating(
         {QStringLiteral("/home/user/工资条/2026年11月工资条_1001_张三.pdf"),
          QStringLiteral("/home/user/工资条/2026年11月工资条_1002_李四.pdf"),

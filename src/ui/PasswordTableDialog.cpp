@@ -110,19 +110,17 @@ PasswordTableDialog::PasswordTableDialog(QStringList files, ProtectionSettings t
     for (QComboBox* box : {ui->cmbKeyColumn, ui->cmbUserColumn})
         connect(box, &QComboBox::currentIndexChanged, this, generateAgain);
     connect(ui->cmbRecipientColumn, &QComboBox::currentIndexChanged, this, &PasswordTableDialog::Refresh);
-    connect(ui->btnSavePasswords, &QPushButton::clicked, this, [this] {
-        if (const QString path =
-                ChooseNewFile(QCoreApplication::translate("PasswordTableDialog", "密码表.csv"));
-            !path.isEmpty())
-            m_passwordsPath = path;
+    // A file chosen for `path`; none chosen keeps the one before.
+    const auto chooseInto = [this](QString& path, const QString& suggested) {
+        if (const QString chosen = ChooseNewFile(suggested); !chosen.isEmpty())
+            path = chosen;
         Refresh();
+    };
+    connect(ui->btnSavePasswords, &QPushButton::clicked, this, [this, chooseInto] {
+        chooseInto(m_passwordsPath, QCoreApplication::translate("PasswordTableDialog", "密码表.csv"));
     });
-    connect(ui->btnMailMerge, &QPushButton::clicked, this, [this] {
-        if (const QString path =
-                ChooseNewFile(QCoreApplication::translate("PasswordTableDialog", "邮件合并.csv"));
-            !path.isEmpty())
-            m_mailMergePath = path;
-        Refresh();
+    connect(ui->btnMailMerge, &QPushButton::clicked, this, [this, chooseInto] {
+        chooseInto(m_mailMergePath, QCoreApplication::translate("PasswordTableDialog", "邮件合并.csv"));
     });
     ui->spnLength->setRange(BuildSettings::GeneratedPasswordMinLength, PasswordRules::Aes128MaxBytes);
     ui->spnLength->setValue(BuildSettings::GeneratedPasswordLength);
