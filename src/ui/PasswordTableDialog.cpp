@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -79,6 +80,9 @@ PasswordTableDialog::PasswordTableDialog(QStringList files, ProtectionSettings t
       m_typed(std::move(typed))
 {
     ui->setupUi(this);
+    // A row's reason is read whole, also once the dialog is laid out or resized, as in the results
+    // window: heights measured before it is shown wrapped each reason at a narrower width.
+    ui->tblPreview->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     connect(ui->btnBrowseTable, &QPushButton::clicked, this, &PasswordTableDialog::Browse);
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -419,7 +423,6 @@ void PasswordTableDialog::Refresh()
         QTableWidgetItem* item = table->item(row, FileColumn);
         item->setText(table->fontMetrics().elidedText(item->text(), Qt::ElideMiddle, fileWidth - 12));
     }
-    table->resizeRowsToContents(); // a row's reason is read whole
     QString counts = QCoreApplication::translate("PasswordTableDialog", "可以加密 %1 / %2 个文件")
                          .arg(PasswordTables::UsableCount(assignments))
                          .arg(assignments.size());
