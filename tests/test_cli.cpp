@@ -168,7 +168,7 @@ private:
     // A second file, for the user password.
     QString UserPasswordFile() const
     {
-        const QString path = m_secrets.filePath("user.txt");
+        const QString path = m_secrets->filePath("user.txt");
         WriteFile(path, "reader\n");
         return path;
     }
@@ -193,7 +193,8 @@ private:
 
     std::unique_ptr<ScopedDataHome> m_home;
     std::unique_ptr<QTemporaryDir> m_dir;
-    QTemporaryDir m_secrets;
+    // Outside the job's folder: password files and reports, new for each test as for each run.
+    std::unique_ptr<QTemporaryDir> m_secrets;
 };
 
 void TestCli::initTestCase()
@@ -206,6 +207,7 @@ void TestCli::init()
 {
     m_home = std::make_unique<ScopedDataHome>();
     m_dir = std::make_unique<QTemporaryDir>();
+    m_secrets = std::make_unique<QTemporaryDir>();
 }
 
 void TestCli::cleanup()
@@ -214,6 +216,7 @@ void TestCli::cleanup()
     if (QFileInfo::exists(Path("mixed/locked")))
         SetFolderWritable(Path("mixed/locked"), true);
     m_dir.reset();
+    m_secrets.reset();
     m_home.reset();
 }
 
@@ -235,7 +238,7 @@ TestCli::Ran TestCli::RunCli(const QStringList& arguments, const QByteArray& inp
 
 QString TestCli::PasswordFile(const QByteArray& content) const
 {
-    const QString path = m_secrets.filePath("password.txt");
+    const QString path = m_secrets->filePath("password.txt");
     WriteFile(path, content);
     return path;
 }
@@ -403,7 +406,7 @@ void TestCli::windowAndCommandLineAgree()
     QStringList messages;
     Dialogs::SetMessageHook([&](const QString& text, const QString&) { messages << text; });
     Dialogs::SetNextMessageShowsResults();
-    const QString windowCsv = m_secrets.filePath("window.csv");
+    const QString windowCsv = m_secrets->filePath("window.csv");
     QTimer saver;
     QObject::connect(&saver, &QTimer::timeout, [&] {
         if (auto* results = qobject_cast<ResultsWindow*>(QApplication::activeModalWidget())) {
@@ -426,7 +429,7 @@ void TestCli::windowAndCommandLineAgree()
     QVERIFY(SetFolderWritable(folder + "/locked", true));
     QVERIFY(MakeMixedFolder(folder));
     QStringList arguments{"protect",  "--owner-password-file",       PasswordFile(),
-                          "--report", m_secrets.filePath("cli.csv"), folder};
+                          "--report", m_secrets->filePath("cli.csv"), folder};
     if (!backup)
         arguments.insert(1, "--no-backup");
     QProcess cli;
@@ -440,7 +443,7 @@ void TestCli::windowAndCommandLineAgree()
     QVERIFY(sawEngine); // looked while an engine ran
     QCOMPARE(cli.exitCode(), int(Cli::NotAllProtected));
     QCOMPARE(TreeOf(folder), windowTree);
-    const QByteArray csv = ReadAll(m_secrets.filePath("cli.csv"));
+    const QByteArray csv = ReadAll(m_secrets->filePath("cli.csv"));
     QCOMPARE(QString::fromUtf8(csv), QString::fromUtf8(ReadAll(windowCsv))); // readable where they differ
     QCOMPARE(csv, ReadAll(windowCsv));
 
@@ -546,7 +549,8 @@ void TestCli::theReportReplacesNothingElse_data()
     QTest::newRow("a folder") << "sub" << QStringList{} << "never replaced";
     QTest::newRow("a link to another file") << "link.csv" << QStringList{} << "never replaced";
     QTest::newRow("a folder that is not there") << "missing/r.csv" << QStringList{} << "does not exist";
-    QTest::newRow("an earlier report") << "earlier.csv" << QStringList{} << "";
+    // A script run again with the same report: the earlier one stays as it was.
+    QTest::newRow("an earlier report") << "earlier.csv" << QStringList{} << "never replaced";
     QTest::newRow("a new name") << "new.csv" << QStringList{} << "";
 }
 
@@ -675,7 +679,7 @@ void TestCli::passwordFiles()
     QFETCH(QString, said);
     QFETCH(QString, notSaid);
     WriteSamplePdf(Path("a.pdf"));
-    const QString ownerFile = m_secrets.filePath("owner");
+    const QString ownerFile = m_secrets->filePath("owner");
     QFile::remove(ownerFile);
     if (owner == "{pipe}")
         QVERIFY(::mkfifo(QFile::encodeName(ownerFile).constData(), 0600) == 0);
@@ -683,8 +687,8 @@ void TestCli::passwordFiles()
         WriteFile(ownerFile, owner);
     QStringList arguments{"protect", "--owner-password-file", ownerFile};
     if (!user.isEmpty()) {
-        WriteFile(m_secrets.filePath("user"), user);
-        arguments << "--user-password-file" << m_secrets.filePath("user");
+        WriteFile(m_secrets->filePath("user"), user);
+        arguments << "--user-password-file" << m_secrets->filePath("user");
     }
     const Ran ran = RunCli(arguments + options + QStringList{Path("a.pdf")});
     QCOMPARE(ran.status, status);
@@ -914,7 +918,7 @@ void TestCli::aTablesFirstRow()
     QFETCH(bool, firstProtected);
     WriteSamplePdf(Path("工资_张三.pdf"));
     WriteSamplePdf(Path("工资_李四.pdf"));
-    QString tablePath = m_secrets.filePath("table.csv");
+    QString tablePath = m_secrets->filePath("table.csv");
     if (table.endsWith(".xlsx"))
         tablePath = QFINDTESTDATA("fixtures/tables/" + table);
     else
@@ -932,7 +936,7 @@ void TestCli::aTablesFirstRow()
 
 void TestCli::theDialogKeepsAFilesFirstRow()
 {
-    const QString tablePath = m_secrets.filePath("table.csv");
+    const QString tablePath = m_secrets->filePath("table.csv");
     WriteFile(tablePath, "张三,abc-123\n李四,xyz-789\n");
     PasswordTableDialog dialog({Path("工资_张三.pdf"), Path("工资_李四.pdf")}, Settings("owner-pw", ""), {});
     QVERIFY(dialog.LoadTable(tablePath));
@@ -949,7 +953,7 @@ void TestCli::theDialogKeepsAFilesFirstRow()
 // passwords when a column gives them, and never shows a blank where a copy opens without a password.
 void TestCli::thePreviewHidesNothing()
 {
-    const QString tablePath = m_secrets.filePath("table.csv");
+    const QString tablePath = m_secrets->filePath("table.csv");
     WriteFile(tablePath, "工号,用户,管理员\n1001,u1,o1\n1002,u2,o2\n张三,u3,o3\n1004,,o4\n1099,u9,o9\n");
     PasswordTableDialog dialog({Path("1001.pdf"), Path("1002_张三.pdf"), Path("1004.pdf"), Path("other.pdf")},
                                Settings("typed-owner", ""), {});
@@ -1010,7 +1014,7 @@ void TestCli::eachFileItsOwnPasswordFromATable()
                 .arg(id)
                 .arg(userOf(id));
     }
-    const QString tablePath = m_secrets.filePath("工资." + format);
+    const QString tablePath = m_secrets->filePath("工资." + format);
     if (format == "csv")
         WriteFile(tablePath, QStringEncoder("GB18030").encode(table.join("\r\n") + "\r\n"));
     else
@@ -1026,7 +1030,7 @@ void TestCli::eachFileItsOwnPasswordFromATable()
         qInstallMessageHandler(previous);
         QLoggingCategory::setFilterRules("sealwright.*.info=false\nsealwright.*.debug=false");
     });
-    const QString csvPath = m_secrets.filePath("results.csv");
+    const QString csvPath = m_secrets->filePath("results.csv");
     QString said;
     if (window) {
         TForm1 main;
@@ -1232,7 +1236,7 @@ void TestCli::passwordsMadeAndHandedOut()
         WriteSamplePdf(fileOf(id), QString("slip %1").arg(id));
         table << QString("%1,员工%1,e%1@example.com").arg(id);
     }
-    const QString tablePath = m_secrets.filePath("员工.csv");
+    const QString tablePath = m_secrets->filePath("员工.csv");
     WriteFile(tablePath, table.join("\n").toUtf8() + "\n");
     const QString written = Path("passwords.csv");
     const QString merge = Path("mail-merge.csv");
@@ -1373,7 +1377,7 @@ void TestCli::weakPasswordsAreSaid()
     WriteSamplePdf(Path("a.pdf"));
     const QByteArray original = ReadAll(Path("a.pdf"));
     const QString owner = PasswordFile("Tq8vLw3nRk5pXz7m-owner\n");
-    const QString user = m_secrets.filePath("user.txt");
+    const QString user = m_secrets->filePath("user.txt");
     WriteFile(user, password.toUtf8() + "\n");
     const Ran strict = RunCli({"protect", "--owner-password-file", owner, "--user-password-file", user,
                                "--require-strong", Path("a.pdf")});
@@ -1386,7 +1390,7 @@ void TestCli::weakPasswordsAreSaid()
         QCOMPARE(FilesIn(m_dir->path()), QStringList{"a.pdf"});
         QCOMPARE(ReadAll(Path("a.pdf")), original);
         // Warned of, not refused, by default; from a table, by the file's name.
-        const QString table = m_secrets.filePath("t.csv");
+        const QString table = m_secrets->filePath("t.csv");
         WriteFile(table, "a.pdf," + password.toUtf8() + "\n");
         const Ran warned =
             RunCli({"protect", "--owner-password-file", owner, "--passwords", table, "--no-header",

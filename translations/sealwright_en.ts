@@ -300,6 +300,30 @@
         <translation>--include-owner-passwords is only for --write-passwords</translation>
     </message>
     <message>
+        <source>--password-template：%1</source>
+        <translation>--password-template: %1</translation>
+    </message>
+    <message>
+        <source>管理员密码弱（%1）：猜出它的人能打开文件并取得全部权限</source>
+        <translation>weak owner password (%1): whoever guesses it opens the file with every right</translation>
+    </message>
+    <message>
+        <source>用户密码弱（%1）：拿到副本的人能猜出它并打开文件</source>
+        <translation>weak user password (%1): whoever has the copy can guess it and open the file</translation>
+    </message>
+    <message>
+        <source>有弱密码，按 --require-strong 不运行任务；没有改动任何文件</source>
+        <translation>a password is weak: with --require-strong the job does not run; no file was touched</translation>
+    </message>
+    <message>
+        <source>--write-passwords 和 --mail-merge 不能是同一个文件</source>
+        <translation>--write-passwords and --mail-merge cannot be the same file</translation>
+    </message>
+    <message>
+        <source>报告从不写出密码：--report 不能是密码表或邮件合并文件</source>
+        <translation>the report never holds passwords: --report cannot be the password table or the mail-merge file</translation>
+    </message>
+    <message>
         <source>用法：sealwright-cli protect [选项] 文件或文件夹...
       sealwright-cli change --current-password-file 文件 [选项] 文件或文件夹...
       sealwright-cli unprotect --current-password-file 文件 [选项] 文件或文件夹...
@@ -331,7 +355,7 @@ watch     一直运行（直到 Ctrl+C 或 SIGTERM），把出现在文件夹（
   --remove-originals           watch：副本通过全部检查后删除原文件（默认保留）
   --also-signed                带数字签名的文件也处理（签名将失效；原文件总是保留）
   --keep-dates                 副本使用原文件的修改时间和访问时间
-  --report 文件.csv            把结果写成 CSV 文件（- 表示标准输出）
+  --report 文件.csv            把结果写成新的 CSV 文件（- 表示标准输出；watch 接着写自己的报告）
   --passwords 表格             每个文件使用表格中自己的密码（CSV、XLSX 或 ODS）
   --key-column 列              表格中对应文件名的列（列名，或从 1 开始的列号）
   --user-password-column 列    表格中（新的）用户密码所在的列
@@ -402,7 +426,8 @@ Options:
   --remove-originals           watch: remove each original once its copy has passed every check
   --also-signed                take signed files too (their signature is lost; originals kept)
   --keep-dates                 the copies get the originals&apos; modification and access times
-  --report FILE.csv            write the results as CSV (- for standard output)
+  --report FILE.csv            write the results as CSV to a new file (- for standard output;
+                               watch goes on with its own report)
   --passwords TABLE            each file its own passwords from a table (CSV, XLSX or ODS)
   --key-column COLUMN          the table&apos;s column that names the files (a name, or a number from 1)
   --user-password-column COLUMN   the column of the (new) user passwords
@@ -446,28 +471,8 @@ Exit status: 0 every file done; 1 some not; 2 bad usage or nothing could run;
 3 another job is running.</translation>
     </message>
     <message>
-        <source>--password-template：%1</source>
-        <translation>--password-template: %1</translation>
-    </message>
-    <message>
-        <source>管理员密码弱（%1）：猜出它的人能打开文件并取得全部权限</source>
-        <translation>weak owner password (%1): whoever guesses it opens the file with every right</translation>
-    </message>
-    <message>
-        <source>用户密码弱（%1）：拿到副本的人能猜出它并打开文件</source>
-        <translation>weak user password (%1): whoever has the copy can guess it and open the file</translation>
-    </message>
-    <message>
-        <source>有弱密码，按 --require-strong 不运行任务；没有改动任何文件</source>
-        <translation>a password is weak: with --require-strong the job does not run; no file was touched</translation>
-    </message>
-    <message>
-        <source>--write-passwords 和 --mail-merge 不能是同一个文件</source>
-        <translation>--write-passwords and --mail-merge cannot be the same file</translation>
-    </message>
-    <message>
-        <source>报告从不写出密码：--report 不能是密码表或邮件合并文件</source>
-        <translation>the report never holds passwords: --report cannot be the password table or the mail-merge file</translation>
+        <source>那里已有同名的文件或文件夹，不会覆盖它：报告只写到新文件</source>
+        <translation>a file or folder of that name is already there, and it is never replaced: a report only goes to a new file</translation>
     </message>
 </context>
 <context>

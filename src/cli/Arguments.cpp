@@ -333,7 +333,7 @@ watch     一直运行（直到 Ctrl+C 或 SIGTERM），把出现在文件夹（
   --remove-originals           watch：副本通过全部检查后删除原文件（默认保留）
   --also-signed                带数字签名的文件也处理（签名将失效；原文件总是保留）
   --keep-dates                 副本使用原文件的修改时间和访问时间
-  --report 文件.csv            把结果写成 CSV 文件（- 表示标准输出）
+  --report 文件.csv            把结果写成新的 CSV 文件（- 表示标准输出；watch 接着写自己的报告）
   --passwords 表格             每个文件使用表格中自己的密码（CSV、XLSX 或 ODS）
   --key-column 列              表格中对应文件名的列（列名，或从 1 开始的列号）
   --user-password-column 列    表格中（新的）用户密码所在的列

@@ -10,7 +10,6 @@
 #include <QTemporaryFile>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,7 +46,7 @@ QString Refusal(const QString& path, const QString& why)
 
 } // namespace
 
-QString ReportPathProblem(const QString& path, const JobRequest& request)
+QString ReportPathProblem(const QString& path, const JobRequest& request, bool growsOwnReport)
 {
     if (path.isEmpty() || path == QLatin1String("-"))
         return {};
@@ -65,6 +64,9 @@ QString ReportPathProblem(const QString& path, const JobRequest& request)
     }
     const QFileInfo target(path);
     if (target.exists() || target.isSymLink()) {
+        if (!growsOwnReport)
+            return Refusal(path, QCoreApplication::translate(
+                                     "Cli", "那里已有同名的文件或文件夹，不会覆盖它：报告只写到新文件"));
         if (!target.isFile() || target.isSymLink() || !HoldsOwnReport(path))
             return Refusal(
                 path, QCoreApplication::translate("Cli", "那里已有一个不是本程序所写报告的文件，不会覆盖它"));
@@ -91,17 +93,12 @@ bool PlaceReport(const QString& path, const QByteArray& csv, QString& error)
     }
     const QByteArray from = QFile::encodeName(hidden.fileName());
     const QByteArray to = QFile::encodeName(target.absoluteFilePath());
-    // An earlier report is replaced in one step; where there is none, a link takes the name only
-    // while nothing has it.
-    const bool replace = target.exists() && target.isFile() && !target.isSymLink() && HoldsOwnReport(path);
-    if (replace ? std::rename(from.constData(), to.constData()) != 0
-                : ::link(from.constData(), to.constData()) != 0) {
+    // A link takes the name only while nothing has it; the hidden name goes with `hidden`.
+    if (::link(from.constData(), to.constData()) != 0) {
         error = errno == EEXIST ? QCoreApplication::translate("Cli", "那里刚出现了另一个文件，不会覆盖它")
                                 : QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
-    if (replace)
-        hidden.setAutoRemove(false); // it is the report now
     return true;
 }
 

@@ -12,13 +12,14 @@
 namespace Cli {
 
 // Why the report cannot go to `path`: a listed file, a name a job gives beside one, where the
-// request puts its copy, a folder or any file that is not a report this program wrote, or a folder
-// that takes no new file. Empty when it can, and for "-" (standard output).
-QString ReportPathProblem(const QString& path, const JobRequest& request);
+// request puts its copy, anything already there (a watch's own earlier report apart, which
+// `growsOwnReport` lets it go on with), or a folder that takes no new file. Empty when it can, and
+// for "-" (standard output).
+QString ReportPathProblem(const QString& path, const JobRequest& request, bool growsOwnReport = false);
 
-// Writes `csv` to a hidden name beside `path` and moves it into place: over an earlier report,
-// never over anything else that appeared meanwhile. A job killed while writing leaves the old
-// report whole. False with `error` set when it could not be put there.
+// Writes `csv` to a hidden name beside `path` and gives it that name only while nothing has it:
+// never over a file that appeared meanwhile. A job killed while writing leaves no report. False with
+// `error` set when it could not be put there.
 bool PlaceReport(const QString& path, const QByteArray& csv, QString& error);
 
 // Adds one entry's line to the report at `path`, started with its header if it is new or empty:

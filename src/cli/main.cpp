@@ -436,7 +436,8 @@ int RunWatch(const Cli::Arguments& arguments)
         return Refuse(
             QCoreApplication::translate("Cli", "watch 的报告只能写到文件：标准输出上已有每个文件的一行"),
             Cli::UsageOrNothingRan);
-    if (const QString problem = Cli::ReportPathProblem(arguments.reportPath, job); !problem.isEmpty())
+    // A watch goes on with the report it wrote before it was stopped, a line a file.
+    if (const QString problem = Cli::ReportPathProblem(arguments.reportPath, job, true); !problem.isEmpty())
         return Refuse(problem, Cli::UsageOrNothingRan);
     QString error;
     Cli::PasswordSource source;
