@@ -10,6 +10,8 @@ packages=(
     pdftk-java
     fonts-noto-cjk
     desktop-file-utils appstream groff-base libnss3-tools
+    fuse3 libfuse3-dev exfat-fuse exfatprogs fusefat dosfstools sshfs openssh-server openssh-client
+    squashfuse squashfs-tools
 )
 
 missing=()

@@ -207,8 +207,10 @@ void TestFileOps::privateNamesAndLeftovers()
     QCOMPARE(QFileInfo(output).permissions() & 0x0FFF,
              QFile::ReadUser | QFile::WriteUser); // no group, no others
     const QString input = CreatePrivateInput(output, dir.path()).path;
+    // A trial of a copy's name that a killed job left goes too.
     for (const char* name : {".sealwright-Ab3dE9.pdf", ".sealwright-notes.pdf", "sealwright-in-Ab3dE9x1.pdf",
-                             ".sealwright-in-Ab3dE9x1.pdf.bak", "a.pdf"})
+                             ".sealwright-in-Ab3dE9x1.pdf.bak", "a.pdf",
+                             ".sealwright-out-999999999-Ab3dE9x1-合同 甲（已加密）.pdf"})
         WriteFile(dir.filePath(name), "x");
     QVERIFY(QFile::link(dir.filePath("a.pdf"), dir.filePath(".sealwright-out-LinkLink.pdf")));
 
@@ -248,7 +250,9 @@ void TestFileOps::permissionsFollowTheOriginalAndTheUmask()
     QTemporaryDir dir;
     const QString path = CreatePrivateOutput(dir.path()).path;
     const mode_t previous = ::umask(mode_t(umask));
-    const bool ok = SetPermissionsLike(path, mode_t(original) | S_IFREG, groupCarried).ok();
+    FileIdentity like;
+    like.mode = uint(original);
+    const bool ok = SetPermissionsLike(path, like, groupCarried).ok();
     ::umask(previous);
     QVERIFY(ok);
     struct stat st

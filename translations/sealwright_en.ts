@@ -349,7 +349,8 @@ watch     一直运行（直到 Ctrl+C 或 SIGTERM），把出现在文件夹（
   --no-backup                  成功后删除原文件，不保留备份
   --output-folder 文件夹       副本写到这个文件夹中，用原文件的名称，保持所给文件夹的子文件夹结构；
                                原文件不改名、不移动、不删除（文件夹不存在时会新建）
-  --settle 秒数                watch：文件大小和时间这么久不变、且没有程序在写它时才处理（默认 3）
+  --settle 秒数                watch：文件大小和时间这么久不变、且没有程序在写它时才处理（默认 3；
+                               网络共享和 FUSE 磁盘上默认 30）
   --rescan 秒数                watch：除了系统的通知，每隔这么久查看一次文件夹（默认 10）
   --failed-folder 文件夹       watch：加密失败的文件移到这里（默认留在原处）
   --remove-originals           watch：副本通过全部检查后删除原文件（默认保留）
@@ -419,7 +420,8 @@ Options:
                                keeping the sub-folders of the folders given; no original is renamed,
                                moved or removed (the folder is made if it is missing)
   --settle SECONDS             watch: a file is taken once its size and time have not changed for
-                               this long and no program has it open for writing (default 3)
+                               this long and no program has it open for writing (default 3;
+                               30 on network shares and FUSE disks)
   --rescan SECONDS             watch: look at the folder this often besides what the system
                                reports (default 10)
   --failed-folder FOLDER       watch: files that fail are moved here (default: they stay)
@@ -689,6 +691,18 @@ Exit status: 0 every file done; 1 some not; 2 bad usage or nothing could run;
     <message>
         <source>工作目录和临时目录都不可写，无法确认没有其他加密任务在进行</source>
         <translation>Neither the work folder nor the runtime folder can be written, so no other protection job could be ruled out</translation>
+    </message>
+    <message>
+        <source>无法读取文件所在的磁盘（磁盘出错，或网络共享已断开），文件未改动</source>
+        <translation>The disk holding the file could not be read (a disk error, or the network share is gone); the file was not changed</translation>
+    </message>
+    <message>
+        <source>该磁盘只能以覆盖的方式给文件改名，可能覆盖其他文件，文件未改动</source>
+        <translation>This disk can rename a file only by replacing whatever has the new name, which could destroy another file; the file was not changed</translation>
+    </message>
+    <message>
+        <source>该磁盘的文件名不能含有加密文件名中的字符（例如中文或全角括号），文件未改动</source>
+        <translation>File names on this disk cannot hold the characters of the copy's name (such as Chinese or full-width brackets); the file was not changed</translation>
     </message>
     <message>
         <source>加密过程意外中断</source>
@@ -1891,6 +1905,10 @@ The other files stay as they are.</translation>
 </context>
 <context>
     <name>Watch</name>
+    <message>
+        <source>%1 在网络或 FUSE 磁盘上，其他电脑写入时本机看不到：文件须 %2 秒不变才处理</source>
+        <translation>%1 is on a network or FUSE disk, where another machine's writing cannot be seen: a file is taken once it has not changed for %2 seconds</translation>
+    </message>
     <message>
         <source>无法记下已处理的文件（%1）：重新启动后它会再处理一次</source>
         <translation>cannot record a file as done (%1): after a restart it will be done again</translation>

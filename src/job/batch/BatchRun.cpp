@@ -65,6 +65,27 @@ Result WriteProblem(const char* step, int error)
     return {outcome, {QString::fromLatin1(step), error, {}}};
 }
 
+// A folder whose disk failed the job's trial of its steps: a new file refused says why as any write
+// does; a rename that cannot be made without replacing is its own reason.
+Result ProbeProblem(const FileOps::FolderProbe& probe)
+{
+    if (probe.refused == FileOps::FolderProbe::Refused::NewFile || probe.error == EROFS ||
+        probe.error == ENOSPC || probe.error == EDQUOT)
+        return WriteProblem("make a file in the folder", probe.error);
+    return {EntryOutcome::NoSafeRename, {QStringLiteral("rename without replacing"), probe.error, {}}};
+}
+
+// The file moved to `path` is still the one `before` names. A disk that gave it a new inode number
+// on the way can show only its size and time; the caller then compares its bytes too.
+bool StillTheFile(const QString& path, const FileOps::FileIdentity& before, const FileOps::Renamed& moved,
+                  std::optional<FileOps::FileIdentity>* now = nullptr)
+{
+    const std::optional<FileOps::FileIdentity> found = FileOps::IdentityOf(path);
+    if (now)
+        *now = found;
+    return found && (moved.newInode ? found->sameContentAs(before) : found->sameFileAs(before));
+}
+
 // The engine's words go to the user as words about the user's own files: the private names it was
 // given, reached through its folder descriptors, mean nothing to anyone. A password it might
 // repeat never goes.
@@ -163,6 +184,8 @@ private:
                 return {EntryOutcome::LinkLoops};
             case FileOps::NoFile::Unreadable:
                 return {EntryOutcome::Unreadable};
+            case FileOps::NoFile::DiskUnreadable:
+                return {EntryOutcome::DiskUnreadable};
             case FileOps::NoFile::Missing:
                 break;
             }
@@ -207,6 +230,24 @@ private:
             return m_operation->LeavesOriginal()
                        ? Result{EntryOutcome::EngineRefused}
                        : MarkFailed(inputPath, *original, {EntryOutcome::EngineRefused});
+        // Before any engine runs: whether the copy can take its name there at all, and how.
+        const auto probed = m_folderProbes.constFind(folderKey);
+        const FileOps::FolderProbe probe =
+            probed != m_folderProbes.constEnd()
+                ? *probed
+                : *m_folderProbes.insert(folderKey, FileOps::ProbeFolder(folder));
+        if (!probe.ok())
+            return ProbeProblem(probe);
+        // Disks of the POSIX kind take any name; the others (FAT drivers, shares) are asked for
+        // this copy's before the engine works for nothing.
+        if (probe.way != FileOps::RenameWay::Atomic) {
+            if (const int refused = FileOps::NameRefused(folder, QFileInfo(outputPath).fileName())) {
+                if (refused == EPERM || refused == EINVAL || refused == EILSEQ)
+                    return {EntryOutcome::NameNotAllowed,
+                            {QStringLiteral("try the copy's name"), refused, {}}};
+                return WriteProblem("try the copy's name", refused);
+            }
+        }
         if (!FileOps::HasRoomFor(folder, original->size + SpareRoom))
             return {EntryOutcome::NoRoom, {QStringLiteral("check the room on the disk"), ENOSPC, {}}};
 
@@ -233,11 +274,10 @@ private:
         const QString failureName = m_operation->FailurePath(inputPath);
         // Left under its own name if the failure name is taken; the entry stays failed all the same.
         // A file moved away meanwhile is no longer the file that failed.
-        if (const FileOps::Renamed renamed = FileOps::RenameNoReplace(inputPath, failureName);
-            renamed.result != FileOps::RenameResult::Done)
+        const FileOps::Renamed renamed = FileOps::RenameNoReplace(inputPath, failureName);
+        if (renamed.result != FileOps::RenameResult::Done)
             return renamed.error == ENOENT ? Result{EntryOutcome::ChangedDuringRun} : failed;
-        const std::optional<FileOps::FileIdentity> moved = FileOps::IdentityOf(failureName);
-        if (!moved || !moved->sameFileAs(engineRead) || !HoldsWhatTheEngineRead(failureName)) {
+        if (!StillTheFile(failureName, engineRead, renamed) || !HoldsWhatTheEngineRead(failureName)) {
             // Left under the failure name if its own name was taken meanwhile: visible, and nothing lost.
             (void)FileOps::RenameNoReplace(failureName, inputPath);
             return {EntryOutcome::ChangedDuringRun};
@@ -266,9 +306,9 @@ private:
         if (m_options.beforeOriginalMoves)
             m_options.beforeOriginalMoves(inputPath);
         const QString backup = m_operation->BackupPath(inputPath);
-        if (const FileOps::Renamed moved = FileOps::RenameNoReplace(inputPath, backup);
-            moved.result != FileOps::RenameResult::Done) {
-            m_notices.append({EntryNotice::Kind::OriginalLeftInPlace, moved.error});
+        const FileOps::Renamed renamed = FileOps::RenameNoReplace(inputPath, backup);
+        if (renamed.result != FileOps::RenameResult::Done) {
+            m_notices.append({EntryNotice::Kind::OriginalLeftInPlace, renamed.error});
             return written;
         }
         // Left under the backup name if its own name was taken meanwhile: visible, and nothing lost.
@@ -276,8 +316,8 @@ private:
             (void)FileOps::RenameNoReplace(backup, inputPath);
             return Result{EntryOutcome::ChangedDuringRun};
         };
-        const std::optional<FileOps::FileIdentity> moved = FileOps::IdentityOf(backup);
-        if (!moved || !moved->sameFileAs(engineRead))
+        std::optional<FileOps::FileIdentity> moved;
+        if (!StillTheFile(backup, engineRead, renamed, &moved))
             return putBack();
         // A damaged original stays: the engine and the reader both guessed at it; the user decides. So
         // does a signed one, whose copy has lost its signature, and an archive file, whose copy is none.
@@ -293,7 +333,9 @@ private:
         }
         if (m_options.beforeOriginalRemoved)
             m_options.beforeOriginalRemoved(backup);
-        const FileOps::Removal removal = FileOps::RemoveIfUnchanged(backup, engineRead, *m_readDigest);
+        // Removed only while it is what was moved there; its bytes are compared again as it goes.
+        const FileOps::Removal removal =
+            FileOps::RemoveIfUnchanged(backup, renamed.newInode ? *moved : engineRead, *m_readDigest);
         switch (removal.result) {
         case FileOps::RemovalResult::Removed:
             break;
@@ -357,7 +399,7 @@ private:
             return WriteProblem("give the copy the original's owner and access list", carried.error);
         const std::optional<FileOps::FileIdentity> given = FileOps::IdentityOf(copy.path());
         const bool groupCarried = given && given->group == original.group;
-        if (const FileOps::Status set = FileOps::SetPermissionsLike(copy.path(), original.mode, groupCarried);
+        if (const FileOps::Status set = FileOps::SetPermissionsLike(copy.path(), original, groupCarried);
             !set.ok())
             return WriteProblem("set the copy's permissions", set.error);
         if (m_operation->settings().KeepDates) {
@@ -474,6 +516,7 @@ private:
     QSet<QString> m_listedSeen; // names of the entries begun, by folder and name
     QSet<QString> m_filesSeen;  // the files they named, by device and inode
     QSet<QString> m_foldersCleaned;
+    QHash<QString, FileOps::FolderProbe> m_folderProbes; // by folder key
 };
 
 // The engine runs in a folder of the job's own, where a crashing engine's log lands instead of in

@@ -94,6 +94,13 @@ constexpr std::array<OutcomeRow, JobOutcome::Count> Table{{
     {O::ProtectedInputRepaired, K::Protected, false, true,
      QT_TRANSLATE_NOOP("OutcomeTexts",
                        "已加密，但原文件有损坏，读取时经过修复；原文件未改动，请核对加密后的文件")},
+    {O::DiskUnreadable, K::Failed, false, true,
+     QT_TRANSLATE_NOOP("OutcomeTexts", "无法读取文件所在的磁盘（磁盘出错，或网络共享已断开），文件未改动")},
+    {O::NoSafeRename, K::Failed, false, true,
+     QT_TRANSLATE_NOOP("OutcomeTexts", "该磁盘只能以覆盖的方式给文件改名，可能覆盖其他文件，文件未改动")},
+    {O::NameNotAllowed, K::Failed, false, true,
+     QT_TRANSLATE_NOOP("OutcomeTexts",
+                       "该磁盘的文件名不能含有加密文件名中的字符（例如中文或全角括号），文件未改动")},
     {O::Interrupted, K::Skipped, false, true, QT_TRANSLATE_NOOP("OutcomeTexts", "加密过程意外中断"),
      QT_TRANSLATE_NOOP("OutcomeTexts", "加密过程意外中断。"), 1},
 }};

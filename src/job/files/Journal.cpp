@@ -9,6 +9,7 @@
 
 #include "BuildSettings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,8 +17,6 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QSysInfo>
-
-#include <unistd.h>
 
 namespace {
 
@@ -42,12 +41,12 @@ QString JournalPath()
     for (const JournalPlace& place : places) {
         const QFileInfo folder(place.folder);
         if (folder.isDir() && folder.isWritable())
-            return place.folder + QLatin1Char('/') + place.prefix + QString::number(::getpid()) +
-                   QStringLiteral(".folders");
+            return place.folder + QLatin1Char('/') + place.prefix +
+                   QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".folders");
     }
     const JournalPlace& first = places.first();
-    return first.folder + QLatin1Char('/') + first.prefix + QString::number(::getpid()) +
-           QStringLiteral(".folders");
+    return first.folder + QLatin1Char('/') + first.prefix +
+           QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".folders");
 }
 
 } // namespace
@@ -88,7 +87,7 @@ void RemoveNotedLeftovers(const QString& workFolder, const QString& prefix = QSt
         if (!match.hasMatch())
             continue;
         const qint64 pid = match.captured(1).toLongLong();
-        if (pid != ::getpid() && Processes::RunsThisProgram(pid))
+        if (pid != QCoreApplication::applicationPid() && Processes::RunsThisProgram(pid))
             continue; // its job still runs
         QFile journal(folder.filePath(name));
         if (!journal.open(QIODevice::ReadOnly))

@@ -49,7 +49,10 @@ enum class EntryOutcome
     NotPdf,                // a file named on its own that is no PDF document
     CheckStopped, // reading the file (or its copy) went past its time or memory limit; nothing changed
     ProtectedInputRepaired, // into an output folder: a verified copy, of an input the reader had to repair
-    Interrupted,            // the run stopped on an unexpected error before or at this entry
+    DiskUnreadable, // the disk answered with an error (EIO, a share gone): nothing is known of the file
+    NoSafeRename,   // the disk can give a copy its name only by replacing what may be there
+    NameNotAllowed, // the disk's names cannot hold the copy's (fusefat: no Chinese, no full-width)
+    Interrupted,    // the run stopped on an unexpected error before or at this entry
 };
 
 // How an outcome counts. Failed: the job tried the file and could not protect it. Skipped: nothing

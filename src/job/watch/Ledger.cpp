@@ -1,10 +1,10 @@
 #include "Ledger.h"
 
+#include "FileOps.h"
+
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-
-#include <unistd.h>
 
 namespace Watching {
 
@@ -102,7 +102,7 @@ bool Ledger::Append(const LedgerRecord& record, QString& error)
         return false;
     }
     const QByteArray line = (startsLine ? QByteArray() : QByteArray("\n")) + LineOf(record) + '\n';
-    if (file.write(line) != line.size() || !file.flush() || ::fsync(file.handle()) != 0) {
+    if (file.write(line) != line.size() || !file.flush() || !FileOps::SyncHandle(file.handle()).ok()) {
         error = file.errorString();
         return false;
     }

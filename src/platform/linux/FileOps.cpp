@@ -12,6 +12,7 @@
 #include <QScopeGuard>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +24,7 @@
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -74,6 +76,42 @@ Fd::Owned CreateExclusive(const QString& folder, const QString& prefix, QString&
 bool LinkNotPossible(int error)
 {
     return error == EPERM || error == EMLINK || error == EXDEV || error == EOPNOTSUPP || error == ENOSYS;
+}
+
+// True for the errors of a disk that cannot hold an owner, a group or a mode at all (FAT and exFAT
+// through FUSE), or of a user who may not set them.
+bool KeepsNoOwnership(int error)
+{
+    return error == EPERM || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+// True for the errors of a disk that did not answer: whether the file is there cannot be known.
+bool DiskDidNotAnswer(int error)
+{
+    return error == EIO || error == ENOTCONN || error == ESTALE || error == ETIMEDOUT || error == EHOSTDOWN ||
+           error == ECONNABORTED;
+}
+
+FileOps::FileIdentity IdentityFrom(const struct stat& st)
+{
+    return FileOps::FileIdentity{quint64(st.st_dev),
+                                 quint64(st.st_ino),
+                                 qint64(st.st_size),
+                                 qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                                 qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec,
+                                 uint(st.st_mode & 07777),
+                                 uint(st.st_uid),
+                                 uint(st.st_gid),
+                                 qint64(st.st_atim.tv_sec) * 1000000000 + st.st_atim.tv_nsec};
+}
+
+// The inode number at `path`, not following a link; 0 when nothing is there.
+quint64 InodeAt(const QByteArray& path)
+{
+    struct stat st
+    {
+    };
+    return ::lstat(path.constData(), &st) == 0 ? quint64(st.st_ino) : 0;
 }
 
 // 0, or the errno of the read or write that failed.
@@ -150,6 +188,32 @@ FileOps::Status Sync(const QString& path, int flags, const char* step)
     return {};
 }
 
+// A rename through a hard link and an unlink. `linkRefused` tells that the disk takes no link at all,
+// and nothing was done: another way may be tried.
+FileOps::Renamed LinkThenUnlink(const QString& from, const QString& to, bool& linkRefused)
+{
+    using FileOps::RenameResult;
+    using FileOps::RenameWay;
+    const QByteArray src = Native(from);
+    const QByteArray dst = Native(to);
+    const quint64 before = InodeAt(src);
+    // A hard link fails on a taken name, whatever is there.
+    if (::link(src.constData(), dst.constData()) != 0) {
+        if (errno == EEXIST)
+            return {RenameResult::TargetTaken, EEXIST, RenameWay::Link};
+        linkRefused = LinkNotPossible(errno);
+        return {RenameResult::Failed, Failed("linking for a rename", from, errno), RenameWay::Link};
+    }
+    if (::unlink(src.constData()) == 0)
+        return {RenameResult::Done, 0, RenameWay::Link, InodeAt(dst) != before};
+    const int error = Failed("unlinking after a rename", from, errno);
+    // Leave the file under its old name only, as if nothing happened. If this fails too the
+    // file simply has two names; nothing is lost either way.
+    if (::unlink(dst.constData()) != 0)
+        (void)Failed("undoing a rename", to, errno);
+    return {RenameResult::Failed, error, RenameWay::Link};
+}
+
 } // namespace
 
 namespace FileOps {
@@ -160,16 +224,18 @@ std::optional<FileIdentity> IdentityOf(const QString& path)
     {
     };
     if (path.isEmpty() || ::stat(Native(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt; // most often simply no file there; the caller reports it as missing
-    return FileIdentity{st.st_dev,
-                        st.st_ino,
-                        qint64(st.st_size),
-                        qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-                        qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec,
-                        st.st_mode,
-                        st.st_uid,
-                        st.st_gid,
-                        qint64(st.st_atim.tv_sec) * 1000000000 + st.st_atim.tv_nsec};
+        return std::nullopt; // most often simply no file there; WhyNoFile tells the rest
+    return IdentityFrom(st);
+}
+
+std::optional<FileIdentity> RegularFileAt(const QString& path)
+{
+    struct stat st
+    {
+    };
+    if (path.isEmpty() || ::lstat(Native(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return IdentityFrom(st);
 }
 
 NoFile WhyNoFile(const QString& path)
@@ -185,6 +251,10 @@ NoFile WhyNoFile(const QString& path)
     case EACCES:
         return NoFile::Unreadable;
     default:
+        if (DiskDidNotAnswer(errno)) {
+            (void)Failed("looking for a file", path, errno);
+            return NoFile::DiskUnreadable;
+        }
         return NoFile::Missing;
     }
 }
@@ -258,27 +328,58 @@ Renamed RenameNoReplace(const QString& from, const QString& to)
         return {RenameResult::TargetTaken, EEXIST};
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
         return {RenameResult::Failed, Failed("renaming", from, errno)};
-    return RenameByLink(from, to);
+    // The disk has no such rename (FUSE, shares): a link, else a placeholder, holds the name.
+    bool linkRefused = false;
+    const Renamed linked = LinkThenUnlink(from, to, linkRefused);
+    return linkRefused ? RenameByPlaceholder(from, to) : linked;
 }
 
 Renamed RenameByLink(const QString& from, const QString& to)
 {
+    bool linkRefused = false;
+    return LinkThenUnlink(from, to, linkRefused);
+}
+
+Renamed RenameByPlaceholder(const QString& from, const QString& to)
+{
     const QByteArray src = Native(from);
     const QByteArray dst = Native(to);
-    // A hard link fails on a taken name, whatever is there.
-    if (::link(src.constData(), dst.constData()) != 0) {
-        if (errno == EEXIST)
-            return {RenameResult::TargetTaken, EEXIST};
-        return {RenameResult::Failed, Failed("linking for a rename", from, errno)};
+    const quint64 before = InodeAt(src);
+    struct stat made
+    {
+    };
+    {
+        Fd::Owned placeholder(
+            ::open(dst.constData(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!placeholder.valid()) {
+            if (errno == EEXIST)
+                return {RenameResult::TargetTaken, EEXIST, RenameWay::Placeholder};
+            return {RenameResult::Failed, Failed("holding a name for a rename", to, errno),
+                    RenameWay::Placeholder};
+        }
+        if (::fstat(placeholder.get(), &made) != 0) {
+            const int error = Failed("looking at a name's placeholder", to, errno);
+            (void)::unlink(dst.constData()); // just made, exclusively: ours
+            return {RenameResult::Failed, error, RenameWay::Placeholder};
+        }
+        // Closed before the rename: some shares refuse to replace a file that is open.
     }
-    if (::unlink(src.constData()) == 0)
-        return {RenameResult::Done, 0};
-    const int error = Failed("unlinking after a rename", from, errno);
-    // Leave the file under its old name only, as if nothing happened. If this fails too the
-    // file simply has two names; nothing is lost either way.
-    if (::unlink(dst.constData()) != 0)
-        (void)Failed("undoing a rename", to, errno);
-    return {RenameResult::Failed, error};
+    // Still our empty file? Anything else at the name is someone else's now, and stays.
+    const auto stillOurs = [&] {
+        struct stat named
+        {
+        };
+        return ::lstat(dst.constData(), &named) == 0 && S_ISREG(named.st_mode) &&
+               named.st_dev == made.st_dev && named.st_ino == made.st_ino && named.st_size == 0;
+    };
+    if (!stillOurs())
+        return {RenameResult::TargetTaken, EEXIST, RenameWay::Placeholder};
+    if (::rename(src.constData(), dst.constData()) == 0)
+        return {RenameResult::Done, 0, RenameWay::Placeholder, InodeAt(dst) != before};
+    const int error = Failed("renaming over a placeholder", from, errno);
+    if (stillOurs() && ::unlink(dst.constData()) != 0)
+        (void)Failed("removing a name's placeholder", to, errno);
+    return {RenameResult::Failed, error, RenameWay::Placeholder};
 }
 
 Created CreatePrivateInput(const QString& source, const QString& folder)
@@ -313,7 +414,7 @@ Created CreatePrivateOutput(const QString& folder)
 namespace {
 // Also the names of earlier versions: without a process number, or the single temporary name.
 const QRegularExpression PrivatePattern(
-    QStringLiteral(R"(^\.sealwright-(?:(?:in|out)-(?:([0-9]{1,10})-)?)?[A-Za-z0-9]{6,8}\.pdf$)"));
+    QStringLiteral(R"(^\.sealwright-(?:(?:in|out)-(?:([0-9]{1,10})-)?)?[A-Za-z0-9]{6,8}(?:-.*)?\.pdf$)"));
 } // namespace
 
 bool IsPrivateName(const QString& fileName)
@@ -353,16 +454,28 @@ void RemovePrivate(const QString& path)
         (void)Failed("removing a private file", path, errno);
 }
 
-Status SetPermissionsLike(const QString& path, mode_t originalMode, bool groupCarried)
+Status SetPermissionsLike(const QString& path, const FileIdentity& original, bool groupCarried)
 {
-    mode_t mode = originalMode & 0666 & ~CurrentUmask();
+    mode_t mode = mode_t(original.mode) & 0666 & ~CurrentUmask();
     if (!groupCarried) {
         const mode_t both = (mode >> 3) & mode & 07;
         mode = (mode & 0600) | (both << 3) | both;
     }
-    if (::chmod(Native(path).constData(), mode) != 0)
-        return {Failed("setting the copy's permissions", path, errno)};
-    return {};
+    if (::chmod(Native(path).constData(), mode) == 0)
+        return {};
+    const int error = Failed("setting the copy's permissions", path, errno);
+    // A disk that keeps no modes gives every file the mount's: the copy already has the original's
+    // owner, group and no more open a mode, or it is refused.
+    struct stat copy
+    {
+    };
+    if (KeepsNoOwnership(error) && ::stat(Native(path).constData(), &copy) == 0 &&
+        copy.st_uid == original.owner && copy.st_gid == original.group &&
+        (copy.st_mode & 0777 & ~original.mode) == 0) {
+        qCInfo(lcFiles) << "the disk keeps no modes; the copy has the original's:" << path;
+        return {};
+    }
+    return {error};
 }
 
 Status SetTimesLike(const QString& path, const FileIdentity& original)
@@ -380,8 +493,10 @@ Status CarryOwnerAndAcl(const QString& path, const FileIdentity& original, const
     const QByteArray native = Native(path);
     // Root may give the copy its owner; anyone may give it a group they are in. Refused otherwise,
     // which leaves the copy this user's, as any new file of theirs.
-    const uid_t owner = ::geteuid() == 0 ? original.owner : uid_t(-1);
-    if (::chown(native.constData(), owner, original.group) != 0 && errno != EPERM)
+    // A disk that keeps no owners (FAT through FUSE) refuses too; SetPermissionsLike then sees that
+    // the copy is no more open than the original.
+    const uid_t owner = ::geteuid() == 0 ? uid_t(original.owner) : uid_t(-1);
+    if (::chown(native.constData(), owner, gid_t(original.group)) != 0 && !KeepsNoOwnership(errno))
         return {Failed("giving the copy its owner", path, errno)};
     static const char AccessAcl[] = "system.posix_acl_access";
     QByteArray acl(4096, Qt::Uninitialized);
@@ -389,11 +504,12 @@ Status CarryOwnerAndAcl(const QString& path, const FileIdentity& original, const
         ::getxattr(Native(originalPath).constData(), AccessAcl, acl.data(), size_t(acl.size()));
     if (size < 0) {
         // A file system without lists: nothing to carry, nothing inherited.
-        if (errno == ENOTSUP)
+        if (errno == ENOTSUP || errno == ENOSYS)
             return {};
         // No list: only the mode bits count, on the copy too.
         if (errno == ENODATA) {
-            if (::removexattr(native.constData(), AccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP)
+            if (::removexattr(native.constData(), AccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP &&
+                errno != ENOSYS)
                 return {Failed("taking an inherited access list off the copy", path, errno)};
             return {};
         }
@@ -438,6 +554,13 @@ Status SyncFolder(const QString& folder)
     return Sync(folder, O_RDONLY | O_DIRECTORY, "syncing a folder");
 }
 
+Status SyncHandle(int handle)
+{
+    if (::fsync(handle) != 0)
+        return {Failed("syncing an open file", QStringLiteral("#%1").arg(handle), errno)};
+    return {};
+}
+
 bool HasRoomFor(const QString& folder, qint64 bytes)
 {
     struct statvfs fs
@@ -447,7 +570,68 @@ bool HasRoomFor(const QString& folder, qint64 bytes)
         (void)Failed("measuring free room", folder, errno);
         return true; // the writes themselves will tell
     }
+    // Some shares through FUSE report no blocks at all: unknown, not full.
+    if (fs.f_blocks == 0) {
+        qCInfo(lcFiles) << "the disk reports no size; its room is unknown:" << folder;
+        return true;
+    }
     return qint64(fs.f_bavail) * qint64(fs.f_frsize) >= bytes;
+}
+
+FolderProbe ProbeFolder(const QString& folder)
+{
+    const Created made = CreatePrivateOutput(folder);
+    if (made.path.isEmpty())
+        return {FolderProbe::Refused::NewFile, made.error};
+    const QString moved = RandomName(folder, OutputPrefix);
+    const Renamed renamed = RenameNoReplace(made.path, moved);
+    RemovePrivate(renamed.result == RenameResult::Done ? moved : made.path);
+    if (renamed.result != RenameResult::Done)
+        return {FolderProbe::Refused::Rename, renamed.error ? renamed.error : EEXIST, renamed.way};
+    if (renamed.way != RenameWay::Atomic)
+        qCInfo(lcFiles) << "the disk has no no-replace rename; renames go by"
+                        << (renamed.way == RenameWay::Link ? "hard link" : "placeholder") << "in" << folder;
+    return {FolderProbe::Refused::Nothing, 0, renamed.way, renamed.newInode};
+}
+
+int NameRefused(const QString& folder, const QString& name)
+{
+    QString trial = RandomName(folder, OutputPrefix);
+    trial.chop(PrivateSuffix.size());
+    trial += QLatin1Char('-') + name;
+    if (!trial.endsWith(PrivateSuffix))
+        trial += PrivateSuffix;
+    if (Native(QFileInfo(trial).fileName()).size() > NAME_MAX)
+        return 0;
+    Fd::Owned fd(::open(Native(trial).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600));
+    if (!fd.valid())
+        return Failed("trying the copy's name", trial, errno);
+    fd.reset();
+    RemovePrivate(trial);
+    return 0;
+}
+
+bool WritersElsewhereUnseen(const QString& folder)
+{
+    struct statfs fs
+    {
+    };
+    if (::statfs(Native(folder).constData(), &fs) != 0)
+        return true; // unknown: the careful side
+    switch (quint64(fs.f_type)) {
+    case 0x65735546: // FUSE: sshfs, a desktop's shares, exFAT and NTFS drivers
+    case 0x6969:     // NFS
+    case 0x517B:     // SMB
+    case 0xFE534D42: // SMB2
+    case 0xFF534D42: // CIFS
+    case 0x01021997: // 9P
+    case 0x00C36400: // Ceph
+    case 0x5346414F: // AFS
+    case 0x73757245: // Coda
+        return true;
+    default:
+        return false;
+    }
 }
 
 namespace {
