@@ -2,10 +2,12 @@
 // CLI's watch over files copied in slowly, files that are no PDFs, a damaged one and a restart.
 #include "BuildSettings.h"
 #include "Ledger.h"
+#include "Mounts.h"
 #include "Settling.h"
 #include "TestSupport.h"
 #include "Watch.h"
 
+#include <QDeadlineTimer>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -38,12 +40,19 @@ private slots:
     void aLedgerAcrossARestart();
     void whenAFileIsWhole_data();
     void whenAFileIsWhole();
+    void settleWhereWritersGoUnseen_data();
+    void settleWhereWritersGoUnseen();
     void watchingAFolder();
+    void aShareHidesItsWriter_data();
+    void aShareHidesItsWriter();
 
 private:
     QString Path(const QString& name) const { return m_dir->filePath(name); }
     // Starts the CLI's watch of in/ into out/, one second to settle.
     void StartWatch(QProcess& watch, const QStringList& more = {});
+    // The same of `in` into `out` with the settle time as `settle` says (none: the default).
+    void StartWatchOf(QProcess& watch, const QString& in, const QString& out, const QStringList& settle,
+                      const QStringList& more);
     // Ends it as a service manager does, and returns what it printed.
     QString StopWatch(QProcess& watch);
     std::unique_ptr<ScopedDataHome> m_home;
@@ -159,13 +168,42 @@ void TestWatch::whenAFileIsWhole()
 
 void TestWatch::StartWatch(QProcess& watch, const QStringList& more)
 {
+    StartWatchOf(watch, Path("in"), Path("out"), {"--settle", "1"}, more);
+}
+
+void TestWatch::StartWatchOf(QProcess& watch, const QString& in, const QString& out,
+                             const QStringList& settle, const QStringList& more)
+{
     WriteFile(Path("owner.txt"), "owner-pw\n");
     WriteFile(Path("user.txt"), "reader\n");
-    watch.start(Cli, QStringList{"watch", "--output-folder", Path("out"), "--settle", "1", "--rescan", "1",
-                                 "--owner-password-file", Path("owner.txt"), "--user-password-file",
-                                 Path("user.txt"), "--report", Path("report.csv")} +
-                         more + QStringList{Path("in")});
+    watch.start(Cli, QStringList{"watch", "--output-folder", out, "--rescan", "1", "--owner-password-file",
+                                 Path("owner.txt"), "--user-password-file", Path("user.txt"), "--report",
+                                 Path("report.csv")} +
+                         settle + more + QStringList{in});
     QVERIFY(watch.waitForStarted());
+}
+
+void TestWatch::settleWhereWritersGoUnseen_data()
+{
+    QTest::addColumn<int>("settleS");
+    QTest::addColumn<bool>("chosen");
+    QTest::addColumn<bool>("unseen");
+    QTest::addColumn<int>("expectedS");
+    QTest::newRow("local disk") << 3 << false << false << 3;
+    QTest::newRow("share, default settle") << 3 << false << true << 30;
+    QTest::newRow("share, settle chosen") << 3 << true << true << 3;
+    QTest::newRow("share, longer settle chosen") << 60 << true << true << 60;
+    QTest::newRow("share, longer default") << 60 << false << true << 60;
+}
+
+void TestWatch::settleWhereWritersGoUnseen()
+{
+    QFETCH(int, settleS);
+    QFETCH(bool, chosen);
+    QFETCH(bool, unseen);
+    QFETCH(int, expectedS);
+    QCOMPARE(SettleFor(std::chrono::seconds(settleS), chosen, unseen, 30s),
+             std::chrono::milliseconds(expectedS * 1000));
 }
 
 QString TestWatch::StopWatch(QProcess& watch)
@@ -244,6 +282,57 @@ void TestWatch::watchingAFolder()
     (void)StopWatch(watch);
     QVERIFY(DecryptedWithQpdf(Path("out/d.pdf"), "reader").contains("(d) Tj"));
     QCOMPARE(TreeOf(Path("in")), (QStringList{"a.pdf", "c.pdf", "notes.txt", "slow.pdf", "sub/b.pdf"}));
+}
+
+void TestWatch::aShareHidesItsWriter_data()
+{
+    QTest::addColumn<QStringList>("settle");
+    QTest::addColumn<int>("pauseMs");
+    // The default settle there outlasts a writer that pauses 25 s; a chosen one that it does not
+    // outlast still never sends the half-written file to the failed folder: read as damaged, it is
+    // tried again once it settles again.
+    QTest::newRow("default settle, 25 s pause") << QStringList{} << 25000;
+    QTest::newRow("settle chosen shorter than the pause") << QStringList{"--settle", "4"} << 6000;
+}
+
+// A program on another machine writes into a watched share: nothing here sees it writing.
+void TestWatch::aShareHidesItsWriter()
+{
+    QFETCH(QStringList, settle);
+    QFETCH(int, pauseMs);
+    ScopedMount share(ScopedMount::Kind::FaultFs);
+    if (!share.mounted())
+        QSKIP(qPrintable(share.whyNot()));
+    QVERIFY(QDir(share.backing()).mkpath("in") && QDir(share.backing()).mkpath("failed"));
+    WriteFile(share.backing() + "/in/damaged.pdf", "%PDF-1.4\nnothing more");
+    WriteSamplePdf(Path("whole.pdf"), "written from afar", 40);
+    const QByteArray bytes = ReadAll(Path("whole.pdf"));
+    QProcess watch;
+    StartWatchOf(watch, share.path() + "/in", Path("out"), settle,
+                 {"--failed-folder", share.path() + "/failed"});
+    {
+        QFile remote(share.backing() + "/in/slow.pdf");
+        QVERIFY(remote.open(QIODevice::WriteOnly));
+        remote.write(bytes.left(bytes.size() / 2));
+        remote.flush();
+        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+        QVERIFY2(!QFileInfo::exists(Path("out/slow.pdf")), "a half-written file was taken");
+        remote.write(bytes.mid(bytes.size() / 2));
+    }
+    // Until both are settled one way or the other; the watch is stopped whatever happened.
+    const auto settled = [&](const QString& copy, const QString& failed) {
+        return QFileInfo::exists(copy) || QFileInfo::exists(share.backing() + "/failed/" + failed);
+    };
+    for (QDeadlineTimer deadline(120000); !deadline.hasExpired();) {
+        if (settled(Path("out/slow.pdf"), "slow.pdf") && settled(Path("out/damaged.pdf"), "damaged.pdf"))
+            break;
+        QTest::qWait(200);
+    }
+    const QString said = StopWatch(watch);
+    QVERIFY2(!said.contains("failed\t" + share.path() + "/in/slow.pdf"), qPrintable(said));
+    QCOMPARE(TreeOf(share.backing() + "/failed"), QStringList{"damaged.pdf"});
+    QCOMPARE(ReadAll(share.backing() + "/in/slow.pdf"), bytes);
+    QVERIFY(DecryptedWithQpdf(Path("out/slow.pdf"), "reader").contains("(written from afar 40) Tj"));
 }
 
 QTEST_GUILESS_MAIN(TestWatch)

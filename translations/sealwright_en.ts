@@ -1906,6 +1906,10 @@ The other files stay as they are.</translation>
 <context>
     <name>Watch</name>
     <message>
+        <source>%1 读起来有损坏，可能另一台电脑仍在写入；等它不再变化后再试一次</source>
+        <translation>%1 reads as damaged; another machine may still be writing it: it is tried again once it stops changing</translation>
+    </message>
+    <message>
         <source>%1 在网络或 FUSE 磁盘上，其他电脑写入时本机看不到：文件须 %2 秒不变才处理</source>
         <translation>%1 is on a network or FUSE disk, where another machine's writing cannot be seen: a file is taken once it has not changed for %2 seconds</translation>
     </message>

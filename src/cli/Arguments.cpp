@@ -136,6 +136,7 @@ Parsed Parse(const QStringList& words)
         } else if (const auto settle = ValueOf(word, QStringLiteral("--settle"), words, i, error)) {
             bool ok = false;
             arguments.settleSeconds = settle->toDouble(&ok);
+            arguments.settleChosen = true;
             if ((!ok || arguments.settleSeconds < 0 || arguments.settleSeconds > 86400) && error.isEmpty())
                 error = QCoreApplication::translate("Cli", "--settle 需要 0 到 86400 之间的秒数");
         } else if (const auto rescan = ValueOf(word, QStringLiteral("--rescan"), words, i, error)) {
@@ -327,7 +328,8 @@ watch     一直运行（直到 Ctrl+C 或 SIGTERM），把出现在文件夹（
   --no-backup                  成功后删除原文件，不保留备份
   --output-folder 文件夹       副本写到这个文件夹中，用原文件的名称，保持所给文件夹的子文件夹结构；
                                原文件不改名、不移动、不删除（文件夹不存在时会新建）
-  --settle 秒数                watch：文件大小和时间这么久不变、且没有程序在写它时才处理（默认 3）
+  --settle 秒数                watch：文件大小和时间这么久不变、且没有程序在写它时才处理（默认 3；
+                               网络共享和 FUSE 磁盘上默认 30）
   --rescan 秒数                watch：除了系统的通知，每隔这么久查看一次文件夹（默认 10）
   --failed-folder 文件夹       watch：加密失败的文件移到这里（默认留在原处）
   --remove-originals           watch：副本通过全部检查后删除原文件（默认保留）

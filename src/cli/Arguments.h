@@ -49,6 +49,7 @@ struct Arguments
     QString outputFolder;
     // watch: the settle time and rescan interval in seconds; where failures go; whether originals go.
     double settleSeconds = 3;
+    bool settleChosen = false; // --settle given: it rules on shares too
     double rescanSeconds = 10;
     QString failedFolder;
     bool removeOriginals = false;

@@ -431,6 +431,7 @@ int RunWatch(const Cli::Arguments& arguments)
     }
     watch.removeOriginals = arguments.removeOriginals;
     watch.settle = std::chrono::milliseconds(qint64(arguments.settleSeconds * 1000));
+    watch.settleChosen = arguments.settleChosen;
     watch.rescan = std::chrono::milliseconds(qint64(arguments.rescanSeconds * 1000));
     if (arguments.reportPath == QLatin1String("-"))
         return Refuse(

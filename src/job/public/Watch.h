@@ -20,6 +20,11 @@ struct WatchRequest
     JobRequest job;               // the settings; its entries are the watch's own
     // A file is whole once it has not changed for this long and no program has it open for writing.
     std::chrono::milliseconds settle = std::chrono::seconds(3);
+    // Where a program on another machine may write unseen (a share, a FUSE mount), at least this
+    // long, unless `settleChosen`; a file that fails there as damaged is tried once more after it
+    // settles again, and fails for good only when it has not changed meanwhile.
+    std::chrono::milliseconds unseenWritersSettle = std::chrono::seconds(30);
+    bool settleChosen = false;
     // The folder is looked at this often besides what the system reports (network folders report
     // nothing).
     std::chrono::milliseconds rescan = std::chrono::seconds(10);

@@ -1,8 +1,22 @@
 #include "Settling.h"
 
+#include <algorithm>
+
 namespace Watching {
 
+std::chrono::milliseconds SettleFor(std::chrono::milliseconds settle, bool settleChosen, bool writersUnseen,
+                                    std::chrono::milliseconds unseenWriters)
+{
+    return writersUnseen && !settleChosen ? std::max(settle, unseenWriters) : settle;
+}
+
 bool Settling::Settled(const QString& path, const Sighting& seen, Clock::time_point now)
+{
+    return Settled(path, seen, now, m_settle);
+}
+
+bool Settling::Settled(const QString& path, const Sighting& seen, Clock::time_point now,
+                       std::chrono::milliseconds settle)
 {
     auto found = m_since.find(path);
     if (found == m_since.end() || !found->seen.sameFileAs(seen)) {
@@ -13,7 +27,7 @@ bool Settling::Settled(const QString& path, const Sighting& seen, Clock::time_po
         found->from = now; // a writer that has not written for a while may still write
         return false;
     }
-    return now - found->from >= m_settle;
+    return now - found->from >= settle;
 }
 
 void Settling::KeepOnly(const QSet<QString>& present)

@@ -27,6 +27,12 @@ struct Sighting
     }
 };
 
+// How long a file must stay the same: where a writer on another machine goes unseen (a share, FUSE),
+// no open writer can be told and a pause is no end, so at least `unseenWriters`, unless the user
+// chose the settle time.
+std::chrono::milliseconds SettleFor(std::chrono::milliseconds settle, bool settleChosen, bool writersUnseen,
+                                    std::chrono::milliseconds unseenWriters);
+
 class Settling
 {
 public:
@@ -35,6 +41,9 @@ public:
     // Records `seen` at `now`; true once the file has looked the same since at least `settle`
     // ago and no program has it open for writing.
     bool Settled(const QString& path, const Sighting& seen, Clock::time_point now);
+    // The same with a settle time of the file's own.
+    bool Settled(const QString& path, const Sighting& seen, Clock::time_point now,
+                 std::chrono::milliseconds settle);
     // Files no longer seen are forgotten, so that one put back starts its settle time again.
     void KeepOnly(const QSet<QString>& present);
     void Forget(const QString& path) { m_since.remove(path); }

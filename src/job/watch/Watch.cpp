@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <sys/stat.h>
 
 namespace {
 
@@ -38,6 +37,7 @@ bool TriedAgain(EntryOutcome outcome)
     case EntryOutcome::EngineUnavailable:
     case EntryOutcome::ChangedDuringRun:
     case EntryOutcome::Missing:
+    case EntryOutcome::DiskUnreadable:
         return true;
     default:
         return false;
@@ -143,16 +143,13 @@ private:
             const QString path = found.path;
             if (Below(QFileInfo(path).path(), m_out) || Below(QFileInfo(path).path(), m_failed))
                 continue;
-            struct stat st
-            {
-            };
             // Only a regular file is ever opened: a pipe by a PDF's name is never waited on.
-            if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            const std::optional<FileOps::FileIdentity> file = FileOps::RegularFileAt(path);
+            if (!file)
                 continue;
             const QString relative = QDir(m_in).relativeFilePath(path);
             present.insert(relative);
-            Sighting seen{qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-                          quint64(st.st_ino), std::nullopt};
+            Sighting seen{file->size, file->modifiedNs, file->inode, std::nullopt};
             if (const LedgerRecord* last = m_ledger.Latest(relative);
                 last && last->size == seen.size && last->modifiedNs == seen.modifiedNs) {
                 m_settling.Forget(relative);
@@ -165,7 +162,7 @@ private:
             }
             // Asked only of files still to do: it opens the file.
             seen.openForWriting = FileOps::OpenForWriting(path);
-            if (!m_settling.Settled(relative, seen, now))
+            if (!m_settling.Settled(relative, seen, now, SettleIn(QFileInfo(path).path())))
                 continue;
             m_settling.Forget(relative);
             int error = 0;
@@ -186,6 +183,23 @@ private:
         m_settling.KeepOnly(present);
         if (!todo.isEmpty())
             Protect(todo, digests);
+    }
+
+    // How long a file in `folder` must stay the same.
+    std::chrono::milliseconds SettleIn(const QString& folder)
+    {
+        auto found = m_writersUnseen.constFind(folder);
+        if (found == m_writersUnseen.constEnd()) {
+            found = m_writersUnseen.insert(folder, FileOps::WritersElsewhereUnseen(folder));
+            if (*found && !m_request.settleChosen)
+                Note(
+                    QCoreApplication::translate("Watch", "%1 在网络或 FUSE 磁盘上，其他电脑写入时本机看不到："
+                                                         "文件须 %2 秒不变才处理")
+                        .arg(folder)
+                        .arg(SettleFor(m_request.settle, false, true, m_request.unseenWritersSettle).count() /
+                             1000));
+        }
+        return SettleFor(m_request.settle, m_request.settleChosen, *found, m_request.unseenWritersSettle);
     }
 
     // The folder of a path below the watched folder, empty at its top.
@@ -235,6 +249,21 @@ private:
         const QString relative = QDir(m_in).relativeFilePath(entry.path);
         const bool copied = JobOutcome::IsProtected(report.outcome);
         const QString copy = copied ? job.CopyPathFor(entry) : QString();
+        // Where another machine may still be writing unseen, a file that reads as damaged may be
+        // half-written: tried once more after it settles again, and failed only if it stayed the same.
+        if (JobOutcome::MarksFailureName(report.outcome) && identity &&
+            m_writersUnseen.value(QFileInfo(entry.path).path())) {
+            const Sighting seen{identity->size, identity->modifiedNs, identity->inode, std::nullopt};
+            const auto earlier = m_failedOnce.constFind(relative);
+            if (earlier == m_failedOnce.constEnd() || !earlier->sameFileAs(seen)) {
+                m_failedOnce.insert(relative, seen);
+                Note(QCoreApplication::translate("Watch", "%1 读起来有损坏，可能另一台电脑仍在写入；"
+                                                          "等它不再变化后再试一次")
+                         .arg(entry.path));
+                return;
+            }
+        }
+        m_failedOnce.remove(relative);
         if (m_hooks.entryDone)
             m_hooks.entryDone(report, copy);
         if (TriedAgain(report.outcome))
@@ -280,7 +309,9 @@ private:
     const QString m_failed;
     Ledger m_ledger;
     Settling m_settling;
-    QHash<QString, Sighting> m_sameBytes; // touched since they were done, with the same bytes
+    QHash<QString, Sighting> m_sameBytes;  // touched since they were done, with the same bytes
+    QHash<QString, bool> m_writersUnseen;  // by folder: a share or FUSE mount
+    QHash<QString, Sighting> m_failedOnce; // failed as damaged where writers go unseen, to try again
 };
 
 } // namespace
