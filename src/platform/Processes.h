@@ -10,4 +10,11 @@ namespace Processes {
 // program since, is no live job.
 bool RunsThisProgram(qint64 pid);
 
+// Makes the calling thread, and every process it starts from now on, give way to the others by
+// `steps` of the system's niceness; 0, or the errno of why it stays as it is.
+int LowerThisThread(int steps);
+
+// The machine's memory in bytes; 0 when it cannot be told.
+qint64 MachineMemory();
+
 } // namespace Processes

@@ -2,12 +2,9 @@
 
 #include "BatchRun.h"
 #include "JobLog.h"
+#include "Processes.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <sys/resource.h>
-#include <unistd.h>
 
 JMthread::JMthread(const JobRequest& request, OnFinished onFinished, OnEntryStarting onStarting)
     : m_request(request), m_onFinished(std::move(onFinished)), m_onStarting(std::move(onStarting)),
@@ -24,17 +21,12 @@ JMthread::JMthread(const ProtectionSettings& settings, const FileList& fileList,
 
 namespace {
 // With both cores busy the window would wait for a CPU behind the engine; the job thread, and so
-// every engine it starts, gives way to it. Not QThread::setPriority: on Linux it leaves ordinary
-// threads as they are.
+// every engine it starts, gives way to it.
 void LowerPriority()
 {
-    errno = 0;
-    const int current = ::getpriority(PRIO_PROCESS, ::gettid());
-    if (errno == 0 &&
-        ::setpriority(PRIO_PROCESS, ::gettid(), std::min(current + JMthread::PriorityDrop, 19)) == 0)
-        return;
     // Refused only where lowering is not allowed at all; the job then runs as it is.
-    qCInfo(lcJob, "job priority left as it is: %s", std::strerror(errno));
+    if (const int error = Processes::LowerThisThread(JMthread::PriorityDrop))
+        qCInfo(lcJob, "job priority left as it is: %s", std::strerror(error));
 }
 } // namespace
 

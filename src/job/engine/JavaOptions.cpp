@@ -1,9 +1,9 @@
 #include "JavaOptions.h"
 
 #include "BuildSettings.h"
+#include "Processes.h"
 
 #include <algorithm>
-#include <unistd.h>
 
 namespace {
 
@@ -11,11 +11,9 @@ namespace {
 // file runs out and fails instead of taking the machine with it.
 QString MaxHeap()
 {
-    const long long pages = ::sysconf(_SC_PHYS_PAGES);
-    const long long pageSize = ::sysconf(_SC_PAGESIZE);
     long long mib = BuildSettings::EngineMaxHeapMiB;
-    if (pages > 0 && pageSize > 0)
-        mib = std::min(mib, pages * pageSize / 4 / (1 << 20));
+    if (const qint64 memory = Processes::MachineMemory(); memory > 0)
+        mib = std::min<long long>(mib, memory / 4 / (1 << 20));
     return QStringLiteral("-Xmx%1m").arg(std::max(mib, 64LL));
 }
 

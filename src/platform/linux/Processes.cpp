@@ -5,8 +5,10 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -36,6 +38,24 @@ bool RunsThisProgram(qint64 pid)
     // Another user's process cannot be looked into; it counts as live, the safe side.
     const QString holder = ProgramOf(QString::number(pid));
     return holder.isEmpty() || holder == ProgramOf(QStringLiteral("self")) || IsFrontEnd(holder);
+}
+
+int LowerThisThread(int steps)
+{
+    // Not QThread::setPriority: on Linux it leaves ordinary threads as they are. A thread's own
+    // niceness is set through its thread number.
+    errno = 0;
+    const int current = ::getpriority(PRIO_PROCESS, id_t(::gettid()));
+    if (errno != 0)
+        return errno;
+    return ::setpriority(PRIO_PROCESS, id_t(::gettid()), std::min(current + steps, 19)) == 0 ? 0 : errno;
+}
+
+qint64 MachineMemory()
+{
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    return pages > 0 && pageSize > 0 ? qint64(pages) * pageSize : 0;
 }
 
 } // namespace Processes
