@@ -134,6 +134,7 @@ private slots:
     void passwordFiles_data();
     void passwordFiles();
     void everyNamedItemGetsItsOwnLine();
+    void aFoldersEveryPdfGetsALine();
     void theReportReplacesNothingElse_data();
     void theReportReplacesNothingElse();
     void stopsAfterTheFileInHand_data();
@@ -428,7 +429,7 @@ void TestCli::windowAndCommandLineAgree()
     // The same folder again, through the command line.
     QVERIFY(SetFolderWritable(folder + "/locked", true));
     QVERIFY(MakeMixedFolder(folder));
-    QStringList arguments{"protect",  "--owner-password-file",       PasswordFile(),
+    QStringList arguments{"protect",  "--owner-password-file",        PasswordFile(),
                           "--report", m_secrets->filePath("cli.csv"), folder};
     if (!backup)
         arguments.insert(1, "--no-backup");
@@ -769,6 +770,52 @@ void TestCli::everyNamedItemGetsItsOwnLine()
           << "owner.txt";
     after.sort();
     QCOMPARE(FilesIn(m_dir->path()), after);
+}
+
+// Qt's folder listings leave out names that are not UTF-8, and a job leaves out the copies it
+// made: neither may hide a PDF. Each gets a line and counts in the exit status, and stays as it was.
+void TestCli::aFoldersEveryPdfGetsALine()
+{
+    const QByteArray folder = QFile::encodeName(m_dir->path());
+    WriteSamplePdf(Path("a.pdf"));
+    // As a Windows archive unpacked here names them: GBK bytes. Two that read alike as Qt reads them.
+    WriteSamplePdf(Path("gbk.tmp"));
+    const QByteArray gbk = folder + "/\xb9\xa4\xd7\xca_E01.pdf";
+    QCOMPARE(::rename(QFile::encodeName(Path("gbk.tmp")).constData(), gbk.constData()), 0);
+    for (const QByteArray& alike : {QByteArray("/\xb9\xa4.pdf"), QByteArray("/\xb9\xa5.pdf")}) {
+        WriteSamplePdf(Path("alike.tmp"));
+        QCOMPARE(::rename(QFile::encodeName(Path("alike.tmp")).constData(), (folder + alike).constData()), 0);
+    }
+    // Named like a copy: one made by qpdf with a password (a copy, left out), one without.
+    WriteSamplePdf(Path("plain.tmp"));
+    EncryptWithQpdf(Path("plain.tmp"), Path("made（已加密）.pdf"), "", "owner", "256");
+    QVERIFY(QFile::rename(Path("plain.tmp"), Path("x（已加密）.pdf")));
+
+    const Ran ran = RunCli({"protect", "--owner-password-file", PasswordFile(), m_dir->path()});
+    QCOMPARE(ran.status, int(Cli::NotAllProtected));
+    const QString bad = QString(2, QChar::ReplacementCharacter);
+    const QString alike = "\tThe name has characters that are not UTF-8 and reads the same as another file";
+    const QStringList expected{
+        "protected\t" + Path("a.pdf"),
+        "skipped\t" + Path("x（已加密）.pdf") +
+            "\tNamed like a protected copy, but has no password: not taken; name it alone to protect it",
+        "failed\t" + Path(bad + ".pdf") + alike,
+        "failed\t" + Path(bad + ".pdf") + alike,
+        "failed\t" + Path(QString(4, QChar::ReplacementCharacter) + "_E01.pdf") +
+            "\tThe name has characters that are not UTF-8, so the file cannot be opened by its name; rename it "
+            "first (read as GB18030: 工资_E01.pdf)",
+    };
+    QStringList lines = ran.out.split('\n', Qt::SkipEmptyParts);
+    std::sort(lines.begin(), lines.end(),
+              [](const QString& a, const QString& b) { return a.section('\t', 1) < b.section('\t', 1); });
+    QCOMPARE(lines.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        QVERIFY2(lines.at(i).startsWith(expected.at(i)), qPrintable(lines.at(i) + "\n" + expected.at(i)));
+    // Nothing but the one PDF was touched. Removed here: Qt's removal cannot reach such names either.
+    for (const QByteArray& name : {gbk, folder + "/\xb9\xa4.pdf", folder + "/\xb9\xa5.pdf"})
+        QVERIFY(::unlink(name.constData()) == 0);
+    QVERIFY(QFileInfo::exists(Path("x（已加密）.pdf")));
+    QVERIFY(!QFileInfo::exists(Path("x（已加密）（已加密）.pdf")));
 }
 
 void TestCli::stopsAfterTheFileInHand_data()

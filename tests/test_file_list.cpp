@@ -14,8 +14,12 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QUrl>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 class TestFileList : public QObject
 {
@@ -161,6 +165,10 @@ void TestFileList::filesAndFoldersOffered()
           "folder/sub/f.pdf(加密失败,可能此文件本身已经是加密文件，无法重复加密)"})
         WriteSamplePdf(dir.filePath(name));
     WriteSamplePdf(dir.filePath("no-extension")); // a PDF by its content
+    // A name that is not UTF-8, which Qt's listing leaves out: listed, so that the job says why.
+    const QByteArray gbk = QFile::encodeName(dir.filePath("folder")) + "/\xb9\xa4.pdf";
+    QCOMPARE(::close(::open(gbk.constData(), O_CREAT | O_WRONLY, 0644)), 0);
+    const auto removeGbk = qScopeGuard([&] { ::unlink(gbk.constData()); });
     Add(QStringList{"/d/first.pdf"});
     const QString previous = QDir::currentPath();
     QDir::setCurrent(dir.path()); // relative paths are made absolute
@@ -186,8 +194,12 @@ void TestFileList::filesAndFoldersOffered()
     QDir::setCurrent(previous);
     QCOMPARE(Entries(), (QStringList{"/d/first.pdf", dir.filePath("loose.pdf"), dir.filePath("folder/a.pdf"),
                                      dir.filePath("folder/b.PDF"), dir.filePath("folder/sub/d.Pdf"),
+                                     dir.filePath("folder/") + QString(2, QChar::ReplacementCharacter) + ".pdf",
                                      dir.filePath("no-extension"), dir.filePath("loose（已加密）.pdf")}));
-    QCOMPARE(Count(), QString("7files"));
+    QCOMPARE(Count(), QString("8files"));
+    // The folder's copy without a password is left out, and the user told so.
+    QCOMPARE(m_main->findChild<QLabel*>("StatusBar1Panel2")->text(),
+             QString("1 个文件名像加密后的副本，但没有密码，未加入；如需加密，请单独添加"));
 }
 
 void TestFileList::dialogOffersPdfFilesWhateverTheCase()

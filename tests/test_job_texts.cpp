@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QSet>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTranslator>
 
@@ -36,6 +37,7 @@ private slots:
     void everyOutcomeIsReadTheSameEverywhere();
     void everyOutcomeSaysSomethingOfItsOwn();
     void reasonsTellOutcomesApartInBothLanguages();
+    void eachOperationInItsOwnWords();
     void originalsLeftInPlaceAreCounted_data();
     void originalsLeftInPlaceAreCounted();
     void completionText_data();
@@ -106,7 +108,38 @@ void TestJobTexts::everyOutcomeIsReadTheSameEverywhere_data()
     row("not a PDF", O::NotPdf, K::Skipped, false, true);
     row("reading stopped at a limit", O::CheckStopped, K::Failed, false, true);
     row("protected into a folder, input repaired", O::ProtectedInputRepaired, K::Protected, false, true);
+    row("the disk did not answer", O::DiskUnreadable, K::Failed, false, true);
+    row("no rename that never replaces", O::NoSafeRename, K::Failed, false, true);
+    row("the disk's names cannot hold the copy's", O::NameNotAllowed, K::Failed, false, true);
+    row("named like a copy, without a password", O::NamedLikeCopy, K::Skipped, false, true);
     row("interrupted", O::Interrupted, K::Skipped, false, true);
+}
+
+// Change and unprotect never speak of protecting: in both languages, for every outcome.
+void TestJobTexts::eachOperationInItsOwnWords()
+{
+    const QStringList protectWords{"已加密",         "加密后",          "加密已停止", "加密过程",
+                                   "加密文件",       "之前加密",        "加密会",     "Protected",
+                                   "protected copy", "being protected", "protecting"};
+    for (const Operation operation : {Operation::Change, Operation::Unprotect}) {
+        for (const bool english : {false, true}) {
+            if (english)
+                QCoreApplication::installTranslator(&m_english);
+            const auto chinese = qScopeGuard([&] { QCoreApplication::removeTranslator(&m_english); });
+            QSet<QString> reasons;
+            for (int o = 0; o < JobOutcome::Count; ++o) {
+                const QString reason = JobOutcome::ReasonText(EntryOutcome(o), operation);
+                reasons.insert(reason);
+                // Only a protect job says these.
+                if (EntryOutcome(o) == EntryOutcome::AlreadyEncrypted ||
+                    EntryOutcome(o) == EntryOutcome::NamedLikeCopy)
+                    continue;
+                for (const QString& word : protectWords)
+                    QVERIFY2(!reason.contains(word), qPrintable(Operations::Verb(operation) + ": " + reason));
+            }
+            QCOMPARE(reasons.size(), JobOutcome::Count);
+        }
+    }
 }
 
 void TestJobTexts::everyOutcomeSaysSomethingOfItsOwn()

@@ -43,6 +43,7 @@ private slots:
     void settleWhereWritersGoUnseen_data();
     void settleWhereWritersGoUnseen();
     void watchingAFolder();
+    void aNameNotUtf8GetsItsLine();
     void aShareHidesItsWriter_data();
     void aShareHidesItsWriter();
 
@@ -282,6 +283,24 @@ void TestWatch::watchingAFolder()
     (void)StopWatch(watch);
     QVERIFY(DecryptedWithQpdf(Path("out/d.pdf"), "reader").contains("(d) Tj"));
     QCOMPARE(TreeOf(Path("in")), (QStringList{"a.pdf", "c.pdf", "notes.txt", "slow.pdf", "sub/b.pdf"}));
+}
+
+// Qt's listing leaves such a name out; the watch still says, once, that it cannot take it.
+void TestWatch::aNameNotUtf8GetsItsLine()
+{
+    QVERIFY(QDir(m_dir->path()).mkpath("in") && QDir(m_dir->path()).mkpath("out"));
+    WriteSamplePdf(Path("in/a.pdf"), "a");
+    WriteSamplePdf(Path("gbk.tmp"));
+    const QByteArray gbk = QFile::encodeName(Path("in")) + "/\xb9\xa4\xd7\xca.pdf";
+    QCOMPARE(::rename(QFile::encodeName(Path("gbk.tmp")).constData(), gbk.constData()), 0);
+    QProcess watch;
+    StartWatch(watch);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(Path("out/a.pdf")), 60000);
+    std::this_thread::sleep_for(2500ms); // more scans: the line is said once
+    const QString said = StopWatch(watch);
+    QCOMPARE(said.count("failed\t" + Path("in/" + QString(4, QChar::ReplacementCharacter) + ".pdf")), 1);
+    QVERIFY2(said.contains("(read as GB18030: 工资.pdf)"), qPrintable(said));
+    QCOMPARE(::unlink(gbk.constData()), 0);
 }
 
 void TestWatch::aShareHidesItsWriter_data()

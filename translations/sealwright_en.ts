@@ -591,6 +591,13 @@ Exit status: 0 every file done; 1 some not; 2 bad usage or nothing could run;
     </message>
 </context>
 <context>
+    <name>PdfFiles</name>
+    <message>
+        <source>按 GB18030 读作：%1</source>
+        <translation>read as GB18030: %1</translation>
+    </message>
+</context>
+<context>
     <name>OutcomeTexts</name>
     <message>
         <source>加密保护完成！</source>
@@ -701,8 +708,92 @@ Exit status: 0 every file done; 1 some not; 2 bad usage or nothing could run;
         <translation>This disk can rename a file only by replacing whatever has the new name, which could destroy another file; the file was not changed</translation>
     </message>
     <message>
-        <source>该磁盘的文件名不能含有加密文件名中的字符（例如中文或全角括号），文件未改动</source>
+        <source>该磁盘的文件名不能含有新文件名中的字符（例如中文或全角括号），文件未改动</source>
         <translation>File names on this disk cannot hold the characters of the copy's name (such as Chinese or full-width brackets); the file was not changed</translation>
+    </message>
+    <message>
+        <source>文件名像加密后的副本，但它没有密码：未处理；如需加密，请单独列出此文件</source>
+        <translation>Named like a protected copy, but has no password: not taken; name it alone to protect it</translation>
+    </message>
+    <message>
+        <source>已更改密码，但原文件有损坏，读取时经过修复；原文件已保留为备份，请核对新的文件</source>
+        <translation>Password changed, but the original was damaged and had to be repaired to be read; it is kept as the backup; check the new file</translation>
+    </message>
+    <message>
+        <source>已解除密码，但原文件有损坏，读取时经过修复；原文件已保留为备份，请核对新的文件</source>
+        <translation>Password removed, but the original was damaged and had to be repaired to be read; it is kept as the backup; check the new file</translation>
+    </message>
+    <message>
+        <source>更改密码后的文件未通过检查，原文件未改动</source>
+        <translation>The file with the changed password failed the check; the original is unchanged</translation>
+    </message>
+    <message>
+        <source>解除密码后的文件未通过检查，原文件未改动</source>
+        <translation>The file without the password failed the check; the original is unchanged</translation>
+    </message>
+    <message>
+        <source>已存在同名的更改密码文件，未覆盖；如需重新更改，请先移走旧的文件</source>
+        <translation>A file with the changed password's name already exists and was not overwritten; to change it again, move the old one away first</translation>
+    </message>
+    <message>
+        <source>已存在同名的解除密码文件，未覆盖；如需重新解除，请先移走旧的文件</source>
+        <translation>A file of that name without a password already exists and was not overwritten; to remove the password again, move the old one away first</translation>
+    </message>
+    <message>
+        <source>未处理：更改密码已停止</source>
+        <translation>Not done: changing passwords was stopped</translation>
+    </message>
+    <message>
+        <source>未处理：解除密码已停止</source>
+        <translation>Not done: removing passwords was stopped</translation>
+    </message>
+    <message>
+        <source>已更改密码，但原文件有损坏，读取时经过修复；原文件未改动，请核对新的文件</source>
+        <translation>Password changed, but the original was damaged and had to be repaired to be read; the original is unchanged; check the new file</translation>
+    </message>
+    <message>
+        <source>已解除密码，但原文件有损坏，读取时经过修复；原文件未改动，请核对新的文件</source>
+        <translation>Password removed, but the original was damaged and had to be repaired to be read; the original is unchanged; check the new file</translation>
+    </message>
+    <message>
+        <source>更改密码过程意外中断</source>
+        <translation>Changing passwords stopped unexpectedly</translation>
+    </message>
+    <message>
+        <source>解除密码过程意外中断</source>
+        <translation>Removing passwords stopped unexpectedly</translation>
+    </message>
+    <message>
+        <source>文件在更改密码过程中被修改</source>
+        <translation>The file was changed while its password was being changed</translation>
+    </message>
+    <message>
+        <source>文件在解除密码过程中被修改</source>
+        <translation>The file was changed while its password was being removed</translation>
+    </message>
+    <message>
+        <source>与前一个文件更改密码后的文件同名</source>
+        <translation>Its new file would have the same name as an earlier file's</translation>
+    </message>
+    <message>
+        <source>与前一个文件解除密码后的文件同名</source>
+        <translation>Its copy without a password would have the same name as an earlier file's</translation>
+    </message>
+    <message>
+        <source>已在之前更改密码</source>
+        <translation>Password changed by an earlier run</translation>
+    </message>
+    <message>
+        <source>已在之前解除密码</source>
+        <translation>Password removed by an earlier run</translation>
+    </message>
+    <message>
+        <source>文件带有数字签名，更改密码会使签名失效</source>
+        <translation>The file is digitally signed; changing its password would break the signature</translation>
+    </message>
+    <message>
+        <source>文件带有数字签名，解除密码会使签名失效</source>
+        <translation>The file is digitally signed; removing its password would break the signature</translation>
     </message>
     <message>
         <source>加密过程意外中断</source>
@@ -1459,6 +1550,13 @@ Exit status: 0 every file done; 1 some not; 2 bad usage or nothing could run;
 </context>
 <context>
     <name>TForm1</name>
+    <message numerus="yes">
+        <source>%n 个文件名像加密后的副本，但没有密码，未加入；如需加密，请单独添加</source>
+        <translation>
+            <numerusform>%n file named like a protected copy has no password and was not added; add it by itself to protect it</numerusform>
+            <numerusform>%n files named like protected copies have no password and were not added; add each by itself to protect it</numerusform>
+        </translation>
+    </message>
     <message>
         <source>Pagewarden V{version}</source>
         <translation>Pagewarden V{version}</translation>

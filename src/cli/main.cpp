@@ -72,10 +72,11 @@ void StopOnSignals()
 
 // The files the job protects, as the window takes them. Every path named gets a line: one that
 // names nothing, or no regular file, stays in the list so that the job says why; a regular file
-// that is no PDF is listed in `notPdf`, to be refused untouched. With an output folder, a folder's
-// files keep their place below it there, and none inside the output folder itself is taken.
+// that is no PDF is listed in `notPdf`, to be refused untouched; a folder's file it must not take
+// is in `refused`, with why. With an output folder, a folder's files keep their place below it
+// there, and none inside the output folder itself is taken.
 QList<JobEntry> EntriesFrom(const QStringList& paths, Operation operation, const QString& outputFolder,
-                            QSet<QString>& notPdf)
+                            QSet<QString>& notPdf, QHash<QString, PdfFiles::Found>& refused)
 {
     JobRequest placed;
     QStringList offeredFrom;
@@ -85,6 +86,8 @@ QList<JobEntry> EntriesFrom(const QStringList& paths, Operation operation, const
             for (const PdfFiles::Found& found : PdfFiles::CollectFound({path}, operation)) {
                 placed.entries << JobEntry{found.path};
                 offeredFrom << found.offeredFolder;
+                if (found.refusal)
+                    refused.insert(found.path, found);
             }
             continue;
         }
@@ -514,7 +517,9 @@ int Run(const QStringList& words)
         request.outputFolder = QFileInfo(arguments.outputFolder).absoluteFilePath();
     }
     QSet<QString> notPdf;
-    request.entries = EntriesFrom(arguments.paths, arguments.operation, request.outputFolder, notPdf);
+    QHash<QString, PdfFiles::Found> refused;
+    request.entries =
+        EntriesFrom(arguments.paths, arguments.operation, request.outputFolder, notPdf, refused);
     FileList files;
     for (const JobEntry& entry : request.entries)
         files << entry.path;
@@ -544,6 +549,11 @@ int Run(const QStringList& words)
     for (JobEntry& entry : request.entries) {
         if (notPdf.contains(entry.path) && !entry.refusal)
             entry.refusal = EntryOutcome::NotPdf;
+        // Before any table's word: such a file is never taken, whatever its row.
+        if (const auto found = refused.constFind(entry.path); found != refused.constEnd()) {
+            entry.refusal = found->refusal;
+            entry.refusalDetail = found->detail;
+        }
     }
     if (setsPasswords) {
         WarnOfPasswordsReadersMayMistype(request);

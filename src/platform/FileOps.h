@@ -78,6 +78,18 @@ enum class NameProblem
 // What keeps `path` from naming one file for sure, if anything.
 NameProblem ProblemWithName(const QString& path);
 
+// A file below a folder whose path is not valid UTF-8 (an archive unpacked from Windows gives GBK
+// names): Qt's listings leave such names out, so they are looked for here, byte by byte.
+struct NameNotUtf8
+{
+    QString path;      // as Qt reads it: each byte that is not UTF-8 a U+FFFD
+    QString asGb18030; // the path below the folder read as GB18030, as Chinese Windows writes;
+                       // empty where the bytes are not that either
+};
+// Every file or link below `folder` (folders followed, links to folders not) whose name ends in
+// ".pdf" in any case and whose path there is not valid UTF-8.
+QList<NameNotUtf8> PdfsNamedNotUtf8(const QString& folder);
+
 // The same folder, however it is reached ("dir/.", a linked folder): its device and inode in text.
 QString FolderKey(const QString& folder);
 

@@ -351,16 +351,27 @@ void TForm1::OfferFiles(const QStringList& paths)
 {
     QStringList found;
     QStringList offeredFrom;
+    int namedLikeCopies = 0;
     for (const PdfFiles::Found& file : PdfFiles::CollectFound(paths, ChosenOperation())) {
+        // Listed, it would be protected like any other; added by itself, it is.
+        if (file.refusal == EntryOutcome::NamedLikeCopy) {
+            ++namedLikeCopies;
+            continue;
+        }
         found << file.path;
         offeredFrom << file.offeredFolder;
     }
     AddEntries(found, offeredFrom);
     ShowCount();
-    // Files offered and none taken: say why the list did not change.
-    ui->StatusBar1Panel2->setText(!paths.isEmpty() && found.isEmpty()
-                                      ? QCoreApplication::translate("TForm1", "没有找到 PDF 文档")
-                                      : QString());
+    // Files offered and none taken, or some left out: say why the list is as it is.
+    QString note;
+    if (namedLikeCopies > 0)
+        note = QCoreApplication::translate(
+            "TForm1", "%n 个文件名像加密后的副本，但没有密码，未加入；如需加密，请单独添加", nullptr,
+            namedLikeCopies);
+    else if (!paths.isEmpty() && found.isEmpty())
+        note = QCoreApplication::translate("TForm1", "没有找到 PDF 文档");
+    ui->StatusBar1Panel2->setText(note);
 }
 
 void TForm1::Button1Click()

@@ -618,7 +618,7 @@ void ProtectEach(const JobRequest& request, const BatchOptions& options, JobRepo
             report.entries.append(
                 {currentEntry.path,
                  *currentEntry.refusal,
-                 {QStringLiteral("match the password table"), 0, currentEntry.refusalDetail}});
+                 {QStringLiteral("decided before the job"), 0, currentEntry.refusalDetail}});
         } else {
             EntryOperation operation(request, currentEntry);
             report.entries.append(transaction.Run(currentEntry.path, operation));

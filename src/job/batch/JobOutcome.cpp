@@ -100,7 +100,10 @@ constexpr std::array<OutcomeRow, JobOutcome::Count> Table{{
      QT_TRANSLATE_NOOP("OutcomeTexts", "该磁盘只能以覆盖的方式给文件改名，可能覆盖其他文件，文件未改动")},
     {O::NameNotAllowed, K::Failed, false, true,
      QT_TRANSLATE_NOOP("OutcomeTexts",
-                       "该磁盘的文件名不能含有加密文件名中的字符（例如中文或全角括号），文件未改动")},
+                       "该磁盘的文件名不能含有新文件名中的字符（例如中文或全角括号），文件未改动")},
+    {O::NamedLikeCopy, K::Skipped, false, true,
+     QT_TRANSLATE_NOOP("OutcomeTexts",
+                       "文件名像加密后的副本，但它没有密码：未处理；如需加密，请单独列出此文件")},
     {O::Interrupted, K::Skipped, false, true, QT_TRANSLATE_NOOP("OutcomeTexts", "加密过程意外中断"),
      QT_TRANSLATE_NOOP("OutcomeTexts", "加密过程意外中断。"), 1},
 }};
@@ -118,6 +121,54 @@ static_assert(InEnumerationOrder(), "one row per outcome, in the order of the en
 const OutcomeRow& Row(EntryOutcome outcome)
 {
     return Table.at(size_t(outcome));
+}
+
+// The outcomes whose words above speak of protecting, in the words of the other operations.
+struct OperationWords
+{
+    EntryOutcome outcome;
+    const char* change;
+    const char* unprotect;
+};
+constexpr std::array<OperationWords, 10> OtherOperations{{
+    {O::ChangedDuringRun, QT_TRANSLATE_NOOP("OutcomeTexts", "文件在更改密码过程中被修改"),
+     QT_TRANSLATE_NOOP("OutcomeTexts", "文件在解除密码过程中被修改")},
+    {O::SameOutput, QT_TRANSLATE_NOOP("OutcomeTexts", "与前一个文件更改密码后的文件同名"),
+     QT_TRANSLATE_NOOP("OutcomeTexts", "与前一个文件解除密码后的文件同名")},
+    {O::ProtectedEarlier, QT_TRANSLATE_NOOP("OutcomeTexts", "已在之前更改密码"),
+     QT_TRANSLATE_NOOP("OutcomeTexts", "已在之前解除密码")},
+    {O::Signed, QT_TRANSLATE_NOOP("OutcomeTexts", "文件带有数字签名，更改密码会使签名失效"),
+     QT_TRANSLATE_NOOP("OutcomeTexts", "文件带有数字签名，解除密码会使签名失效")},
+    {O::ProtectedOriginalKept,
+     QT_TRANSLATE_NOOP("OutcomeTexts",
+                       "已更改密码，但原文件有损坏，读取时经过修复；原文件已保留为备份，请核对新的文件"),
+     QT_TRANSLATE_NOOP("OutcomeTexts",
+                       "已解除密码，但原文件有损坏，读取时经过修复；原文件已保留为备份，请核对新的文件")},
+    {O::CheckFailed, QT_TRANSLATE_NOOP("OutcomeTexts", "更改密码后的文件未通过检查，原文件未改动"),
+     QT_TRANSLATE_NOOP("OutcomeTexts", "解除密码后的文件未通过检查，原文件未改动")},
+    {O::OutputTaken,
+     QT_TRANSLATE_NOOP("OutcomeTexts", "已存在同名的更改密码文件，未覆盖；如需重新更改，请先移走旧的文件"),
+     QT_TRANSLATE_NOOP("OutcomeTexts", "已存在同名的解除密码文件，未覆盖；如需重新解除，请先移走旧的文件")},
+    {O::NotProcessed, QT_TRANSLATE_NOOP("OutcomeTexts", "未处理：更改密码已停止"),
+     QT_TRANSLATE_NOOP("OutcomeTexts", "未处理：解除密码已停止")},
+    {O::ProtectedInputRepaired,
+     QT_TRANSLATE_NOOP("OutcomeTexts",
+                       "已更改密码，但原文件有损坏，读取时经过修复；原文件未改动，请核对新的文件"),
+     QT_TRANSLATE_NOOP("OutcomeTexts",
+                       "已解除密码，但原文件有损坏，读取时经过修复；原文件未改动，请核对新的文件")},
+    {O::Interrupted, QT_TRANSLATE_NOOP("OutcomeTexts", "更改密码过程意外中断"),
+     QT_TRANSLATE_NOOP("OutcomeTexts", "解除密码过程意外中断")},
+}};
+
+const char* ReasonOf(EntryOutcome outcome, Operation operation)
+{
+    if (operation != Operation::Protect) {
+        for (const OperationWords& words : OtherOperations) {
+            if (words.outcome == outcome)
+                return operation == Operation::Change ? words.change : words.unprotect;
+        }
+    }
+    return Row(outcome).reason;
 }
 
 } // namespace
@@ -179,7 +230,7 @@ QString ReasonText(EntryOutcome outcome, Operation operation)
 {
     if (outcome == EntryOutcome::Protected)
         return Operations::DoneWord(operation);
-    return QCoreApplication::translate("OutcomeTexts", Row(outcome).reason);
+    return QCoreApplication::translate("OutcomeTexts", ReasonOf(outcome, operation));
 }
 
 QString Headline(EntryOutcome outcome)

@@ -52,6 +52,7 @@ enum class EntryOutcome
     DiskUnreadable, // the disk answered with an error (EIO, a share gone): nothing is known of the file
     NoSafeRename,   // the disk can give a copy its name only by replacing what may be there
     NameNotAllowed, // the disk's names cannot hold the copy's (fusefat: no Chinese, no full-width)
+    NamedLikeCopy,  // in a folder, named like a protected copy but without a password: not taken
     Interrupted,    // the run stopped on an unexpected error before or at this entry
 };
 

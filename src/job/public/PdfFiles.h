@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 namespace PdfFiles {
 
 // True for a name ending in ".pdf" in any case, or a file whose content says it is a PDF.
@@ -18,12 +20,20 @@ bool IsPdf(const QString& path);
 QStringList Collect(const QStringList& paths, Operation operation = Operation::Protect);
 
 // A file Collect took, and the folder offered that it was found in (empty for a file offered itself).
+// A folder's file that the job must not take still comes, with why: a name that is not UTF-8
+// (which cannot be reached by name), or a file named like a protected copy that has no password.
 struct Found
 {
     QString path;
     QString offeredFolder;
+    std::optional<EntryOutcome> refusal = std::nullopt;
+    QString detail = {};
 };
 QList<Found> CollectFound(const QStringList& paths, Operation operation = Operation::Protect);
+
+// True when the file's first or last bytes hold an encryption dictionary, as every encrypted PDF's
+// trailer names one; a quick look, no reading of the document.
+bool LooksEncrypted(const QString& path);
 
 // Sends `request`'s copies into `outputFolder`: each entry (the file `offeredFrom` says, in the
 // same order) keeps its place below the folder it was found in; those a folder brought from inside

@@ -143,6 +143,18 @@ private:
             const QString path = found.path;
             if (Below(QFileInfo(path).path(), m_out) || Below(QFileInfo(path).path(), m_failed))
                 continue;
+            // Never taken, but each gets its line once a watch.
+            if (found.refusal) {
+                if (!m_refusedSeen.contains(path)) {
+                    m_refusedSeen.insert(path);
+                    JobEntry entry{path};
+                    entry.refusal = found.refusal;
+                    entry.refusalDetail = found.detail;
+                    todo << entry;
+                    digests << QByteArray();
+                }
+                continue;
+            }
             // Only a regular file is ever opened: a pipe by a PDF's name is never waited on.
             const std::optional<FileOps::FileIdentity> file = FileOps::RegularFileAt(path);
             if (!file)
@@ -266,7 +278,8 @@ private:
         m_failedOnce.remove(relative);
         if (m_hooks.entryDone)
             m_hooks.entryDone(report, copy);
-        if (TriedAgain(report.outcome))
+        // A file refused by its name has no bytes in the ledger, and cannot be moved by its name.
+        if (TriedAgain(report.outcome) || entry.refusal)
             return;
         LedgerRecord record;
         record.path = relative;
@@ -312,6 +325,7 @@ private:
     QHash<QString, Sighting> m_sameBytes;  // touched since they were done, with the same bytes
     QHash<QString, bool> m_writersUnseen;  // by folder: a share or FUSE mount
     QHash<QString, Sighting> m_failedOnce; // failed as damaged where writers go unseen, to try again
+    QSet<QString> m_refusedSeen;           // files the watch never takes, told of once
 };
 
 } // namespace

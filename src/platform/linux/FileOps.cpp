@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QStringDecoder>
 
 #include <cerrno>
 #include <climits>
@@ -307,6 +308,75 @@ NameProblem ProblemWithName(const QString& path)
         folder = folder.endsWith(QLatin1Char('/')) ? folder + part : folder + QLatin1Char('/') + part;
     }
     return problem;
+}
+
+namespace {
+
+bool IsUtf8(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString decoded = utf8.decode(bytes); // decoding happens only on conversion
+    return !utf8.hasError();
+}
+
+QString AsGb18030(const QByteArray& bytes)
+{
+    // Qt reads GB18030 through ICU.
+    QStringDecoder gb("GB18030");
+    if (!gb.isValid())
+        return {};
+    const QString read = gb.decode(bytes);
+    return gb.hasError() || read.contains(QChar::ReplacementCharacter) ? QString() : read;
+}
+
+// `relative`: the bytes of the path below the folder walked, to `dirFd`'s folder.
+void FindPdfsNotUtf8(int dirFd, const QByteArray& relative, const QByteArray& top, int depth,
+                     QList<FileOps::NameNotUtf8>& found)
+{
+    DIR* dir = ::fdopendir(dirFd);
+    if (!dir) {
+        ::close(dirFd);
+        return;
+    }
+    const auto closeDir = qScopeGuard([dir] { ::closedir(dir); });
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        const QByteArray path = relative.isEmpty() ? name : relative + '/' + name;
+        struct stat st
+        {
+        };
+        if (::fstatat(::dirfd(dir), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode)) {
+            // Deep enough for any folder people keep; a loop of bind mounts ends here too.
+            const int child = depth < 64 ? ::openat(::dirfd(dir), name.constData(),
+                                                    O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                                         : -1;
+            if (child >= 0)
+                FindPdfsNotUtf8(child, path, top, depth + 1, found);
+            continue;
+        }
+        if (!name.toLower().endsWith(".pdf") || IsUtf8(path))
+            continue;
+        found.append({QFile::decodeName(top + '/' + path), AsGb18030(path)});
+    }
+}
+
+} // namespace
+
+QList<NameNotUtf8> PdfsNamedNotUtf8(const QString& folder)
+{
+    QList<NameNotUtf8> found;
+    const QByteArray top = Native(folder);
+    const int fd = ::open(top.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        (void)Failed("reading the names in a folder", folder, errno);
+        return found;
+    }
+    FindPdfsNotUtf8(fd, {}, top, 0, found);
+    return found;
 }
 
 QString FolderKey(const QString& folder)
