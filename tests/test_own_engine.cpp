@@ -268,6 +268,10 @@ void TestOwnEngine::refusesWithoutWriting_data()
     QTest::newRow("a Chinese password for AES-128")
         << "sample" << QStringList{"owner_pw", "密码"} << QByteArray();
     QTest::newRow("not a PDF") << "text" << QStringList{"owner_pw", "o"} << QByteArray();
+    // The file's fault, as the Java engine says, never the engine's own failure.
+    QTest::newRow("a trailer without /Root") << "no-root" << QStringList{"owner_pw", "o"} << QByteArray();
+    QTest::newRow("a trailer without /Root, AES-256")
+        << "no-root" << QStringList{"owner_pw", "o", "encrypt_aes256"} << QByteArray();
     QTest::newRow("no input") << "missing" << QStringList{"owner_pw", "o"} << QByteArray();
     QTest::newRow("input with a user password")
         << "user-encrypted" << QStringList{"owner_pw", "o"} << QByteArray();
@@ -309,6 +313,10 @@ void TestOwnEngine::refusesWithoutWriting()
     const QString in = dir.filePath("in.pdf");
     if (input == "text")
         WriteFile(in, "no PDF at all");
+    else if (input == "no-root")
+        WriteFile(in,
+                  AssemblePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"})
+                      .replace("/Root 1 0 R", "/Info 2 0 R"));
     else if (input != "missing")
         WriteSamplePdf(in);
     if (input.endsWith("encrypted")) {

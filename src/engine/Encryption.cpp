@@ -186,6 +186,11 @@ Result Write(const EngineRequest::Request& request, std::string& message)
     if (const Result opened = Open(input, request, message); opened != Result::Written)
         return opened;
     QPDF& pdf = *input;
+    // No catalog, no document: the file's fault, as any reader says, never the engine's.
+    if (!pdf.getTrailer().getKey("/Root").isDictionary()) {
+        message = "the file has no document catalog (/Root); it is not a whole PDF";
+        return Result::InputUnreadable;
+    }
     // The writer puts the real count in /Size, but only when the trailer has the key; a copy
     // without it is damaged for every reader.
     if (!pdf.getTrailer().hasKey("/Size"))
