@@ -111,8 +111,9 @@ void TestEnglish::refusalsAndEndMessagesReadEnglish()
     Dialogs::SetMessageHook({});
     QCOMPARE(messages.at(0), QString("Please choose the PDF documents to protect"));
     QCOMPARE(messages.at(2),
-             QString("Owner password: With AES-128 passwords may use only Western letters, digits, "
-                     "spaces and symbols; for Chinese or any other language choose AES-256"));
+             QString("Owner password: “密” (U+5BC6, which is not in Latin-1) cannot be used: With AES-128 "
+                     "passwords may use only Western letters, digits, spaces and symbols; for Chinese or any "
+                     "other language choose AES-256"));
 
     JobReport outcome{{{"/d/a.pdf", EntryOutcome::Protected}, {"/d/b.pdf", EntryOutcome::NoRoom}}};
     QCOMPARE(JobTexts::CompletionTextFor(outcome),

@@ -194,13 +194,19 @@ void TestMainWindow::runIsRefused_data()
     QTest::newRow("Chinese owner password")
         << true << "管理员"
         << "" << false
-        << "管理员密码：使用 AES-128 时，密码只能使用西文字母、数字、空格和西文符号；中文等其他文字请选用 "
-           "AES-256";
+        << "管理员密码中的“管”（U+7BA1，不在 Latin-1 字符集中）不能使用：使用 AES-128 "
+           "时，密码只能使用西文字母、数字、空格和西文符号；中文等其他文字请选用 AES-256";
+    // A sign a Western keyboard has, but Latin-1 does not.
+    QTest::newRow("euro sign in the user password")
+        << true << "owner"
+        << "9€x" << false
+        << "用户密码中的“€”（U+20AC，不在 Latin-1 字符集中）不能使用：使用 AES-128 "
+           "时，密码只能使用西文字母、数字、空格和西文符号；中文等其他文字请选用 AES-256";
     QTest::newRow("tab in user password")
         << true << "owner"
         << "a\tb" << false
-        << "用户密码：使用 AES-128 时，密码只能使用西文字母、数字、空格和西文符号；中文等其他文字请选用 "
-           "AES-256";
+        << "用户密码中的控制字符 U+0009（如制表符、换行）不能使用：使用 AES-128 "
+           "时，密码只能使用西文字母、数字、空格和西文符号；中文等其他文字请选用 AES-256";
     QTest::newRow("owner equal to user") << true << "same"
                                          << "same" << false << "管理员密码不能与用户密码相同";
     QTest::newRow("another program window runs a job")

@@ -507,6 +507,22 @@ Exit status: 0 every file done; 1 some not; 2 bad usage or nothing could run;
 <context>
     <name>JobTexts</name>
     <message>
+        <source>控制字符 %1（如制表符、换行）</source>
+        <translation>the control character %1 (such as a tab or a line break)</translation>
+    </message>
+    <message>
+        <source>“%1”（%2，不在 Latin-1 字符集中）</source>
+        <translation>“%1” (%2, which is not in Latin-1)</translation>
+    </message>
+    <message>
+        <source>管理员密码中的%1不能使用：%2</source>
+        <translation>Owner password: %1 cannot be used: %2</translation>
+    </message>
+    <message>
+        <source>用户密码中的%1不能使用：%2</source>
+        <translation>User password: %1 cannot be used: %2</translation>
+    </message>
+    <message>
         <source>请选择要保护的pdf文档</source>
         <translation>Please choose the PDF documents to protect</translation>
     </message>

@@ -286,9 +286,29 @@ QString RefusalFor(const ProtectionSettings& settings)
     if (problem == PasswordProblem::None || problem == PasswordProblem::EmptyOwner ||
         problem == PasswordProblem::SameAsUser)
         return RefusalFor(problem);
-    return (PasswordRules::ProblemIsOwners(settings)
-                ? QCoreApplication::translate("JobTexts", "管理员密码：%1")
-                : QCoreApplication::translate("JobTexts", "用户密码：%1"))
+    const bool owners = PasswordRules::ProblemIsOwners(settings);
+    // AES-128 takes Latin-1 alone: the character refused is named, as a reader cannot guess it (€).
+    if (problem == PasswordProblem::InvalidCharacters) {
+        const QString password = owners ? settings.OwnerPassword : settings.UserPassword;
+        const auto refused = std::find_if(password.begin(), password.end(),
+                                          [](QChar c) { return !PasswordRules::IsEngineCharacter(c); });
+        if (refused != password.end()) {
+            const uint code = QChar::isHighSurrogate(refused->unicode()) && refused + 1 != password.end()
+                                  ? QChar::surrogateToUcs4(*refused, *(refused + 1))
+                                  : refused->unicode();
+            const QString codePoint = QStringLiteral("U+%1").arg(code, 4, 16, QLatin1Char('0')).toUpper();
+            const QString which =
+                refused->category() == QChar::Other_Control
+                    ? QCoreApplication::translate("JobTexts", "控制字符 %1（如制表符、换行）").arg(codePoint)
+                    : QCoreApplication::translate("JobTexts", "“%1”（%2，不在 Latin-1 字符集中）")
+                          .arg(QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1), codePoint);
+            return (owners ? QCoreApplication::translate("JobTexts", "管理员密码中的%1不能使用：%2")
+                           : QCoreApplication::translate("JobTexts", "用户密码中的%1不能使用：%2"))
+                .arg(which, RefusalFor(problem));
+        }
+    }
+    return (owners ? QCoreApplication::translate("JobTexts", "管理员密码：%1")
+                   : QCoreApplication::translate("JobTexts", "用户密码：%1"))
         .arg(RefusalFor(problem));
 }
 
