@@ -1344,6 +1344,8 @@ void TestBatchRun::changeAndUnprotectManyFiles()
     JobRequest request;
     request.operation = operation;
     request.currentPasswords = {"old-1", "old-2"};
+    // Read from lines 2 and 5 of a file, blank lines between.
+    request.currentPasswordLines = {2, 5};
     request.settings = Settings("new-owner", "new-user", Permission::Printing);
     request.settings.Encryption = EncryptionMethod::Aes256;
     request.settings.BackupOriginals = backup;
@@ -1355,10 +1357,12 @@ void TestBatchRun::changeAndUnprotectManyFiles()
     QCOMPARE(OutcomesOf(report), (Outcomes{O::Protected, O::Protected, O::Protected, O::NoPasswordOpens,
                                            O::OpensOnlyAsUser, O::NotEncrypted}));
     // Which password opened each file, and as whom; never the password.
-    QCOMPARE(report.entries.at(0).openedWith, (OpenedWith{1, 0, true}));
-    QCOMPARE(report.entries.at(1).openedWith, (OpenedWith{2, 0, true}));
-    QCOMPARE(report.entries.at(2).openedWith, (OpenedWith{1, 0, true}));
-    QCOMPARE(report.entries.at(4).openedWith, (OpenedWith{2, 0, false}));
+    QCOMPARE(report.entries.at(0).openedWith, (OpenedWith{1, 0, true, 2}));
+    QCOMPARE(report.entries.at(1).openedWith, (OpenedWith{2, 0, true, 5}));
+    QCOMPARE(report.entries.at(2).openedWith, (OpenedWith{1, 0, true, 2}));
+    QCOMPARE(report.entries.at(4).openedWith, (OpenedWith{2, 0, false, 5}));
+    // Said by the line an editor shows.
+    QVERIFY(JobTexts::ReasonFor(report.entries.at(1)).contains("密码文件第 5 行的密码是它的管理员密码"));
     for (const EntryReport& entry : report.entries)
         QVERIFY(!JobTexts::ReasonFor(entry).contains("old-"));
     for (int i = 0; i < files.size(); ++i) {

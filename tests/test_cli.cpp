@@ -135,6 +135,7 @@ private slots:
     void passwordFiles();
     void everyNamedItemGetsItsOwnLine();
     void aFoldersEveryPdfGetsALine();
+    void aCurrentPasswordIsNamedByItsLine();
     void theReportReplacesNothingElse_data();
     void theReportReplacesNothingElse();
     void stopsAfterTheFileInHand_data();
@@ -802,7 +803,8 @@ void TestCli::aFoldersEveryPdfGetsALine()
         "failed\t" + Path(bad + ".pdf") + alike,
         "failed\t" + Path(bad + ".pdf") + alike,
         "failed\t" + Path(QString(4, QChar::ReplacementCharacter) + "_E01.pdf") +
-            "\tThe name has characters that are not UTF-8, so the file cannot be opened by its name; rename it "
+            "\tThe name has characters that are not UTF-8, so the file cannot be opened by its name; rename "
+            "it "
             "first (read as GB18030: 工资_E01.pdf)",
     };
     QStringList lines = ran.out.split('\n', Qt::SkipEmptyParts);
@@ -816,6 +818,20 @@ void TestCli::aFoldersEveryPdfGetsALine()
         QVERIFY(::unlink(name.constData()) == 0);
     QVERIFY(QFileInfo::exists(Path("x（已加密）.pdf")));
     QVERIFY(!QFileInfo::exists(Path("x（已加密）（已加密）.pdf")));
+}
+
+// Blank lines are passed over, but the line said is the one an editor shows.
+void TestCli::aCurrentPasswordIsNamedByItsLine()
+{
+    WriteSamplePdf(Path("plain.tmp"));
+    EncryptWithQpdf(Path("plain.tmp"), Path("a.pdf"), "", "old", "256");
+    QVERIFY(QFile::remove(Path("plain.tmp")));
+    const QString current = m_secrets->filePath("current.txt");
+    WriteFile(current, "\n\nwrong\n\nold\n");
+    const Ran ran = RunCli({"unprotect", "--current-password-file", current, Path("a.pdf")});
+    QCOMPARE(ran.status, int(Cli::AllProtected));
+    QVERIFY2(ran.out.contains("the password on line 5 of the password file is its owner password"),
+             qPrintable(ran.out));
 }
 
 void TestCli::stopsAfterTheFileInHand_data()

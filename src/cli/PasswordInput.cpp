@@ -210,7 +210,7 @@ std::optional<QString> PasswordSource::Read(const QString& file, QString& error)
     return Lines(*text).value(0);
 }
 
-std::optional<QStringList> PasswordSource::ReadAll(const QString& file, QString& error)
+std::optional<QStringList> PasswordSource::ReadAll(const QString& file, QString& error, QList<int>* lines)
 {
     QStringList passwords;
     if (file == QLatin1String("-")) {
@@ -234,12 +234,20 @@ std::optional<QStringList> PasswordSource::ReadAll(const QString& file, QString&
             return std::nullopt;
         passwords = Lines(*text);
     }
-    passwords.removeAll(QString());
-    if (passwords.isEmpty()) {
+    // Blank lines are no passwords; each kept one keeps its line's number, as an editor counts.
+    QStringList kept;
+    for (qsizetype i = 0; i < passwords.size(); ++i) {
+        if (passwords.at(i).isEmpty())
+            continue;
+        kept << passwords.at(i);
+        if (lines)
+            *lines << int(i + 1);
+    }
+    if (kept.isEmpty()) {
         error = QCoreApplication::translate("Cli", "密码文件中没有密码：%1").arg(file);
         return std::nullopt;
     }
-    return passwords;
+    return kept;
 }
 
 std::optional<QString> PasswordSource::ReadStandardInput(QString& error)

@@ -23,7 +23,7 @@ public:
 
     // Every non-empty line of `file`, each a password to try in turn; for "-" the rest of standard
     // input. Nothing, with `error` set, when it cannot be read or holds no password.
-    std::optional<QStringList> ReadAll(const QString& file, QString& error);
+    std::optional<QStringList> ReadAll(const QString& file, QString& error, QList<int>* lines = nullptr);
 
 private:
     std::optional<QString> ReadStandardInput(QString& error);

@@ -190,10 +190,10 @@ bool ReadNewPasswords(const Cli::Arguments& arguments, Cli::PasswordSource& sour
 // Change and unprotect: the files' current passwords to try, from a file (after the new ones, when
 // both come from standard input), else typed at the terminal; none where a table gives each its own.
 bool ReadCurrentPasswords(const Cli::Arguments& arguments, Cli::PasswordSource& source,
-                          QStringList& passwords, QString& error)
+                          QStringList& passwords, QList<int>& lines, QString& error)
 {
     if (!arguments.currentPasswordFile.isEmpty()) {
-        const std::optional<QStringList> read = source.ReadAll(arguments.currentPasswordFile, error);
+        const std::optional<QStringList> read = source.ReadAll(arguments.currentPasswordFile, error, &lines);
         passwords = read.value_or(QStringList());
         return read.has_value();
     }
@@ -536,7 +536,8 @@ int Run(const QStringList& words)
     if (setsPasswords && !ReadNewPasswords(arguments, source, request.settings, error))
         return Refuse(error, Cli::UsageOrNothingRan);
     if (Operations::OpensWithPassword(arguments.operation) &&
-        !ReadCurrentPasswords(arguments, source, request.currentPasswords, error))
+        !ReadCurrentPasswords(arguments, source, request.currentPasswords, request.currentPasswordLines,
+                              error))
         return Refuse(error, Cli::UsageOrNothingRan);
     QList<TableAssignment> assignments;
     double madeGuessesLog2 = 0;

@@ -13,6 +13,7 @@ EntryOperation::EntryOperation(const JobRequest& request, const JobEntry& entry)
         m_tableRow = entry.currentPasswordRow;
     } else {
         m_passwords = request.currentPasswords;
+        m_passwordLines = request.currentPasswordLines;
     }
 }
 
@@ -36,7 +37,8 @@ std::optional<EntryOutcome> EntryOperation::Refusal(const InputCheck::Findings& 
         return EntryOutcome::UnsupportedSecurity;
     if (findings.openedBy < 0)
         return EntryOutcome::NoPasswordOpens;
-    m_openedWith = OpenedWith{m_tableRow > 0 ? 0 : findings.openedBy + 1, m_tableRow, findings.openedAsOwner};
+    m_openedWith = OpenedWith{m_tableRow > 0 ? 0 : findings.openedBy + 1, m_tableRow, findings.openedAsOwner,
+                              m_tableRow > 0 ? 0 : int(m_passwordLines.value(findings.openedBy))};
     if (!findings.openedAsOwner)
         return EntryOutcome::OpensOnlyAsUser;
     m_opener = m_passwords.at(findings.openedBy);

@@ -52,6 +52,7 @@ private:
     bool m_leavesOriginal = false;
     QString m_folderInOutput;
     QStringList m_passwords;
+    QList<int> m_passwordLines; // of the file they were read from, where they were
     int m_tableRow = 0;
     std::optional<OpenedWith> m_openedWith;
     QString m_opener; // the password that opened the input

@@ -126,6 +126,11 @@ QString OpenedWithText(const OpenedWith& opened)
         return QCoreApplication::translate("OutcomeTexts", "表格第 %1 行的密码是它的%2")
             .arg(opened.tableRow)
             .arg(who);
+    // By the line an editor shows, not by the count of passwords: blank lines are passed over.
+    if (opened.line > 0)
+        return QCoreApplication::translate("OutcomeTexts", "密码文件第 %1 行的密码是它的%2")
+            .arg(opened.line)
+            .arg(who);
     return QCoreApplication::translate("OutcomeTexts", "第 %1 个密码是它的%2").arg(opened.candidate).arg(who);
 }
 

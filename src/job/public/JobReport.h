@@ -43,6 +43,7 @@ struct OpenedWith
     int candidate = 0; // its place among the current passwords given, from 1; 0 when from a table
     int tableRow = 0;  // the table's row it came from, as the spreadsheet counts; 0 when not
     bool asOwner = false;
+    int line = 0; // the line of the password file it came from; 0 when typed or from a table
     friend bool operator==(const OpenedWith&, const OpenedWith&) = default;
 };
 

@@ -37,6 +37,8 @@ struct JobRequest
     ProtectionSettings settings;
     // Change and unprotect: the passwords tried on each file, in turn, until one opens it as owner.
     QStringList currentPasswords;
+    // The line of its file each of them was read from, as an editor counts; empty where typed.
+    QList<int> currentPasswordLines;
     QList<JobEntry> entries; // in the order they were listed; duplicates allowed
     // Empty: each copy goes beside its original, which is then backed up or removed. Else every
     // copy goes into this folder (under the entry's sub-folder) by the original's own name, and no
