@@ -23,9 +23,10 @@ QString Describe(const PasswordTable& table)
     for (const TableRow& row : table.rows) {
         QStringList cells;
         for (const TableCell& cell : row.cells)
-            cells << cell.text + (cell.doubt == TableCell::Doubt::Rounded   ? "(rounded)"
-                                  : cell.doubt == TableCell::Doubt::Unshown ? "(unshown)"
-                                                                            : "");
+            cells << cell.text + (cell.doubt == TableCell::Doubt::Rounded               ? "(rounded)"
+                                  : cell.doubt == TableCell::Doubt::Unshown             ? "(unshown)"
+                                  : cell.doubt == TableCell::Doubt::FormulaWithoutValue ? "(formula)"
+                                                                                        : "");
         rows << QString::number(row.number) + ":" + cells.join('|');
     }
     return rows.join(';');
@@ -116,18 +117,21 @@ void TestPasswordTable::xlsx()
 {
     const QString path = m_dir.filePath("table.xlsx");
     // Shared strings (one with a reading aid that is not text), an inline string, whole numbers,
-    // a formula's cached value, a cell left out, and an ID number typed as a number.
+    // a formula's cached value, a cell left out, an ID number typed as a number, and a formula
+    // saved without its result, as openpyxl writes one.
     WriteXlsx(path,
               R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c></row>)"
               R"(<row r="2"><c r="A2"><v>1001</v></c><c r="B2" t="inlineStr"><is><t>pw-1</t></is></c></row>)"
               R"(<row r="4"><c r="A4" t="str"><f>A2+1</f><v>1002</v></c><c r="B4" t="s"><v>2</v></c></row>)"
-              R"(<row r="5"><c r="A5"><v>1.10101199003071E+17</v></c><c r="C5" t="s"><v>2</v></c></row>)",
+              R"(<row r="5"><c r="A5"><v>1.10101199003071E+17</v></c><c r="C5" t="s"><v>2</v></c></row>)"
+              R"(<row r="6"><c r="A6"><v>1003</v></c><c r="B6"><f>CONCAT("pw-",A6)</f></c></row>)",
               {"<t>工号</t>", "<r><t>密</t></r><r><t>码</t></r><rPh><t>mi ma</t></rPh>", "<t>口令</t>"});
     QString error;
     const std::optional<PasswordTable> table = PasswordTable::Read(path, error);
     QVERIFY2(table, qPrintable(error));
     QCOMPARE(Describe(*table),
-             QString("header: 工号|密码;2:1001|pw-1;4:1002|口令;5:110101199003071008(rounded)||口令"));
+             QString("header: 工号|密码;2:1001|pw-1;4:1002|口令;5:110101199003071008(rounded)||口令;"
+                     "6:1003|(formula)"));
 }
 
 void TestPasswordTable::ods()
@@ -418,6 +422,16 @@ void TestPasswordTable::matching_data()
         << QStringList{"/d/1001.pdf", "/d/1002.pdf", "/d/1003.pdf"}
         << QList<QStringList>{{"1001", "密码"}, {"1002", ""}, {"1003", "owner"}} << false
         << QList<Status>{S::RowRefused, S::RowRefused, S::RowRefused} << QStringList{"-", "-", "-"};
+    // As macOS names files (decomposed) and a spreadsheet keeps a typed key (composed), both ways.
+    const QString composed = QString::fromUtf8("Jos\u00e9 N\u00fa\u00f1ez");
+    const QString decomposed = composed.normalized(QString::NormalizationForm_D);
+    QTest::newRow("a decomposed name, a composed key")
+        << QStringList{"/d/" + decomposed + ".pdf", "/d/工资_" + decomposed + ".pdf"}
+        << QList<QStringList>{{"1000", "x"}, {composed, "pj"}, {"工资_" + composed + ".pdf", "pw"}} << false
+        << QList<Status>{S::Matched, S::Matched} << QStringList{"pj", "pw"};
+    QTest::newRow("a composed name, a decomposed key")
+        << QStringList{"/d/" + composed + ".pdf"} << QList<QStringList>{{"1000", "x"}, {decomposed, "pj"}}
+        << false << QList<Status>{S::Matched} << QStringList{"pj"};
     QTest::newRow("the same file listed twice is one file")
         << QStringList{"/d/1001.pdf", "/d/1001.pdf"} << QList<QStringList>{{"1001", "x"}} << false
         << QList<Status>{S::Matched, S::Matched} << QStringList{"x", "x"};
@@ -455,14 +469,16 @@ void TestPasswordTable::requestCarriesPasswordsOrReasons()
 {
     TableRow rounded = Row(3, {"120000000000000000", "x"});
     rounded.cells[0].doubt = TableCell::Doubt::Rounded;
+    TableRow formula = Row(4, {"1002", "", "o2"});
+    formula.cells[1].doubt = TableCell::Doubt::FormulaWithoutValue;
     const PasswordTable table = PasswordTable::FromRows(
-        "t.csv", {Row(1, {"工号", "用户", "管理员"}), Row(2, {"1001", "u1", "o1"}), rounded});
-    const QStringList files{"/d/1001.pdf", "/d/120000000000000000.pdf", "/d/9.pdf"};
+        "t.csv", {Row(1, {"工号", "用户", "管理员"}), Row(2, {"1001", "u1", "o1"}), rounded, formula});
+    const QStringList files{"/d/1001.pdf", "/d/120000000000000000.pdf", "/d/9.pdf", "/d/1002.pdf"};
     const QList<TableAssignment> assigned =
         PasswordTables::Assign(table, {0, 1, 2}, files, Settings("", ""), false);
     QCOMPARE(PasswordTables::UsableCount(assigned), 1);
     const JobRequest request = PasswordTables::RequestFor(Settings("", ""), assigned);
-    QCOMPARE(request.entries.size(), 3);
+    QCOMPARE(request.entries.size(), 4);
     // The row's own owner password, from its column.
     QCOMPARE(request.SettingsFor(request.entries[0]).OwnerPassword, QString("o1"));
     QCOMPARE(request.SettingsFor(request.entries[0]).UserPassword, QString("u1"));
@@ -471,6 +487,10 @@ void TestPasswordTable::requestCarriesPasswordsOrReasons()
     QVERIFY2(request.entries[1].refusalDetail.contains("15 位"),
              qPrintable(request.entries[1].refusalDetail));
     QCOMPARE(request.entries[2].refusal, std::optional<EntryOutcome>(EntryOutcome::NoPasswordRow));
+    // A formula without its result is not "no user password": the way out is to save it again.
+    QCOMPARE(request.entries[3].refusal, std::optional<EntryOutcome>(EntryOutcome::PasswordRowRefused));
+    QCOMPARE(request.entries[3].refusalDetail,
+             QString("第 4 行：单元格是没有保存结果的公式：请在表格程序中打开并保存这个表格"));
     // No reason names a password.
     for (const JobEntry& entry : request.entries)
         QVERIFY(!entry.refusalDetail.contains("u1") && !entry.refusalDetail.contains("o1"));

@@ -616,6 +616,10 @@ Exit status: 0 every file done; 1 some not; 2 bad usage or nothing could run;
 <context>
     <name>OutcomeTexts</name>
     <message>
+        <source>密码文件第 %1 行的密码是它的%2</source>
+        <translation>the password on line %1 of the password file is its %2</translation>
+    </message>
+    <message>
         <source>加密保护完成！</source>
         <translation>Protection finished!</translation>
     </message>
@@ -1205,6 +1209,10 @@ Exit status: 0 every file done; 1 some not; 2 bad usage or nothing could run;
 </context>
 <context>
     <name>PasswordTable</name>
+    <message>
+        <source>单元格是没有保存结果的公式：请在表格程序中打开并保存这个表格</source>
+        <translation>the cell is a formula saved without its result: open the table in a spreadsheet program and save it</translation>
+    </message>
     <message>
         <source>第 %1 行：%2</source>
         <translation>row %1: %2</translation>

@@ -17,8 +17,9 @@ struct TableCell
     enum class Doubt
     {
         None,
-        Rounded, // a number the spreadsheet could not hold exactly (more than 15 digits)
-        Unshown, // a number whose format shows it in a way that cannot be rendered faithfully
+        Rounded,             // a number the spreadsheet could not hold exactly (more than 15 digits)
+        Unshown,             // a number whose format shows it in a way that cannot be rendered faithfully
+        FormulaWithoutValue, // a formula saved without its result (openpyxl): nothing to read
     };
     QString text;
     Doubt doubt = Doubt::None;

@@ -70,6 +70,19 @@ bool Boundary(QChar a, QChar b)
     return kindA == CharKind::Separator || kindA != KindOf(b);
 }
 
+// A key and a name compared as they read: macOS writes names decomposed (NFD), spreadsheets keep
+// what was typed, mostly composed (NFC).
+QString Composed(const QString& text)
+{
+    return text.normalized(QString::NormalizationForm_C);
+}
+
+// The name of the file at `path`, composed.
+QString NameOf(const QString& path)
+{
+    return Composed(QFileInfo(path).fileName());
+}
+
 QString Stem(const QString& fileName)
 {
     return fileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? fileName.chopped(4) : fileName;
@@ -109,6 +122,10 @@ QString RowProblem(const TableRow& row, const TableColumns& columns, const Prote
                 QCoreApplication::translate(
                     "PasswordTable",
                     "单元格的格式（如日期或月份名称）无法照原样读出；请把这一列设为文本后重新保存"));
+        case TableCell::Doubt::FormulaWithoutValue:
+            return RowDetail(row.number, QCoreApplication::translate(
+                                             "PasswordTable",
+                                             "单元格是没有保存结果的公式：请在表格程序中打开并保存这个表格"));
         }
     }
     if (columns.currentPassword && CellText(row, *columns.currentPassword).isEmpty())
@@ -253,9 +270,9 @@ bool HeaderNamesAFile(const PasswordTable& table, int keyColumn, const QStringLi
 {
     if (!table.headerRow)
         return false;
-    const QString key = CellText(*table.headerRow, keyColumn).trimmed();
+    const QString key = Composed(CellText(*table.headerRow, keyColumn).trimmed());
     return std::any_of(files.begin(), files.end(), [&](const QString& path) {
-        const QString name = QFileInfo(path).fileName();
+        const QString name = NameOf(path);
         return key == name || key == Stem(name) || ContainsAsToken(Stem(name), key);
     });
 }
@@ -267,7 +284,7 @@ QList<TableAssignment> Assign(const PasswordTable& table, const TableColumns& co
     // Keys by the whole name and by the stem, found at once; tokens need a look at each key.
     QHash<QString, QList<int>> byKey;
     for (qsizetype r = 0; r < table.rows.size(); ++r) {
-        const QString key = CellText(table.rows.at(r), columns.key).trimmed();
+        const QString key = Composed(CellText(table.rows.at(r), columns.key).trimmed());
         if (!key.isEmpty())
             byKey[key].append(int(r));
     }
@@ -276,7 +293,7 @@ QList<TableAssignment> Assign(const PasswordTable& table, const TableColumns& co
     for (const QString& path : files) {
         TableAssignment assignment;
         assignment.path = path;
-        const QString name = QFileInfo(path).fileName();
+        const QString name = NameOf(path);
         QList<int> rows = byKey.value(name);
         if (rows.isEmpty())
             rows = byKey.value(Stem(name));

@@ -273,9 +273,12 @@ std::optional<Sheet> ReadXlsx(const QString& path, QString& error)
             const qsizetype style = attributes.value(QStringLiteral("s")).toInt();
             QString value;
             QString inlineText;
+            bool formula = false;
+            bool valueSaved = false;
             while (reader.readNextStartElement()) {
                 if (reader.name() == QLatin1String("v")) {
                     value = reader.readElementText();
+                    valueSaved = true;
                 } else if (reader.name() == QLatin1String("is")) {
                     while (reader.readNextStartElement()) {
                         if (reader.name() == QLatin1String("t"))
@@ -292,10 +295,14 @@ std::optional<Sheet> ReadXlsx(const QString& path, QString& error)
                         }
                     }
                 } else {
+                    formula = formula || reader.name() == QLatin1String("f");
                     reader.skipCurrentElement(); // a formula: its cached value is the <v>
                 }
             }
-            if (type == QLatin1String("s")) {
+            // Programs that write tables without computing them (openpyxl) leave the result out.
+            if (formula && !valueSaved) {
+                Put(row, column, {QString(), TableCell::Doubt::FormulaWithoutValue});
+            } else if (type == QLatin1String("s")) {
                 Put(row, column, {shared.value(value.toInt())});
             } else if (type == QLatin1String("inlineStr")) {
                 Put(row, column, {inlineText});
