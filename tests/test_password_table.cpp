@@ -144,11 +144,21 @@ void TestPasswordTable::ods()
         R"(<table:table-row><table:table-cell office:value-type="float" office:value="1001"><text:p>1001</text:p>)"
         R"(</table:table-cell><table:table-cell><text:p>pw1</text:p></table:table-cell>)"
         R"(<table:table-cell table:number-columns-repeated="16000"/></table:table-row>)"
+        // Blanks as LibreOffice writes them: one trailing blank as a plain space, a leading one and
+        // the second of two as <text:s/>, and a trailing run of text.
+        R"(<table:table-row><table:table-cell><text:p>1002</text:p></table:table-cell>)"
+        R"(<table:table-cell><text:p>Trail-9x7Q </text:p></table:table-cell></table:table-row>)"
+        R"(<table:table-row><table:table-cell><text:p>1003</text:p></table:table-cell>)"
+        R"(<table:table-cell><text:p><text:s/>Lead <text:s/></text:p></table:table-cell></table:table-row>)"
+        R"(<table:table-row><table:table-cell><text:p>1004</text:p></table:table-cell>)"
+        R"(<table:table-cell><text:p>Run<text:span text:style-name="T1">-end </text:span></text:p>)"
+        R"(</table:table-cell></table:table-row>)"
         R"(<table:table-row table:number-rows-repeated="1048000"><table:table-cell/></table:table-row>)");
     QString error;
     const std::optional<PasswordTable> table = PasswordTable::Read(path, error);
     QVERIFY2(table, qPrintable(error));
-    QCOMPARE(Describe(*table), QString("header: 工号|密码;2:1001|pw1"));
+    QCOMPARE(Describe(*table),
+             QString("header: 工号|密码;2:1001|pw1;3:1002|Trail-9x7Q ;4:1003| Lead  ;5:1004|Run-end "));
 }
 
 void TestPasswordTable::numbers_data()

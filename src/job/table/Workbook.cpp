@@ -161,7 +161,8 @@ QList<std::optional<QString>> CellFormats(const QByteArray& styles)
 }
 
 // A paragraph's text as the spreadsheet shows it: runs of white space in the XML are one space and
-// none at either end, while the spaces, tabs and line breaks the file spells out are kept.
+// none at the start, while the spaces, tabs and line breaks the file spells out are kept. A blank
+// at the end stays: LibreOffice writes a cell's one trailing blank as a plain space, and shows it.
 QString ParagraphText(QXmlStreamReader& reader)
 {
     QString text;
@@ -204,6 +205,8 @@ QString ParagraphText(QXmlStreamReader& reader)
             --depth;
         }
     }
+    if (pendingSpace && !text.isEmpty())
+        text += QLatin1Char(' ');
     return text;
 }
 
