@@ -136,6 +136,7 @@ private slots:
     void everyNamedItemGetsItsOwnLine();
     void aFoldersEveryPdfGetsALine();
     void aCurrentPasswordIsNamedByItsLine();
+    void scriptsGetEveryPathBack();
     void theReportReplacesNothingElse_data();
     void theReportReplacesNothingElse();
     void stopsAfterTheFileInHand_data();
@@ -832,6 +833,33 @@ void TestCli::aCurrentPasswordIsNamedByItsLine()
     QCOMPARE(ran.status, int(Cli::AllProtected));
     QVERIFY2(ran.out.contains("the password on line 5 of the password file is its owner password"),
              qPrintable(ran.out));
+}
+
+// A line shows a tab and a line break in a name as signs; --null gives a script the name itself.
+void TestCli::scriptsGetEveryPathBack()
+{
+    const QString odd = Path("a\tb\nc.pdf");
+    WriteSamplePdf(odd);
+    const Ran lines = RunCli({"protect", "--owner-password-file", PasswordFile(), "--no-user-password", odd});
+    QCOMPARE(lines.status, int(Cli::AllProtected));
+    QCOMPARE(lines.out.count('\n'), 1);
+    QVERIFY2(lines.out.startsWith("protected\t" + Path("a⇥b⏎c.pdf") + "\t"), qPrintable(lines.out));
+
+    const QString second = Path("d\te.pdf");
+    WriteSamplePdf(second);
+    QProcess cli;
+    cli.start(CliProgram(), {"protect", "--null", "--owner-password-file", PasswordFile(),
+                             "--no-user-password", second, Path("gone\n.pdf")});
+    QVERIFY(cli.waitForFinished(120000));
+    QCOMPARE(cli.exitCode(), int(Cli::NotAllProtected));
+    const QList<QByteArray> fields = cli.readAllStandardOutput().split('\0');
+    QCOMPARE(fields.size(), 7); // three a file, and what follows the last NUL
+    QCOMPARE(fields.at(0), QByteArray("protected"));
+    QCOMPARE(fields.at(1), QFile::encodeName(second));
+    QCOMPARE(fields.at(3), QByteArray("skipped"));
+    QCOMPARE(fields.at(4), QFile::encodeName(Path("gone\n.pdf")));
+    QVERIFY(!fields.at(5).isEmpty());
+    QCOMPARE(fields.at(6), QByteArray());
 }
 
 void TestCli::stopsAfterTheFileInHand_data()

@@ -356,6 +356,9 @@ watch     一直运行（直到 Ctrl+C 或 SIGTERM），把出现在文件夹（
   --remove-originals           watch：副本通过全部检查后删除原文件（默认保留）
   --also-signed                带数字签名的文件也处理（签名将失效；原文件总是保留）
   --keep-dates                 副本使用原文件的修改时间和访问时间
+  --null                       每个文件的三项（结果、路径、原因）各以 NUL 结尾，原样输出，
+                               供脚本读取（如 find -print0）；默认一行一个文件，以制表符分隔，
+                               路径中的制表符显示为 ⇥，换行显示为 ⏎
   --report 文件.csv            把结果写成新的 CSV 文件（- 表示标准输出；watch 接着写自己的报告）
   --passwords 表格             每个文件使用表格中自己的密码（CSV、XLSX 或 ODS）
   --key-column 列              表格中对应文件名的列（列名，或从 1 开始的列号）
@@ -428,6 +431,9 @@ Options:
   --remove-originals           watch: remove each original once its copy has passed every check
   --also-signed                take signed files too (their signature is lost; originals kept)
   --keep-dates                 the copies get the originals&apos; modification and access times
+  --null                       end each of a file&apos;s three fields (result, path, reason) with a NUL,
+                               nothing replaced, for scripts (as find -print0); by default one line
+                               a file, tab-separated, a tab in a path shown as ⇥ and a line break as ⏎
   --report FILE.csv            write the results as CSV to a new file (- for standard output;
                                watch goes on with its own report)
   --passwords TABLE            each file its own passwords from a table (CSV, XLSX or ODS)

@@ -104,6 +104,8 @@ Parsed Parse(const QStringList& words)
             arguments.alsoSigned = true;
         } else if (word == QLatin1String("--keep-dates")) {
             arguments.keepDates = true;
+        } else if (word == QLatin1String("--null")) {
+            arguments.nullEnded = true;
         } else if (IsPasswordItself(word)) {
             return {std::nullopt, QCoreApplication::translate(
                                       "Cli", "密码不能写在命令行上：本机的其他用户能从进程列表中读到它。"
@@ -335,6 +337,9 @@ watch     一直运行（直到 Ctrl+C 或 SIGTERM），把出现在文件夹（
   --remove-originals           watch：副本通过全部检查后删除原文件（默认保留）
   --also-signed                带数字签名的文件也处理（签名将失效；原文件总是保留）
   --keep-dates                 副本使用原文件的修改时间和访问时间
+  --null                       每个文件的三项（结果、路径、原因）各以 NUL 结尾，原样输出，
+                               供脚本读取（如 find -print0）；默认一行一个文件，以制表符分隔，
+                               路径中的制表符显示为 ⇥，换行显示为 ⏎
   --report 文件.csv            把结果写成新的 CSV 文件（- 表示标准输出；watch 接着写自己的报告）
   --passwords 表格             每个文件使用表格中自己的密码（CSV、XLSX 或 ODS）
   --key-column 列              表格中对应文件名的列（列名，或从 1 开始的列号）

@@ -43,7 +43,8 @@ struct Arguments
     bool backupOriginals = true;
     bool alsoSigned = false;
     bool keepDates = false;
-    QString reportPath; // empty: no report; "-": standard output
+    bool nullEnded = false; // --null: each field ended by a NUL, nothing replaced in it
+    QString reportPath;     // empty: no report; "-": standard output
     // Empty: each copy beside its original. Else every copy goes here, mirroring the folders given,
     // and no original is touched.
     QString outputFolder;

@@ -2,6 +2,8 @@
 
 #include "JobTexts.h"
 
+#include <QFile>
+
 #include <algorithm>
 
 namespace Cli {
@@ -13,6 +15,15 @@ QString EntryLine(const EntryReport& entry)
     };
     return JobOutcome::Keyword(entry.outcome, entry.operation) + QLatin1Char('\t') + field(entry.path) +
            QLatin1Char('\t') + field(JobTexts::ReasonFor(entry));
+}
+
+QByteArray EntryFields(const EntryReport& entry)
+{
+    QByteArray fields;
+    for (const QByteArray& field : {JobOutcome::Keyword(entry.outcome, entry.operation).toLocal8Bit(),
+                                    QFile::encodeName(entry.path), JobTexts::ReasonFor(entry).toLocal8Bit()})
+        fields += field + '\0';
+    return fields;
 }
 
 ExitStatus ExitStatusFor(const JobReport& report)

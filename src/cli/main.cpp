@@ -39,6 +39,18 @@ void Print(std::FILE* stream, const QString& text)
     std::fflush(stream);
 }
 
+// One file's outcome on standard output: a line, or with --null its three NUL-ended fields.
+void PrintEntry(const Cli::Arguments& arguments, const EntryReport& entry)
+{
+    if (!arguments.nullEnded) {
+        Print(stdout, Cli::EntryLine(entry));
+        return;
+    }
+    const QByteArray fields = Cli::EntryFields(entry);
+    std::fwrite(fields.constData(), 1, size_t(fields.size()), stdout);
+    std::fflush(stdout);
+}
+
 int Refuse(const QString& text, Cli::ExitStatus status)
 {
     Print(stderr, QStringLiteral("sealwright-cli: ") + text);
@@ -461,7 +473,7 @@ int RunWatch(const Cli::Arguments& arguments)
     WatchHooks hooks;
     hooks.stopRequested = [] { return StopRequested != 0; };
     hooks.entryDone = [&arguments](const EntryReport& entry, const QString&) {
-        Print(stdout, Cli::EntryLine(entry));
+        PrintEntry(arguments, entry);
         if (QString failed;
             !arguments.reportPath.isEmpty() && !Cli::AppendToReport(arguments.reportPath, entry, failed))
             Print(stderr, QStringLiteral("sealwright-cli: ") +
@@ -605,14 +617,14 @@ int Run(const QStringList& words)
     const bool lines = arguments.reportPath != QLatin1String("-");
     qsizetype printed = 0;
     if (lines) {
-        hooks.entryDone = [&printed](const EntryReport& entry) {
-            Print(stdout, Cli::EntryLine(entry));
+        hooks.entryDone = [&printed, &arguments](const EntryReport& entry) {
+            PrintEntry(arguments, entry);
             ++printed;
         };
     }
     const JobReport report = Batch::RunBatch(request, {}, hooks);
     for (qsizetype i = printed; lines && i < report.entries.size(); ++i)
-        Print(stdout, Cli::EntryLine(report.entries.at(i)));
+        PrintEntry(arguments, report.entries.at(i));
     const bool reported = arguments.reportPath.isEmpty() || WriteReport(arguments.reportPath, report);
     bool handedOut = true;
     if (handOut.any() && !handOutFiles.Finish(report, error)) {
