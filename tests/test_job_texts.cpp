@@ -1,11 +1,13 @@
 // What each outcome means and what the user reads about a job: one table, read the same way by the
 // counts, the failure name, the end message, the CSV and the command line, in both languages.
+#include "Batch.h"
+#include "BuildSettings.h"
 #include "JobTexts.h"
 #include "Results.h"
 
 #include <QCoreApplication>
-#include <QSet>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTest>
 #include <QTranslator>
 
@@ -28,6 +30,9 @@ JobReport ReportOf(const Outcomes& outcomes)
 }
 } // namespace
 
+Q_DECLARE_METATYPE(EncryptionMethod)
+Q_DECLARE_METATYPE(PermissionSet)
+
 class TestJobTexts : public QObject
 {
     Q_OBJECT
@@ -38,6 +43,8 @@ private slots:
     void everyOutcomeSaysSomethingOfItsOwn();
     void reasonsTellOutcomesApartInBothLanguages();
     void eachOperationInItsOwnWords();
+    void aRightAddedIsSaidBeforeTheRun_data();
+    void aRightAddedIsSaidBeforeTheRun();
     void originalsLeftInPlaceAreCounted_data();
     void originalsLeftInPlaceAreCounted();
     void completionText_data();
@@ -113,6 +120,44 @@ void TestJobTexts::everyOutcomeIsReadTheSameEverywhere_data()
     row("the disk's names cannot hold the copy's", O::NameNotAllowed, K::Failed, false, true);
     row("named like a copy, without a password", O::NamedLikeCopy, K::Skipped, false, true);
     row("interrupted", O::Interrupted, K::Skipped, false, true);
+}
+
+void TestJobTexts::aRightAddedIsSaidBeforeTheRun_data()
+{
+    QTest::addColumn<Operation>("operation");
+    QTest::addColumn<EncryptionMethod>("method");
+    QTest::addColumn<PermissionSet>("rights");
+    QTest::addColumn<bool>("added");
+    using E = EncryptionMethod;
+    using P = Permission;
+    // The Java engine writes AES-128 copies with exactly the rights asked; the own engine cannot.
+    QTest::newRow("protect, AES-128, printing")
+        << Operation::Protect << E::Aes128 << PermissionSet(P::Printing) << BuildSettings::OwnEngineForAes128;
+    QTest::newRow("protect, AES-256, printing")
+        << Operation::Protect << E::Aes256 << PermissionSet(P::Printing) << true;
+    QTest::newRow("protect, AES-256, no rights")
+        << Operation::Protect << E::Aes256 << PermissionSet() << true;
+    QTest::newRow("protect, AES-256, screen readers asked")
+        << Operation::Protect << E::Aes256 << PermissionSet(P::ScreenReaders) << false;
+    QTest::newRow("protect, AES-256, copying grants them too")
+        << Operation::Protect << E::Aes256 << PermissionSet(P::CopyContents) << false;
+    QTest::newRow("change to AES-128, printing")
+        << Operation::Change << E::Aes128 << PermissionSet(P::Printing) << true;
+    QTest::newRow("unprotect: no rights at all")
+        << Operation::Unprotect << E::Aes128 << PermissionSet() << false;
+}
+
+void TestJobTexts::aRightAddedIsSaidBeforeTheRun()
+{
+    QFETCH(Operation, operation);
+    QFETCH(EncryptionMethod, method);
+    QFETCH(PermissionSet, rights);
+    QFETCH(bool, added);
+    JobRequest request;
+    request.operation = operation;
+    request.settings.Encryption = method;
+    request.settings.Permissions = rights;
+    QCOMPARE(Batch::AddsScreenReaders(request), added);
 }
 
 // Change and unprotect never speak of protecting: in both languages, for every outcome.

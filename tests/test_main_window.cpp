@@ -9,6 +9,7 @@
 #include "Operation.h"
 #include "OutputNames.h"
 #include "ResultsWindow.h"
+#include "JobTexts.h"
 #include "TestSupport.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -353,7 +354,9 @@ void TestMainWindow::changeAndRemovePasswordsThroughTheWindow()
     for (QCheckBox* right : Find<QGroupBox>("gbAdvanced")->findChildren<QCheckBox*>())
         right->setChecked(right->objectName() == "cbPrinting");
     run->click();
-    QCOMPARE(m_messages, QStringList{"更改密码完成！\n其中 1 个文件没有用户密码，不用密码就能打开。"});
+    // Printing alone was asked: the window says first that screen readers are let in all the same.
+    QCOMPARE(m_messages, (QStringList{JobTexts::ScreenReadersNote(),
+                                      "更改密码完成！\n其中 1 个文件没有用户密码，不用密码就能打开。"}));
     const QString changed = m_dir->filePath("a（已改密码）.pdf");
     QCOMPARE(FilesIn(m_dir->path()),
              (QStringList{"a.pdf(这个是备份文件,另一个才是改了密码的文件).bak", "a（已改密码）.pdf"}));

@@ -513,6 +513,10 @@ Exit status: 0 every file done; 1 some not; 2 bad usage or nothing could run;
 <context>
     <name>JobTexts</name>
     <message>
+        <source>加密后的文件总是允许屏幕朗读（供视障人士使用）：这些文件由本程序自己的加密引擎按 PDF 2.0 标准写入，该标准不允许禁止这项权限。</source>
+        <translation>The copies always let screen readers in (for the visually impaired): the program&apos;s own engine writes them as PDF 2.0 says, and PDF 2.0 allows no way to shut screen readers out.</translation>
+    </message>
+    <message>
         <source>控制字符 %1（如制表符、换行）</source>
         <translation>the control character %1 (such as a tab or a line break)</translation>
     </message>

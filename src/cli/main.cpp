@@ -568,6 +568,8 @@ int Run(const QStringList& words)
             entry.refusalDetail = found->detail;
         }
     }
+    if (Batch::AddsScreenReaders(request))
+        Print(stderr, QStringLiteral("sealwright-cli: ") + JobTexts::ScreenReadersNote());
     if (setsPasswords) {
         WarnOfPasswordsReadersMayMistype(request);
         if (WarnOfWeakPasswords(request, assignments, madeGuessesLog2) && arguments.requireStrong)

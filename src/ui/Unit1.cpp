@@ -501,6 +501,9 @@ void TForm1::RunJob()
     // The passwords themselves are not shown: the fields hide them for a reason.
     if (PasswordRules::PreparingChanges(request.settings))
         Dialogs::ShowMessage(JobTexts::PreparedPasswordNote());
+    // A right the copies get though it was not asked is said before they are written.
+    if (Batch::AddsScreenReaders(request))
+        Dialogs::ShowMessage(JobTexts::ScreenReadersNote());
     // Blanks at a password's edge are taken, but a reader typing it cannot see them.
     if (Operations::SetsPasswords(request.operation)) {
         const auto blankAtEdge = [&request](const JobEntry& entry) {

@@ -544,12 +544,15 @@ void RemoveEngineFolders()
 
 // AES-256 only the program's own engine writes, and only it changes or takes off protection;
 // AES-128 the installed one, unless the build says.
+bool OwnEngineWrites(const JobRequest& request)
+{
+    return request.operation != Operation::Protect ||
+           request.settings.Encryption == EncryptionMethod::Aes256 || BuildSettings::OwnEngineForAes128;
+}
+
 const EngineSource& EngineFor(const JobRequest& request, const BatchOptions& options)
 {
-    const bool own = request.operation != Operation::Protect ||
-                     request.settings.Encryption == EncryptionMethod::Aes256 ||
-                     BuildSettings::OwnEngineForAes128;
-    return own ? options.ownEngine : options.engine;
+    return OwnEngineWrites(request) ? options.ownEngine : options.engine;
 }
 
 // The engine runner for the engine's kind: a Java engine gets its options and quick start around it.
@@ -647,6 +650,13 @@ BatchOptions TakeNextOptions()
     BatchOptions options = NextOptions.value_or(BatchOptions{});
     NextOptions.reset();
     return options;
+}
+
+bool AddsScreenReaders(const JobRequest& request)
+{
+    // Copying text grants screen readers too, in the engines' words.
+    return Operations::SetsPasswords(request.operation) && OwnEngineWrites(request) &&
+           !(request.settings.Permissions & (Permission::ScreenReaders | Permission::CopyContents));
 }
 
 Refusal RefusalBeforeRun(const JobRequest& request, bool typedPasswordsServe)

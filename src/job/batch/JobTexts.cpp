@@ -254,6 +254,13 @@ QString PreparedPasswordNote()
                                                    "123）；打开加密后的文件时，输入半角字符即可。");
 }
 
+QString ScreenReadersNote()
+{
+    return QCoreApplication::translate(
+        "JobTexts", "加密后的文件总是允许屏幕朗读（供视障人士使用）：这些文件由本程序自己的"
+                    "加密引擎按 PDF 2.0 标准写入，该标准不允许禁止这项权限。");
+}
+
 QString RefusalFor(PasswordProblem problem)
 {
     switch (problem) {

@@ -43,6 +43,11 @@ struct Refusal
 // `typedPasswordsServe`: the job's own passwords serve some file (no table gives every file its own).
 Refusal RefusalBeforeRun(const JobRequest& request, bool typedPasswordsServe);
 
+// True when the copies will let screen readers in though the request does not grant it: the own
+// engine writes them, and PDF 2.0 (which libqpdf follows from revision 4 on) allows no way to
+// shut screen readers out. Said to the user before the job runs (JobTexts::ScreenReadersNote).
+bool AddsScreenReaders(const JobRequest& request);
+
 // The same for one set of settings over a plain list.
 JobReport RunBatch(const ProtectionSettings& settings, const FileList& fileList,
                    const OnFinished& onFinished);

@@ -67,5 +67,7 @@ QString AnotherJobRefusal();
 
 // Said when preparing an AES-256 password changes it: what the reader may type instead.
 QString PreparedPasswordNote();
+// Why the copies let screen readers in though the box was not ticked.
+QString ScreenReadersNote();
 
 } // namespace JobTexts
