@@ -995,6 +995,24 @@ void TestCli::aTablesFirstRow_data()
         << "姓名,口令\n张三,abc-123\n"
         << QStringList{"--no-header", "--key-column", "姓名", "--user-password-column", "2"} << 2
         << "no column 姓名" << false;
+    // A column named by its name settles it, whatever else the first row looks like.
+    QTest::newRow("names, and a trailing empty column")
+        << "姓名,口令,\n张三,abc-123,\n李四,xyz-789,x\n"
+        << QStringList{"--key-column", "姓名", "--user-password-column", "口令"} << 0
+        << "first row of the table is the column names: 姓名, 口令" << true;
+    QTest::newRow("names, and a column titled 2026")
+        << "姓名,口令,2026\n张三,abc-123,1\n李四,xyz-789,2\n"
+        << QStringList{"--key-column", "姓名", "--user-password-column", "口令"} << 0
+        << "first row of the table is the column names: 姓名, 口令, 2026" << true;
+    QTest::newRow("names, and a title repeated below")
+        << "姓名,口令,部门\n张三,abc-123,部门\n李四,xyz-789,财务\n"
+        << QStringList{"--key-column", "姓名", "--user-password-column", "口令"} << 0
+        << "first row of the table is the column names: 姓名, 口令, 部门" << true;
+    QTest::newRow("a column the first row lacks: why it is not names")
+        << "姓名,口令,\n张三,abc-123,\n李四,xyz-789,\n"
+        << QStringList{"--key-column", "工号", "--user-password-column", "口令"} << 2
+        << "the first row was not taken for names because column 3 is empty, and it has no “工号” either"
+        << false;
     QTest::newRow("data on the second sheet")
         << "two-sheets.xlsx" << QStringList{"--key-column", "工号", "--user-password-column", "密码"} << 2
         << "first worksheet, “说明”" << false;

@@ -4,6 +4,10 @@
 <context>
     <name>Cli</name>
     <message>
+        <source>；第一行没有当作列名，因为%1，且其中也没有“%2”</source>
+        <translation>; the first row was not taken for names because %1, and it has no “%2” either</translation>
+    </message>
+    <message>
         <source>%1 需要一个值</source>
         <translation>%1 needs a value</translation>
     </message>
@@ -1219,6 +1223,26 @@ Exit status: 0 every file done; 1 some not; 2 bad usage or nothing could run;
 </context>
 <context>
     <name>PasswordTable</name>
+    <message>
+        <source>表格只有一行</source>
+        <translation>the table has one row only</translation>
+    </message>
+    <message>
+        <source>第 %1 列是空的</source>
+        <translation>column %1 is empty</translation>
+    </message>
+    <message>
+        <source>第 %1 列是数字“%2”</source>
+        <translation>column %1 is the number “%2”</translation>
+    </message>
+    <message>
+        <source>第 %1 列是文件名“%2”</source>
+        <translation>column %1 is the file name “%2”</translation>
+    </message>
+    <message>
+        <source>第 %1 列的“%2”在第 %3 行又出现</source>
+        <translation>column %1&apos;s “%2” is repeated in row %3</translation>
+    </message>
     <message>
         <source>单元格是没有保存结果的公式：请在表格程序中打开并保存这个表格</source>
         <translation>the cell is a formula saved without its result: open the table in a spreadsheet program and save it</translation>

@@ -254,8 +254,22 @@ bool ApplyTable(const Cli::Arguments& arguments, const FileList& files, JobReque
                     .arg(arguments.passwordTable, error);
         return false;
     }
-    if (arguments.noHeader)
+    if (arguments.noHeader) {
         table = table->WithFirstRowAsData();
+    } else {
+        // A column named by its name settles whether the first row holds the names.
+        QStringList named;
+        for (const QString& given :
+             {arguments.keyColumn, arguments.userPasswordColumn, arguments.recipientColumn,
+              arguments.currentPasswordColumn, arguments.ownerPasswordColumn}) {
+            bool isNumber = false;
+            (void)given.toInt(&isNumber);
+            if (!given.trimmed().isEmpty() && !isNumber)
+                named << given;
+        }
+        if (table->FirstRowNames(named))
+            table = table->WithFirstRowAsNames();
+    }
     TableColumns columns;
     const auto column = [&](const QString& given, int& into) {
         const std::optional<int> found = table->Column(given);
@@ -267,6 +281,10 @@ bool ApplyTable(const Cli::Arguments& arguments, const FileList& files, JobReque
                     : QCoreApplication::translate(
                           "Cli", "表格中没有这一列：%1（读取的是第一张工作表“%2”，它有：%3）")
                           .arg(given, table->sheet, names);
+            // Why the first row was not read as names, so the user sees what to change.
+            if (!table->headerRow && !arguments.noHeader && !table->firstRowNotNames.isEmpty())
+                error += QCoreApplication::translate("Cli", "；第一行没有当作列名，因为%1，且其中也没有“%2”")
+                             .arg(table->firstRowNotNames, given);
         }
         into = found.value_or(-1);
         return found.has_value();

@@ -38,6 +38,7 @@ struct PasswordTable
     QStringList header;                // the first row's names, when it is a row of names; else empty
     QList<TableRow> rows;              // the rows below the header, empty rows left out
     std::optional<TableRow> headerRow; // the row the header was taken from
+    QString firstRowNotNames;          // why the first row was not taken for names by its look
 
     // CSV, XLSX (the first worksheet) or ODS, by the file's ending. Nothing, with `error` set, when
     // the file cannot be read.
@@ -47,6 +48,11 @@ struct PasswordTable
 
     // The same table with the row taken for names read as data: for a table that has no names.
     PasswordTable WithFirstRowAsData() const;
+    // The same table with its first row taken for names after all: a column the user named is there.
+    PasswordTable WithFirstRowAsNames() const;
+    // True when the first row, read as data, holds every one of `names` (the columns named by name):
+    // a blank, a number or a repeat in another column made it look like data, but it is names.
+    bool FirstRowNames(const QStringList& names) const;
 
     int columnCount() const;
     // A column by its header's name, else by its number from 1; nothing when neither names one.

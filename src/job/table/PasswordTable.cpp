@@ -27,23 +27,32 @@ bool IsNumber(const QString& text)
     return number;
 }
 
-// A first row of names: every cell filled, none a number or a file name, and none repeated in its
-// column below (a key or a password would be).
-bool IsHeader(const QList<TableRow>& rows)
+// Why the first row is not taken for names on its own, in words for the user; empty when it is:
+// every cell filled, none a number or a file name, and none repeated in its column below (a key
+// or a password would be). A column named by the user settles it either way.
+QString WhyNotNames(const QList<TableRow>& rows)
 {
     if (rows.size() < 2 || rows.first().cells.isEmpty())
-        return false;
+        return QCoreApplication::translate("PasswordTable", "表格只有一行");
     const QList<TableCell>& first = rows.first().cells;
     for (qsizetype column = 0; column < first.size(); ++column) {
         const QString name = first.at(column).text.trimmed();
-        if (name.isEmpty() || IsNumber(name) || name.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-            return false;
+        const int number = int(column) + 1;
+        if (name.isEmpty())
+            return QCoreApplication::translate("PasswordTable", "第 %1 列是空的").arg(number);
+        if (IsNumber(name))
+            return QCoreApplication::translate("PasswordTable", "第 %1 列是数字“%2”").arg(number).arg(name);
+        if (name.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+            return QCoreApplication::translate("PasswordTable", "第 %1 列是文件名“%2”").arg(number).arg(name);
         for (qsizetype r = 1; r < rows.size(); ++r) {
             if (column < rows.at(r).cells.size() && rows.at(r).cells.at(column).text.trimmed() == name)
-                return false;
+                return QCoreApplication::translate("PasswordTable", "第 %1 列的“%2”在第 %3 行又出现")
+                    .arg(number)
+                    .arg(name)
+                    .arg(rows.at(r).number);
         }
     }
-    return true;
+    return {};
 }
 
 enum class CharKind
@@ -200,13 +209,34 @@ PasswordTable PasswordTable::FromRows(const QString& path, QList<TableRow> rows)
     });
     PasswordTable table;
     table.path = path;
-    if (IsHeader(rows)) {
-        table.headerRow = rows.takeFirst();
+    table.rows = rows;
+    table.firstRowNotNames = WhyNotNames(rows);
+    return table.firstRowNotNames.isEmpty() ? table.WithFirstRowAsNames() : table;
+}
+
+PasswordTable PasswordTable::WithFirstRowAsNames() const
+{
+    PasswordTable table = *this;
+    if (!table.headerRow && !table.rows.isEmpty()) {
+        table.headerRow = table.rows.takeFirst();
         for (const TableCell& cell : table.headerRow->cells)
             table.header << cell.text.trimmed();
     }
-    table.rows = rows;
     return table;
+}
+
+bool PasswordTable::FirstRowNames(const QStringList& names) const
+{
+    if (headerRow || rows.isEmpty() || names.isEmpty())
+        return false;
+    for (const QString& name : names) {
+        const QString wanted = name.trimmed();
+        const QList<TableCell>& first = rows.first().cells;
+        if (!std::any_of(first.begin(), first.end(),
+                         [&wanted](const TableCell& cell) { return cell.text.trimmed() == wanted; }))
+            return false;
+    }
+    return true;
 }
 
 PasswordTable PasswordTable::WithFirstRowAsData() const
