@@ -72,6 +72,7 @@ class TestOutputCheck : public QObject
 private slots:
     void wrongCopiesAreRefused_data();
     void wrongCopiesAreRefused();
+    void aStreamThatDoesNotDecodeIsComparedAsStored_data();
     void aStreamThatDoesNotDecodeIsComparedAsStored();
     void aCatalogThatNamesItself();
     void theWindowReadsAsTheFileReaderDoes_data();
@@ -192,15 +193,30 @@ void TestOutputCheck::wrongCopiesAreRefused()
 
 // A page whose content is zlib data labelled LZW: it decodes to different garbage each time, so
 // only its stored bytes can say whether the copy holds it; the same verdict on every run.
+void TestOutputCheck::aStreamThatDoesNotDecodeIsComparedAsStored_data()
+{
+    QTest::addColumn<bool>("beside"); // beside a plain stream the writer compresses, in an array
+    QTest::newRow("the page's one stream") << false;
+    QTest::newRow("one of the page's streams") << true;
+}
+
 void TestOutputCheck::aStreamThatDoesNotDecodeIsComparedAsStored()
 {
+    QFETCH(bool, beside);
     QTemporaryDir dir;
     const QByteArray zlib = qCompress(QByteArray("BT /F1 12 Tf 20 100 Td (mislabelled) Tj ET"), 9).mid(4);
+    const QByteArray plain = "BT /F1 12 Tf 20 150 Td (plain) Tj ET";
     const auto page = [&](const QByteArray& content) {
-        return AssemblePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
-                            "<< /Length " + QByteArray::number(content.size()) +
-                                " /Filter /LZWDecode >>\nstream\n" + content + "\nendstream"});
+        QList<QByteArray> objects{
+            "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            QByteArray("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents ") +
+                (beside ? "[5 0 R 4 0 R]" : "4 0 R") + " >>",
+            "<< /Length " + QByteArray::number(content.size()) + " /Filter /LZWDecode >>\nstream\n" +
+                content + "\nendstream"};
+        if (beside)
+            objects << "<< /Length " + QByteArray::number(plain.size()) + " >>\nstream\n" + plain +
+                           "\nendstream";
+        return AssemblePdf(objects);
     };
     const QString input = dir.filePath("input.pdf");
     WriteFile(input, page(zlib));

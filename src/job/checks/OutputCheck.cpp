@@ -200,11 +200,17 @@ private:
         return annots.isArray() ? annots : QPDFObjectHandle::newArray();
     }
 
+    // Stream by stream where the writer kept them apart, each as a lone stream is judged (stored
+    // alike, else decoded, else as stored): a stream that does not decode then holds back only
+    // itself, not the plain ones beside it that the writer compressed.
     static bool SameContent(QPDFPageObjectHelper& a, QPDFPageObjectHelper& b)
     {
         std::vector<QPDFObjectHandle> as = a.getPageContents();
         std::vector<QPDFObjectHandle> bs = b.getPageContents();
-        if (as.size() == bs.size() && std::equal(as.begin(), as.end(), bs.begin(), StoredAlike))
+        if (as.size() == bs.size() &&
+            std::equal(as.begin(), as.end(), bs.begin(), [](QPDFObjectHandle x, QPDFObjectHandle y) {
+                return StoredAlike(x, y) || DataOf(x) == DataOf(y);
+            }))
             return true;
         return Content(a) == Content(b);
     }
