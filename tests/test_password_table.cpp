@@ -50,6 +50,7 @@ private slots:
     void csv();
     void xlsx();
     void ods();
+    void odsFormatsShownByTheReader();
     void numbers_data();
     void numbers();
     void formats_data();
@@ -159,6 +160,51 @@ void TestPasswordTable::ods()
     QVERIFY2(table, qPrintable(error));
     QCOMPARE(Describe(*table),
              QString("header: 工号|密码;2:1001|pw1;3:1002|Trail-9x7Q ;4:1003| Lead  ;5:1004|Run-end "));
+}
+
+// As LibreOffice writes them: a number with thousands separators and a date with a month's name
+// show what the reader's settings say, and are refused as the same XLSX cells are; a plain number
+// and an ISO date, by a cell's style or its column's, are read as shown.
+void TestPasswordTable::odsFormatsShownByTheReader()
+{
+    const QString path = m_dir.filePath("formats.ods");
+    const QString styles =
+        R"(<number:number-style style:name="N3"><number:number number:decimal-places="0" )"
+        R"(number:min-integer-digits="1" number:grouping="true"/></number:number-style>)"
+        R"(<number:date-style style:name="N37"><number:day/><number:text> </number:text>)"
+        R"(<number:month number:textual="true"/><number:text> </number:text><number:year number:style="long"/>)"
+        R"(</number:date-style>)"
+        R"(<number:date-style style:name="N49"><number:year number:style="long"/><number:text>-</number:text>)"
+        R"(<number:month number:style="long"/><number:text>-</number:text><number:day number:style="long"/>)"
+        R"(</number:date-style>)"
+        R"(<style:style style:name="ceGroup" style:family="table-cell" style:data-style-name="N3"/>)"
+        R"(<style:style style:name="ceMonth" style:family="table-cell" style:data-style-name="N37"/>)"
+        R"(<style:style style:name="ceIso" style:family="table-cell" style:data-style-name="N49"/>)";
+    const auto row = [](const QString& key, const QString& cell) {
+        return "<table:table-row><table:table-cell><text:p>" + key + "</text:p></table:table-cell>" + cell +
+               "</table:table-row>";
+    };
+    WriteOds(
+        path,
+        R"(<table:table-column/><table:table-column table:default-cell-style-name="ceGroup"/>)" +
+            row("工号", "<table:table-cell><text:p>密码</text:p></table:table-cell>") +
+            row("1001", R"(<table:table-cell table:style-name="ceGroup" office:value-type="float" )"
+                        R"(office:value="1234567"><text:p>1,234,567</text:p></table:table-cell>)") +
+            row("1002", R"(<table:table-cell table:style-name="ceMonth" office:value-type="date" )"
+                        R"(office:date-value="1990-05-17"><text:p>17 May 1990</text:p></table:table-cell>)") +
+            row("1003", R"(<table:table-cell table:style-name="ceIso" office:value-type="date" )"
+                        R"(office:date-value="1990-05-17"><text:p>1990-05-17</text:p></table:table-cell>)") +
+            row("1004", R"(<table:table-cell table:style-name="Default" office:value-type="float" )"
+                        R"(office:value="1234567"><text:p>1234567</text:p></table:table-cell>)") +
+            row("1005", R"(<table:table-cell office:value-type="float" office:value="7654321">)"
+                        R"(<text:p>7,654,321</text:p></table:table-cell>)"),
+        styles);
+    QString error;
+    const std::optional<PasswordTable> table = PasswordTable::Read(path, error);
+    QVERIFY2(table, qPrintable(error));
+    QCOMPARE(Describe(*table),
+             QString("header: 工号|密码;2:1001|1,234,567(unshown);3:1002|17 May 1990(unshown);"
+                     "4:1003|1990-05-17;5:1004|1234567;6:1005|7,654,321(unshown)"));
 }
 
 void TestPasswordTable::numbers_data()
@@ -277,7 +323,8 @@ void TestPasswordTable::savedByLibreOffice_data()
     const QString common =
         "19900517|012345|1985-12-01|two  spaces| lead|110101199001011008(rounded)|12.50|%1|3.25|0042";
     QTest::newRow("xlsx") << "pay.xlsx" << common.arg("31382(unshown)");
-    QTest::newRow("ods") << "pay.ods" << common.arg("01-Dec-85");
+    // A month's name is in the reader's language, in ODS as in XLSX.
+    QTest::newRow("ods") << "pay.ods" << common.arg("01-Dec-85(unshown)");
     QTest::newRow("csv") << "pay.csv"
                          << QString(common)
                                 .replace("110101199001011008(rounded)", "1.10101199001011E+017(rounded)")

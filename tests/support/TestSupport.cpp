@@ -453,14 +453,18 @@ void WriteXlsx(const QString& path, const QString& sheetData, const QStringList&
           ("<worksheet " + main + "><sheetData>" + sheetData + "</sheetData></worksheet>").toUtf8()}});
 }
 
-void WriteOds(const QString& path, const QString& rows)
+void WriteOds(const QString& path, const QString& rows, const QString& automaticStyles)
 {
     WriteZip(path,
              {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
               {"content.xml",
                ("<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
                 "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
-                "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body>"
+                "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+                "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\" "
+                "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:automatic-styles>" +
+                automaticStyles +
+                "</office:automatic-styles><office:body>"
                 "<office:spreadsheet><table:table table:name=\"Sheet1\">" +
                 rows + "</table:table></office:spreadsheet></office:body></office:document-content>")
                    .toUtf8()}});

@@ -58,8 +58,9 @@ bool ProcessRuns(qint64 pid);
 // A workbook of one sheet: `sheetData` is the worksheet's <sheetData> content, `sharedStrings` the
 // <si> items of its shared strings.
 void WriteXlsx(const QString& path, const QString& sheetData, const QStringList& sharedStrings = {});
-// A spreadsheet whose first table holds `rows` (the <table:table-row> elements).
-void WriteOds(const QString& path, const QString& rows);
+// A spreadsheet whose first table holds `rows` (the <table:table-row> elements), with the data and
+// cell styles `automaticStyles` defines.
+void WriteOds(const QString& path, const QString& rows, const QString& automaticStyles = {});
 void WriteFile(const QString& path, const QByteArray& bytes);
 
 // What qpdf, an independent PDF reader, makes of a file opened with exactly `password`: the

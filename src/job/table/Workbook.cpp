@@ -27,6 +27,8 @@ const QString RelationshipsNs =
 const QString TableNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:table:1.0");
 const QString OfficeNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:office:1.0");
 const QString TextNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:text:1.0");
+const QString StyleNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:style:1.0");
+const QString NumberNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0");
 
 QString Unreadable()
 {
@@ -210,6 +212,67 @@ QString ParagraphText(QXmlStreamReader& reader)
     return text;
 }
 
+// Which cell styles show their number by the reader's settings, as an XLSX format with month
+// names or thousands separators does: the text saved is then only how this machine showed it.
+class OdsStyles
+{
+public:
+    // Reads the data styles and the cell styles that use them, of one part of the file.
+    void Read(const QByteArray& xml)
+    {
+        QXmlStreamReader reader(xml);
+        QString dataStyle;
+        while (!reader.atEnd()) {
+            reader.readNext();
+            if (reader.isEndElement() && reader.namespaceUri() == NumberNs &&
+                reader.name().endsWith(u"-style"))
+                dataStyle.clear();
+            if (!reader.isStartElement())
+                continue;
+            const QXmlStreamAttributes attributes = reader.attributes();
+            if (reader.namespaceUri() == NumberNs && reader.name().endsWith(u"-style")) {
+                dataStyle = attributes.value(StyleNs, QStringLiteral("name")).toString();
+                m_readerDependent.insert(dataStyle, false);
+            } else if (!dataStyle.isEmpty() && DependsOnReader(reader)) {
+                m_readerDependent.insert(dataStyle, true);
+            } else if (reader.namespaceUri() == StyleNs && reader.name() == QLatin1String("style") &&
+                       attributes.value(StyleNs, QStringLiteral("family")) == QLatin1String("table-cell")) {
+                m_dataStyleOf.insert(attributes.value(StyleNs, QStringLiteral("name")).toString(),
+                                     attributes.value(StyleNs, QStringLiteral("data-style-name")).toString());
+            }
+        }
+    }
+
+    bool ShownByReader(const QString& cellStyle) const
+    {
+        return m_readerDependent.value(
+            m_dataStyleOf.value(cellStyle.isEmpty() ? QStringLiteral("Default") : cellStyle));
+    }
+
+private:
+    // A part of a data style that shows a number in the reader's words or grouping; a style that
+    // picks another by the value (negative numbers in red) is not followed and counts so too.
+    static bool DependsOnReader(const QXmlStreamReader& reader)
+    {
+        const QXmlStreamAttributes attributes = reader.attributes();
+        if (reader.namespaceUri() == StyleNs)
+            return reader.name() == QLatin1String("map");
+        if (reader.namespaceUri() != NumberNs)
+            return false;
+        const auto name = reader.name();
+        if (name == QLatin1String("month"))
+            return attributes.value(NumberNs, QStringLiteral("textual")) == QLatin1String("true");
+        if (name == QLatin1String("number"))
+            return attributes.value(NumberNs, QStringLiteral("grouping")) == QLatin1String("true");
+        return name == QLatin1String("day-of-week") || name == QLatin1String("quarter") ||
+               name == QLatin1String("era") || name == QLatin1String("am-pm") ||
+               name == QLatin1String("currency-symbol");
+    }
+
+    QHash<QString, bool> m_readerDependent; // by data style
+    QHash<QString, QString> m_dataStyleOf;  // by cell style
+};
+
 // A number cell as the spreadsheet shows it: the text it saved for the cell, which its number
 // format made; the number itself only when no text was saved.
 TableCell OdsNumber(const QString& value, const QString& shown)
@@ -337,14 +400,20 @@ std::optional<Sheet> ReadOds(const QString& path, QString& error)
 {
     QuaZip zip(path);
     std::optional<QByteArray> content;
-    if (zip.open(QuaZip::mdUnzip))
+    OdsStyles styles;
+    if (zip.open(QuaZip::mdUnzip)) {
+        if (const std::optional<QByteArray> common = Entry(zip, QStringLiteral("styles.xml")))
+            styles.Read(*common);
         content = Entry(zip, QStringLiteral("content.xml"));
+    }
     if (!content) {
         error = Unreadable();
         return std::nullopt;
     }
+    styles.Read(*content);
     QList<Row> rows;
     QString name;
+    QStringList columnStyles;
     QXmlStreamReader reader(*content);
     int tables = 0;
     while (!reader.atEnd() && tables < 2) {
@@ -354,6 +423,17 @@ std::optional<Sheet> ReadOds(const QString& path, QString& error)
         if (reader.namespaceUri() == TableNs && reader.name() == QLatin1String("table")) {
             if (++tables == 1)
                 name = reader.attributes().value(TableNs, QStringLiteral("name")).toString();
+            continue;
+        }
+        // A column's cells without a style of their own take the column's.
+        if (tables == 1 && reader.namespaceUri() == TableNs &&
+            reader.name() == QLatin1String("table-column")) {
+            const QXmlStreamAttributes attributes = reader.attributes();
+            const int repeat = qBound(
+                1, attributes.value(TableNs, QStringLiteral("number-columns-repeated")).toInt(), MaxRepeat);
+            for (int i = 0; i < repeat && columnStyles.size() < MaxRepeat; ++i)
+                columnStyles
+                    << attributes.value(TableNs, QStringLiteral("default-cell-style-name")).toString();
             continue;
         }
         if (tables != 1 || reader.namespaceUri() != TableNs || reader.name() != QLatin1String("table-row"))
@@ -379,7 +459,15 @@ std::optional<Sheet> ReadOds(const QString& path, QString& error)
             }
             const bool isNumber = type == QLatin1String("float") || type == QLatin1String("percentage") ||
                                   type == QLatin1String("currency");
-            const TableCell cell = isNumber ? OdsNumber(number, text) : TableCell{text};
+            const bool isValue = isNumber || type == QLatin1String("date") || type == QLatin1String("time");
+            QString style = attributes.value(TableNs, QStringLiteral("style-name")).toString();
+            if (style.isEmpty())
+                style = columnStyles.value(row.size());
+            TableCell cell = isNumber ? OdsNumber(number, text) : TableCell{text};
+            // Shown in the reader's words (a month's name, thousands separators): refused as an
+            // XLSX cell of that format is, but still found and named by what was saved.
+            if (isValue && cell.doubt == TableCell::Doubt::None && styles.ShownByReader(style))
+                cell.doubt = TableCell::Doubt::Unshown;
             // Trailing empty cells are written as one repeated cell; they add nothing.
             for (int i = 0; i < repeat && !(cell.text.isEmpty() && i > 0); ++i)
                 row.append(cell);
