@@ -6,10 +6,10 @@
 #include "Engine.h"
 #include "Folders.h"
 #include "JobLock.h"
+#include "JobTexts.h"
 #include "Operation.h"
 #include "OutputNames.h"
 #include "ResultsWindow.h"
-#include "JobTexts.h"
 #include "TestSupport.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -394,10 +394,10 @@ void TestMainWindow::aes256WithAChinesePassword()
     QVERIFY(screenReaders->isChecked() && !screenReaders->isEnabled());
     QVERIFY(screenReaders->toolTip().contains("AES-256"));
 
-    Find<QLineEdit>("eOwnerPassword")->setText(QString(11, QChar(0x5BC6)));
+    Find<QLineEdit>("eOwnerPassword")->setText(QString(43, QChar(0x5BC6)));
     Find<QPushButton>("Button2")->click();
-    QCOMPARE(m_messages, QStringList{"管理员密码：使用 AES-256 时，密码不能超过 32 个字节（一个汉字占 3 "
-                                     "个字节），否则部分阅读器无法打开"});
+    QCOMPARE(m_messages, QStringList{"管理员密码：使用 AES-256 时，密码不能超过 127 个字节（一个汉字占 3 "
+                                     "个字节）：PDF 2.0 只读取这么多"});
 
     m_messages.clear();
     Find<QLineEdit>("eOwnerPassword")->setText("管理员密码");

@@ -223,8 +223,8 @@ void TestOwnEngine::aes256PasswordsInAnyLanguage_data()
                               << "Ünïcødé" << true;
     QTest::newRow("symbols") << "☂秘密★"
                              << "♞" << true;
-    QTest::newRow("32 bytes, the most the window takes") << QString(10, QChar(0x5BC6)) + "xy"
-                                                         << "" << true;
+    QTest::newRow("32 bytes, the most poppler's tools open") << QString(10, QChar(0x5BC6)) + "xy"
+                                                             << "" << true;
     QTest::newRow("127 bytes, the most PDF 2.0 reads") << QString(42, QChar(0x5BC6)) + "x"
                                                        << "" << false;
 }

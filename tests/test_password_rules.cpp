@@ -16,6 +16,7 @@ private slots:
     void saslPrep_data();
     void saslPrep();
     void preparingChangesIsTold();
+    void longPasswordsAreTold();
 };
 
 void TestPasswordRules::passwordRules_data()
@@ -51,7 +52,7 @@ void TestPasswordRules::passwordRules_data()
                                  << "user" << PasswordProblem::EmptyOwner << false << true;
     QTest::newRow("empty owner comes first") << ""
                                              << "密码" << PasswordProblem::EmptyOwner << false << true;
-    // AES-256 takes any language, up to 32 bytes of UTF-8 (what every reader here opens).
+    // AES-256 takes any language, up to 127 bytes of UTF-8 (what PDF 2.0 reads).
     QTest::newRow("AES-256: Chinese") << "管理员密码"
                                       << "用户" << PasswordProblem::None << true << true;
     // SASLprep knows Unicode 3.2: a later character is unassigned there, and refused.
@@ -66,10 +67,14 @@ void TestPasswordRules::passwordRules_data()
         << "o" << QString(33, 'u') << PasswordProblem::TooLongForAes128 << false << false;
     QTest::newRow("AES-256: 32 bytes") << QString(10, QChar(0x5BC6)) + "xy"
                                        << "" << PasswordProblem::None << true << true;
-    QTest::newRow("AES-256: 33 bytes")
-        << QString(11, QChar(0x5BC6)) << "" << PasswordProblem::TooLong << true << true;
+    QTest::newRow("AES-256: 33 bytes, which poppler's tools do not open")
+        << QString(11, QChar(0x5BC6)) << "" << PasswordProblem::None << true << true;
+    QTest::newRow("AES-256: 127 bytes") << QString(42, QChar(0x5BC6)) + "x"
+                                        << "" << PasswordProblem::None << true << true;
+    QTest::newRow("AES-256: 128 bytes") << QString(42, QChar(0x5BC6)) + "xy"
+                                        << "" << PasswordProblem::TooLong << true << true;
     QTest::newRow("AES-256: a long user password")
-        << "o" << QString(33, 'u') << PasswordProblem::TooLong << true << false;
+        << "o" << QString(128, 'u') << PasswordProblem::TooLong << true << false;
     QTest::newRow("AES-256: tab") << "a\tb"
                                   << "" << PasswordProblem::ControlCharacters << true << true;
     QTest::newRow("AES-256: same as user") << "同"
@@ -134,6 +139,21 @@ void TestPasswordRules::preparingChangesIsTold()
     QVERIFY(!PasswordRules::PreparingChanges(settings));
     settings.UserPassword = "用户　名";
     QVERIFY(PasswordRules::PreparingChanges(settings));
+}
+
+// Longer than poppler's command-line tools open: said, by the bytes the file holds (prepared).
+void TestPasswordRules::longPasswordsAreTold()
+{
+    ProtectionSettings settings = Settings(QString(10, QChar(0x5BC6)) + "xy", ""); // 32 bytes
+    settings.Encryption = EncryptionMethod::Aes256;
+    QVERIFY(!PasswordRules::LongerThanPopplerToolsOpen(settings));
+    settings.UserPassword = QString(33, 'u');
+    QVERIFY(PasswordRules::LongerThanPopplerToolsOpen(settings));
+    settings.UserPassword = QString(32, QChar(0xFF41)); // 96 bytes typed, 32 once prepared
+    QVERIFY(!PasswordRules::LongerThanPopplerToolsOpen(settings));
+    settings.Encryption = EncryptionMethod::Aes128; // no AES-128 password is longer than 32
+    settings.UserPassword = QString(33, 'u');
+    QVERIFY(!PasswordRules::LongerThanPopplerToolsOpen(settings));
 }
 
 void TestPasswordRules::passwordRules()

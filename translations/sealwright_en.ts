@@ -517,6 +517,10 @@ Exit status: 0 every file done; 1 some not; 2 bad usage or nothing could run;
 <context>
     <name>JobTexts</name>
     <message>
+        <source>密码超过 32 个字节：qpdf、MuPDF 以及用 poppler 的阅读器（Evince、Okular）都能打开，但 poppler 的命令行工具（pdfinfo、pdftotext 等）打不开这样的文件。</source>
+        <translation>A password is longer than 32 bytes: qpdf, MuPDF and the viewers built on poppler (Evince, Okular) open such files, but poppler&apos;s command-line tools (pdfinfo, pdftotext and the like) do not.</translation>
+    </message>
+    <message>
         <source>加密后的文件总是允许屏幕朗读（供视障人士使用）：这些文件由本程序自己的加密引擎按 PDF 2.0 标准写入，该标准不允许禁止这项权限。</source>
         <translation>The copies always let screen readers in (for the visually impaired): the program&apos;s own engine writes them as PDF 2.0 says, and PDF 2.0 allows no way to shut screen readers out.</translation>
     </message>
@@ -553,8 +557,8 @@ Exit status: 0 every file done; 1 some not; 2 bad usage or nothing could run;
         <translation>Passwords cannot contain tabs, line breaks or other control characters</translation>
     </message>
     <message>
-        <source>使用 AES-256 时，密码不能超过 32 个字节（一个汉字占 3 个字节），否则部分阅读器无法打开</source>
-        <translation>With AES-256 a password can have at most 32 bytes (a Chinese character takes 3); some readers cannot open longer ones</translation>
+        <source>使用 AES-256 时，密码不能超过 127 个字节（一个汉字占 3 个字节）：PDF 2.0 只读取这么多</source>
+        <translation>With AES-256 a password can have at most 127 bytes (a Chinese character takes 3): PDF 2.0 reads no more</translation>
     </message>
     <message>
         <source>管理员密码不能与用户密码相同</source>

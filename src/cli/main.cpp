@@ -403,14 +403,17 @@ void WarnOfPasswordsReadersMayMistype(const JobRequest& request)
     const QString blankText =
         QCoreApplication::translate("Cli", "密码以空格开头或结尾：读者输入密码时看不到这些空格，很可能漏掉");
     const QString preparedText = JobTexts::PreparedPasswordNote();
+    const QString longText = JobTexts::LongPasswordNote();
     QSet<QString> givenWarned;
     for (const JobEntry& entry : request.entries) {
         const ProtectionSettings settings = request.SettingsFor(entry);
         if (entry.refusal)
             continue;
         const bool own = entry.ownerPassword || entry.userPassword;
-        for (const QString& text : {PasswordRules::BlankAtEdge(settings) ? blankText : QString(),
-                                    PasswordRules::PreparingChanges(settings) ? preparedText : QString()}) {
+        for (const QString& text :
+             {PasswordRules::BlankAtEdge(settings) ? blankText : QString(),
+              PasswordRules::PreparingChanges(settings) ? preparedText : QString(),
+              PasswordRules::LongerThanPopplerToolsOpen(settings) ? longText : QString()}) {
             if (text.isEmpty() || (!own && givenWarned.contains(text)))
                 continue;
             givenWarned.insert(own ? QString() : text);

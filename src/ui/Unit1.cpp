@@ -501,6 +501,8 @@ void TForm1::RunJob()
     // The passwords themselves are not shown: the fields hide them for a reason.
     if (PasswordRules::PreparingChanges(request.settings))
         Dialogs::ShowMessage(JobTexts::PreparedPasswordNote());
+    if (PasswordRules::LongerThanPopplerToolsOpen(request.settings))
+        Dialogs::ShowMessage(JobTexts::LongPasswordNote());
     // A right the copies get though it was not asked is said before they are written.
     if (Batch::AddsScreenReaders(request))
         Dialogs::ShowMessage(JobTexts::ScreenReadersNote());

@@ -254,6 +254,13 @@ QString PreparedPasswordNote()
                                                    "123）；打开加密后的文件时，输入半角字符即可。");
 }
 
+QString LongPasswordNote()
+{
+    return QCoreApplication::translate(
+        "JobTexts", "密码超过 32 个字节：qpdf、MuPDF 以及用 poppler 的阅读器（Evince、Okular）都能打开，"
+                    "但 poppler 的命令行工具（pdfinfo、pdftotext 等）打不开这样的文件。");
+}
+
 QString ScreenReadersNote()
 {
     return QCoreApplication::translate(
@@ -283,7 +290,7 @@ QString RefusalFor(PasswordProblem problem)
     case PasswordProblem::TooLong:
         return QCoreApplication::translate(
             "JobTexts",
-            "使用 AES-256 时，密码不能超过 32 个字节（一个汉字占 3 个字节），否则部分阅读器无法打开");
+            "使用 AES-256 时，密码不能超过 127 个字节（一个汉字占 3 个字节）：PDF 2.0 只读取这么多");
     case PasswordProblem::SameAsUser:
         return QCoreApplication::translate("JobTexts", "管理员密码不能与用户密码相同");
     case PasswordProblem::None:

@@ -111,4 +111,15 @@ bool ProblemIsOwners(const ProtectionSettings& settings)
     return Check(ownerAlone) == problem;
 }
 
+bool LongerThanPopplerToolsOpen(const ProtectionSettings& settings)
+{
+    if (settings.Encryption != EncryptionMethod::Aes256)
+        return false;
+    for (const QString& password : {settings.OwnerPassword, settings.UserPassword}) {
+        if (PreparedForAes256(password).value_or(password).toUtf8().size() > Aes256PopplerToolsMaxBytes)
+            return true;
+    }
+    return false;
+}
+
 } // namespace PasswordRules

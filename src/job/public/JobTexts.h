@@ -67,6 +67,8 @@ QString AnotherJobRefusal();
 
 // Said when preparing an AES-256 password changes it: what the reader may type instead.
 QString PreparedPasswordNote();
+// What an AES-256 password longer than 32 bytes means for readers.
+QString LongPasswordNote();
 // Why the copies let screen readers in though the box was not ticked.
 QString ScreenReadersNote();
 

@@ -21,10 +21,12 @@ enum class PasswordProblem
 
 namespace PasswordRules {
 
-// AES-256 passwords are UTF-8, and PDF 2.0 reads up to 127 bytes of them; but poppler, which most
-// Linux viewers use, opens none longer than 32 bytes. A longer one would lock such users out of
-// their own files.
-inline constexpr int Aes256MaxBytes = 32;
+// AES-256 passwords are UTF-8, and PDF 2.0 reads up to 127 bytes of them. Measured: qpdf, MuPDF
+// and poppler's library (Evince, Okular) open 33 to 127 bytes; poppler's library crashed on 128,
+// and poppler's command-line tools (pdfinfo, pdftotext) open none longer than 32 bytes, which is
+// said before such a job runs.
+inline constexpr int Aes256MaxBytes = 127;
+inline constexpr int Aes256PopplerToolsMaxBytes = 32;
 // AES-128 passwords are Latin-1, one byte a character, and the method keeps only their first 32
 // bytes: a longer one is weaker than it looks, and any text that starts the same opens the file.
 inline constexpr int Aes128MaxBytes = 32;
@@ -57,5 +59,8 @@ bool BlankAtEdge(const ProtectionSettings& settings);
 // Which password has the first problem: the owner's, else the user's. For a problem of the two
 // together (none, an empty owner, the same password twice) the owner's.
 bool ProblemIsOwners(const ProtectionSettings& settings);
+
+// True for AES-256 passwords longer than poppler's command-line tools open (PDF 2.0 allows them).
+bool LongerThanPopplerToolsOpen(const ProtectionSettings& settings);
 
 } // namespace PasswordRules
