@@ -53,6 +53,7 @@ private slots:
     void rowsWithoutAPasswordGetOne();
     void handedOutBeforeAndAfterTheJob();
     void handOutReplacesNothing();
+    void passwordsThatLookLikeFormulas();
     void aFinishThatFailsKeepsEveryPassword();
 };
 
@@ -294,6 +295,50 @@ void TestPasswords::handedOutBeforeAndAfterTheJob()
     QCOMPARE(mail, QString("\uFEFF\"收件人\",\"附件\",\"密码\",\"文件名\"\r\n"
                            "\"\",\"/p/=cmd（已加密）.pdf\",\"=1+1\",\"'=cmd.pdf\"\r\n"
                            "\"\",\"/p/d（已加密）.pdf\",\"pw-d\",\"d.pdf\"\r\n"));
+}
+
+// A password a spreadsheet would run as a formula stays exact in a workbook's typed-text cells; in a
+// CSV file it is written exactly too, but the user is told what a spreadsheet will make of it.
+void TestPasswords::passwordsThatLookLikeFormulas()
+{
+    QTemporaryDir dir;
+    JobRequest request;
+    request.settings = Settings("owner-pw", "");
+    const QStringList passwords{"=1+1", "+SUM(A1)", "-2", "@x", "plain 1"};
+    for (const QString& password : passwords)
+        request.entries << JobEntry{"/p/" + QString::number(request.entries.size()) + ".pdf", std::nullopt,
+                                    password};
+    const QList<PasswordHandout::Row> planned = PasswordHandout::Planned(request, {});
+    const PasswordHandout::Targets workbook{dir.filePath("pw.XLSX"), true, dir.filePath("mail.xlsx")};
+    QCOMPARE(PasswordHandout::FormulaWarning(workbook, planned), QString());
+    PasswordHandout::Files files;
+    QString error;
+    QVERIFY2(files.Begin(workbook, planned, error), qPrintable(error));
+    JobReport report;
+    for (const JobEntry& entry : request.entries)
+        report.entries.append({entry.path, EntryOutcome::Protected});
+    QVERIFY2(files.Finish(report, error), qPrintable(error));
+    // Read back as a spreadsheet reads it: text, no formula, every character kept.
+    for (const auto& [path, column] :
+         {std::pair{workbook.passwordsPath, 2}, std::pair{workbook.mailMergePath, 2}}) {
+        const std::optional<PasswordTable> table = PasswordTable::Read(path, error);
+        QVERIFY2(table, qPrintable(error));
+        QCOMPARE(table->rows.size(), passwords.size());
+        for (qsizetype i = 0; i < passwords.size(); ++i) {
+            const TableCell cell = table->rows.at(i).cells.value(column);
+            QCOMPARE(cell.text, passwords.at(i));
+            QCOMPARE(cell.doubt, TableCell::Doubt::None);
+        }
+    }
+    QCOMPARE(PasswordTable::Read(workbook.passwordsPath, error)->rows.at(0).cells.value(3).text,
+             QString("owner-pw"));
+
+    // The same to CSV: said, once for the files it concerns.
+    const PasswordHandout::Targets csv{dir.filePath("pw.csv"), false, {}};
+    QCOMPARE(PasswordHandout::FormulaWarning(csv, planned),
+             QString("有 4 个文件的密码以 =、+、- 或 @ 开头：表格程序打开 CSV "
+                     "文件时会把它当作公式，显示的就不是密码了；"
+                     "要原样保存，请把文件名改为以 .xlsx 结尾"));
 }
 
 void TestPasswords::handOutReplacesNothing()

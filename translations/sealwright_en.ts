@@ -1114,6 +1114,21 @@ Exit status: 0 every file done; 1 some not; 2 bad usage or nothing could run;
 </context>
 <context>
     <name>PasswordHandout</name>
+    <message numerus="yes">
+        <source>有 %n 个文件的密码以 =、+、- 或 @ 开头：表格程序打开 CSV 文件时会把它当作公式，显示的就不是密码了；要原样保存，请把文件名改为以 .xlsx 结尾</source>
+        <translation>
+            <numerusform>%n file&apos;s password starts with =, +, - or @: a spreadsheet opening the CSV file runs it as a formula and shows something else; to keep it exact, give the file a name ending in .xlsx</numerusform>
+            <numerusform>%n files&apos; passwords start with =, +, - or @: a spreadsheet opening the CSV file runs them as formulas and shows something else; to keep them exact, give the file a name ending in .xlsx</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>密码表</source>
+        <translation>Passwords</translation>
+    </message>
+    <message>
+        <source>邮件合并</source>
+        <translation>Mail merge</translation>
+    </message>
     <message>
         <source>%1 已经存在，不会覆盖它</source>
         <translation>%1 already exists and is not replaced</translation>

@@ -620,7 +620,11 @@ int Run(const QStringList& words)
             QCoreApplication::translate("Cli", "报告从不写出密码：--report 不能是密码表或邮件合并文件"),
             Cli::UsageOrNothingRan);
     PasswordHandout::Files handOutFiles;
-    if (handOut.any() && !handOutFiles.Begin(handOut, PasswordHandout::Planned(request, assignments), error))
+    const QList<PasswordHandout::Row> planned =
+        handOut.any() ? PasswordHandout::Planned(request, assignments) : QList<PasswordHandout::Row>{};
+    if (const QString warning = PasswordHandout::FormulaWarning(handOut, planned); !warning.isEmpty())
+        Print(stderr, QStringLiteral("sealwright-cli: ") + warning);
+    if (handOut.any() && !handOutFiles.Begin(handOut, planned, error))
         return Refuse(error, Cli::UsageOrNothingRan);
 
     // What a killed job left beside the user's files the job itself removes first, under its lock.

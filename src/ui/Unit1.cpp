@@ -527,9 +527,11 @@ void TForm1::RunJob()
     auto files = std::make_shared<PasswordHandout::Files>();
     const PasswordHandout::Targets targets = m_table->handOut;
     QString error;
-    if (!files->Begin(targets,
-                      PasswordHandout::Planned(request, m_table->AssignTo(ReadFileList(), ReadSettings())),
-                      error)) {
+    const QList<PasswordHandout::Row> planned =
+        PasswordHandout::Planned(request, m_table->AssignTo(ReadFileList(), ReadSettings()));
+    if (const QString warning = PasswordHandout::FormulaWarning(targets, planned); !warning.isEmpty())
+        Dialogs::ShowMessage(warning);
+    if (!files->Begin(targets, planned, error)) {
         Dialogs::ShowMessage(
             QCoreApplication::translate("TForm1", "无法保存密码，没有开始加密：%1").arg(error));
         return;

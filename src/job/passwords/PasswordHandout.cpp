@@ -3,6 +3,7 @@
 #include "JobLog.h"
 #include "JobOutcome.h"
 #include "JobTexts.h"
+#include "Workbook.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -129,7 +130,31 @@ QList<Row> Done(const QList<Row>& rows, const JobReport& report)
     return done;
 }
 
-QByteArray PasswordsCsv(const QList<Row>& rows, bool withOwner)
+namespace {
+
+bool AsWorkbook(const QString& path)
+{
+    return path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive);
+}
+
+// A spreadsheet by the file's name: typed-text cells where it ends in ".xlsx", else CSV.
+QByteArray Document(const QString& path, const QString& sheet, const QList<QStringList>& lines,
+                    const QList<int>& passwordColumns)
+{
+    // A password is written exactly as it opens the copy, whatever it starts with.
+    return AsWorkbook(path) ? Workbook::XlsxOfText(sheet, lines)
+                            : JobTexts::CsvDocument(lines, passwordColumns);
+}
+
+// Cells a spreadsheet opening a CSV runs as a formula.
+bool ReadAsFormula(const QString& cell)
+{
+    return !cell.isEmpty() && QStringLiteral("=+-@").contains(cell.front());
+}
+
+} // namespace
+
+QList<QStringList> PasswordsLines(const QList<Row>& rows, bool withOwner)
 {
     QStringList header{QCoreApplication::translate("PasswordHandout", "文件名"),
                        QCoreApplication::translate("PasswordHandout", "键"),
@@ -144,11 +169,16 @@ QByteArray PasswordsCsv(const QList<Row>& rows, bool withOwner)
             fields << row.ownerPassword;
         lines << (fields << row.copyPath);
     }
-    // A password is written exactly as it opens the copy, whatever it starts with.
-    return JobTexts::CsvDocument(lines, withOwner ? QList<int>{2, 3} : QList<int>{2});
+    return lines;
 }
 
-QByteArray MailMergeCsv(const QList<Row>& rows)
+QByteArray PasswordsDocument(const QString& path, const QList<Row>& rows, bool withOwner)
+{
+    return Document(path, QCoreApplication::translate("PasswordHandout", "密码表"),
+                    PasswordsLines(rows, withOwner), withOwner ? QList<int>{2, 3} : QList<int>{2});
+}
+
+QList<QStringList> MailMergeLines(const QList<Row>& rows)
 {
     QList<QStringList> lines{{QCoreApplication::translate("PasswordHandout", "收件人"),
                               QCoreApplication::translate("PasswordHandout", "附件"),
@@ -156,7 +186,32 @@ QByteArray MailMergeCsv(const QList<Row>& rows)
                               QCoreApplication::translate("PasswordHandout", "文件名")}};
     for (const Row& row : rows)
         lines << QStringList{row.recipient, row.copyPath, row.userPassword, QFileInfo(row.path).fileName()};
-    return JobTexts::CsvDocument(lines, {2});
+    return lines;
+}
+
+QByteArray MailMergeDocument(const QString& path, const QList<Row>& rows)
+{
+    return Document(path, QCoreApplication::translate("PasswordHandout", "邮件合并"), MailMergeLines(rows),
+                    {2});
+}
+
+QString FormulaWarning(const Targets& targets, const QList<Row>& planned)
+{
+    int count = 0;
+    for (const Row& row : planned) {
+        const bool user = ReadAsFormula(row.userPassword);
+        const bool owner = targets.withOwner && ReadAsFormula(row.ownerPassword);
+        if ((!targets.passwordsPath.isEmpty() && !AsWorkbook(targets.passwordsPath) && (user || owner)) ||
+            (!targets.mailMergePath.isEmpty() && !AsWorkbook(targets.mailMergePath) && user))
+            ++count;
+    }
+    if (count == 0)
+        return {};
+    return QCoreApplication::translate(
+        "PasswordHandout",
+        "有 %n 个文件的密码以 =、+、- 或 @ 开头：表格程序打开 CSV 文件时会把它当作公式，"
+        "显示的就不是密码了；要原样保存，请把文件名改为以 .xlsx 结尾",
+        nullptr, count);
 }
 
 Files::~Files()
@@ -183,8 +238,9 @@ bool Files::Begin(const Targets& targets, const QList<Row>& planned, QString& er
         }
         return true;
     };
-    if (make(targets.passwordsPath, PasswordsCsv(planned, targets.withOwner), m_passwords) &&
-        make(targets.mailMergePath, MailMergeCsv(planned), m_mailMerge))
+    if (make(targets.passwordsPath, PasswordsDocument(targets.passwordsPath, planned, targets.withOwner),
+             m_passwords) &&
+        make(targets.mailMergePath, MailMergeDocument(targets.mailMergePath, planned), m_mailMerge))
         return true;
     // The job does not run: what was made a moment ago holds nothing anyone needs.
     for (auto [fd, path] :
@@ -203,10 +259,12 @@ bool Files::Finish(const JobReport& report, QString& error)
     const QList<Row> done = Done(m_planned, report);
     bool written = true;
     if (m_passwords >= 0)
-        written =
-            ReplaceOwn(m_passwords, m_targets.passwordsPath, PasswordsCsv(done, m_targets.withOwner), error);
+        written = ReplaceOwn(m_passwords, m_targets.passwordsPath,
+                             PasswordsDocument(m_targets.passwordsPath, done, m_targets.withOwner), error);
     if (m_mailMerge >= 0)
-        written = ReplaceOwn(m_mailMerge, m_targets.mailMergePath, MailMergeCsv(done), error) && written;
+        written = ReplaceOwn(m_mailMerge, m_targets.mailMergePath,
+                             MailMergeDocument(m_targets.mailMergePath, done), error) &&
+                  written;
     return written;
 }
 

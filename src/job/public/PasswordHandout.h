@@ -33,9 +33,13 @@ QList<Row> Planned(const JobRequest& request, const QList<TableAssignment>& assi
 QList<Row> Done(const QList<Row>& rows, const JobReport& report);
 
 // The file→password table: file name, key, user password, and the owner password when asked for.
-QByteArray PasswordsCsv(const QList<Row>& rows, bool withOwner);
+QList<QStringList> PasswordsLines(const QList<Row>& rows, bool withOwner);
 // The mail-merge source: recipient, the copy to attach, its password, the file's name.
-QByteArray MailMergeCsv(const QList<Row>& rows);
+QList<QStringList> MailMergeLines(const QList<Row>& rows);
+// Each as the file at `path` holds it: an XLSX workbook of typed-text cells where the name ends in
+// ".xlsx", else CSV; passwords exactly as they open the copies either way.
+QByteArray PasswordsDocument(const QString& path, const QList<Row>& rows, bool withOwner);
+QByteArray MailMergeDocument(const QString& path, const QList<Row>& rows);
 
 // Where the two go; an empty path: not written.
 struct Targets
@@ -67,6 +71,10 @@ private:
     int m_passwords = -1;
     int m_mailMerge = -1;
 };
+
+// What the user must know before a CSV hand-out holds passwords a spreadsheet runs as formulas
+// (starting with "=", "+", "-" or "@"); empty when none does.
+QString FormulaWarning(const Targets& targets, const QList<Row>& planned);
 
 // What a failed Finish means for the user: `error`, and that every planned password is still there.
 QString FinishFailedText(const QString& error);

@@ -3,12 +3,19 @@
 #include "JobLog.h"
 #include "NumberFormat.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QHash>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
+#include <quazip/quazipnewinfo.h>
+
+#include <algorithm>
+#include <functional>
 
 #include <QHash>
 
@@ -484,6 +491,172 @@ std::optional<Sheet> ReadOds(const QString& path, QString& error)
         return std::nullopt;
     }
     return Sheet{name, rows};
+}
+
+namespace {
+
+// "A", "B", ... "Z", "AA": a column's letters in a cell reference.
+QString ColumnLetters(int column)
+{
+    QString letters;
+    for (int n = column + 1; n > 0; n = (n - 1) / 26)
+        letters.prepend(QChar(u'A' + (n - 1) % 26));
+    return letters;
+}
+
+QByteArray Xml(const std::function<void(QXmlStreamWriter&)>& body)
+{
+    QByteArray bytes;
+    QXmlStreamWriter writer(&bytes);
+    writer.writeStartDocument(QStringLiteral("1.0"), true);
+    body(writer);
+    writer.writeEndDocument();
+    return bytes;
+}
+
+const QString PackageRelationshipsNs =
+    QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships");
+
+QByteArray Relationships(const QList<std::pair<QString, QString>>& typeAndTarget)
+{
+    return Xml([&](QXmlStreamWriter& xml) {
+        xml.writeDefaultNamespace(PackageRelationshipsNs);
+        xml.writeStartElement(PackageRelationshipsNs, QStringLiteral("Relationships"));
+        for (qsizetype i = 0; i < typeAndTarget.size(); ++i) {
+            xml.writeStartElement(PackageRelationshipsNs, QStringLiteral("Relationship"));
+            xml.writeAttribute(QStringLiteral("Id"), QStringLiteral("rId%1").arg(i + 1));
+            xml.writeAttribute(QStringLiteral("Type"),
+                               RelationshipsNs + QLatin1Char('/') + typeAndTarget[i].first);
+            xml.writeAttribute(QStringLiteral("Target"), typeAndTarget[i].second);
+            xml.writeEndElement();
+        }
+        xml.writeEndElement();
+    });
+}
+
+} // namespace
+
+QByteArray XlsxOfText(const QString& sheetName, const QList<QStringList>& rows)
+{
+    const QString sheetType = QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.");
+    const QByteArray contentTypes = Xml([&](QXmlStreamWriter& xml) {
+        const QString ns = QStringLiteral("http://schemas.openxmlformats.org/package/2006/content-types");
+        xml.writeDefaultNamespace(ns);
+        xml.writeStartElement(ns, QStringLiteral("Types"));
+        for (const auto& [extension, type] :
+             {std::pair{QStringLiteral("rels"),
+                        QStringLiteral("application/vnd.openxmlformats-package.relationships+xml")},
+              std::pair{QStringLiteral("xml"), QStringLiteral("application/xml")}}) {
+            xml.writeStartElement(ns, QStringLiteral("Default"));
+            xml.writeAttribute(QStringLiteral("Extension"), extension);
+            xml.writeAttribute(QStringLiteral("ContentType"), type);
+            xml.writeEndElement();
+        }
+        for (const auto& [part, type] :
+             {std::pair{QStringLiteral("/xl/workbook.xml"), QStringLiteral("sheet.main+xml")},
+              std::pair{QStringLiteral("/xl/worksheets/sheet1.xml"), QStringLiteral("worksheet+xml")},
+              std::pair{QStringLiteral("/xl/styles.xml"), QStringLiteral("styles+xml")}}) {
+            xml.writeStartElement(ns, QStringLiteral("Override"));
+            xml.writeAttribute(QStringLiteral("PartName"), part);
+            xml.writeAttribute(QStringLiteral("ContentType"), sheetType + type);
+            xml.writeEndElement();
+        }
+        xml.writeEndElement();
+    });
+    const QByteArray workbook = Xml([&](QXmlStreamWriter& xml) {
+        xml.writeDefaultNamespace(SpreadsheetNs);
+        xml.writeNamespace(RelationshipsNs, QStringLiteral("r"));
+        xml.writeStartElement(SpreadsheetNs, QStringLiteral("workbook"));
+        xml.writeStartElement(SpreadsheetNs, QStringLiteral("sheets"));
+        xml.writeStartElement(SpreadsheetNs, QStringLiteral("sheet"));
+        xml.writeAttribute(QStringLiteral("name"), sheetName);
+        xml.writeAttribute(QStringLiteral("sheetId"), QStringLiteral("1"));
+        xml.writeAttribute(RelationshipsNs, QStringLiteral("id"), QStringLiteral("rId1"));
+        xml.writeEndElement();
+        xml.writeEndElement();
+        xml.writeEndElement();
+    });
+    // Style 1: the text format (@), so that a cell typed over stays text. The rest is the least a
+    // workbook must hold for Excel to open it without repairs.
+    const QByteArray styles =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+        "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+        "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
+        "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
+        "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+        "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
+        "borderId=\"0\"/></cellStyleXfs>"
+        "<cellXfs count=\"2\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
+        "<xf numFmtId=\"49\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
+        "</cellXfs><cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" "
+        "builtinId=\"0\"/></cellStyles>"
+        "</styleSheet>";
+    const QByteArray sheet = Xml([&](QXmlStreamWriter& xml) {
+        xml.writeDefaultNamespace(SpreadsheetNs);
+        xml.writeStartElement(SpreadsheetNs, QStringLiteral("worksheet"));
+        qsizetype columns = 0;
+        for (const QStringList& row : rows)
+            columns = std::max(columns, row.size());
+        if (columns > 0) {
+            xml.writeStartElement(SpreadsheetNs, QStringLiteral("cols"));
+            xml.writeEmptyElement(SpreadsheetNs, QStringLiteral("col"));
+            xml.writeAttribute(QStringLiteral("min"), QStringLiteral("1"));
+            xml.writeAttribute(QStringLiteral("max"), QString::number(columns));
+            xml.writeAttribute(QStringLiteral("width"), QStringLiteral("24"));
+            xml.writeAttribute(QStringLiteral("style"), QStringLiteral("1"));
+            xml.writeEndElement();
+        }
+        xml.writeStartElement(SpreadsheetNs, QStringLiteral("sheetData"));
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            xml.writeStartElement(SpreadsheetNs, QStringLiteral("row"));
+            xml.writeAttribute(QStringLiteral("r"), QString::number(r + 1));
+            for (qsizetype c = 0; c < rows[r].size(); ++c) {
+                xml.writeStartElement(SpreadsheetNs, QStringLiteral("c"));
+                xml.writeAttribute(QStringLiteral("r"), ColumnLetters(int(c)) + QString::number(r + 1));
+                xml.writeAttribute(QStringLiteral("s"), QStringLiteral("1"));
+                xml.writeAttribute(QStringLiteral("t"), QStringLiteral("inlineStr"));
+                xml.writeStartElement(SpreadsheetNs, QStringLiteral("is"));
+                xml.writeStartElement(SpreadsheetNs, QStringLiteral("t"));
+                xml.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
+                xml.writeCharacters(rows[r][c]);
+                xml.writeEndElement();
+                xml.writeEndElement();
+                xml.writeEndElement();
+            }
+            xml.writeEndElement();
+        }
+        xml.writeEndElement();
+        xml.writeEndElement();
+    });
+
+    QBuffer buffer;
+    QuaZip zip(&buffer);
+    if (!zip.open(QuaZip::mdCreate)) {
+        qCWarning(lcJob) << "workbook not made:" << zip.getZipError();
+        return {};
+    }
+    const QList<std::pair<QString, QByteArray>> parts{
+        {QStringLiteral("[Content_Types].xml"), contentTypes},
+        {QStringLiteral("_rels/.rels"),
+         Relationships({{QStringLiteral("officeDocument"), QStringLiteral("xl/workbook.xml")}})},
+        {QStringLiteral("xl/workbook.xml"), workbook},
+        {QStringLiteral("xl/_rels/workbook.xml.rels"),
+         Relationships({{QStringLiteral("worksheet"), QStringLiteral("worksheets/sheet1.xml")},
+                        {QStringLiteral("styles"), QStringLiteral("styles.xml")}})},
+        {QStringLiteral("xl/styles.xml"), styles},
+        {QStringLiteral("xl/worksheets/sheet1.xml"), sheet},
+    };
+    for (const auto& [name, bytes] : parts) {
+        QuaZipFile part(&zip);
+        if (!part.open(QIODevice::WriteOnly, QuaZipNewInfo(name)) || part.write(bytes) != bytes.size()) {
+            qCWarning(lcJob) << "workbook part not written:" << name;
+            return {};
+        }
+        part.close();
+    }
+    zip.close();
+    return buffer.data();
 }
 
 } // namespace Workbook

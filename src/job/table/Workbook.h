@@ -24,4 +24,9 @@ struct Sheet
 std::optional<Sheet> ReadXlsx(const QString& path, QString& error);
 std::optional<Sheet> ReadOds(const QString& path, QString& error);
 
+// An XLSX workbook of one sheet named `sheetName` holding `rows`, every cell typed text in a
+// column formatted as text: a spreadsheet shows each exactly, and never runs one that starts
+// with "=", "+", "-" or "@" as a formula, even once edited.
+QByteArray XlsxOfText(const QString& sheetName, const QList<QStringList>& rows);
+
 } // namespace Workbook
