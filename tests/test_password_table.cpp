@@ -57,6 +57,8 @@ private slots:
     void formats();
     void savedByLibreOffice_data();
     void savedByLibreOffice();
+    void cellsAsLibreOfficeShowsThem_data();
+    void cellsAsLibreOfficeShowsThem();
     void unreadableFiles_data();
     void unreadableFiles();
     void firstRowThatNamesAFileIsData();
@@ -352,6 +354,38 @@ void TestPasswordTable::savedByLibreOffice()
     QVERIFY2(assigned[0].detail.contains("第 7 行") && assigned[0].detail.contains("文本"),
              qPrintable(assigned[0].detail));
     QCOMPARE(assigned[1].userPassword, std::optional<QString>("two  spaces"));
+}
+
+void TestPasswordTable::cellsAsLibreOfficeShowsThem_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("ods") << "cells.ods";
+    QTest::newRow("xlsx") << "cells.xlsx";
+}
+
+// Saved by LibreOffice Calc 7.4 from cells.fods: a first row of names with a number, a repeated
+// word and an empty cell among them; a trailing and a leading blank; a number with thousands
+// separators and a date with a month's name. Both kinds of file say the same of each.
+void TestPasswordTable::cellsAsLibreOfficeShowsThem()
+{
+    QFETCH(QString, file);
+    QString error;
+    const std::optional<PasswordTable> read = PasswordTable::Read(TABLE_FIXTURES "/" + file, error);
+    QVERIFY2(read, qPrintable(error));
+    // By its look the first row is data, and says why; the named columns say it holds names.
+    QVERIFY(read->header.isEmpty());
+    QCOMPARE(read->firstRowNotNames, QString("第 3 列是数字“2026”"));
+    QVERIFY(read->FirstRowNames({"工号", "密码"}));
+    QVERIFY(!read->FirstRowNames({"工号", "口令"}));
+    const PasswordTable table = read->WithFirstRowAsNames();
+    QCOMPARE(table.header, (QStringList{"工号", "密码", "2026", "部门"}));
+    QStringList got;
+    for (const TableRow& row : table.rows)
+        got << Describe(PasswordTable::FromRows("t", {TableRow{1, {row.cells.value(1)}}})).mid(2);
+    // Refused cells are still named by what was saved: the shown text (ODS), or the number (XLSX).
+    const bool ods = file.endsWith(".ods");
+    QCOMPARE(got.join('|'), QString("Trail-9x7Q | Lead|%1(unshown)|%2(unshown)")
+                                .arg(ods ? "1,234,567" : "1234567", ods ? "17 May 1990" : "33010"));
 }
 
 void TestPasswordTable::unreadableFiles_data()

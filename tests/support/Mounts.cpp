@@ -141,17 +141,32 @@ bool ScopedMount::WaitForMount()
     return false;
 }
 
+bool ScopedMount::HaveTools(const QStringList& tools)
+{
+    for (const QString& tool : tools) {
+        if (m_whyNot = Missing(tool); !m_whyNot.isEmpty())
+            return false;
+    }
+    return true;
+}
+
+QString ScopedMount::MakeImage(const QString& mkfs)
+{
+    const QString image = m_root.filePath(QStringLiteral("disk.img"));
+    if (!Run(QStringLiteral("truncate"), {QStringLiteral("-s"), QStringLiteral("48M"), image}) ||
+        !Run(mkfs, {image}))
+        return {};
+    return image;
+}
+
 void ScopedMount::MountExfat()
 {
-    for (const QString& tool :
-         {QStringLiteral("mkfs.exfat"), QStringLiteral("mount.exfat-fuse"), QStringLiteral("losetup")}) {
-        if (m_whyNot = Missing(tool); !m_whyNot.isEmpty())
-            return;
-    }
-    const QString image = m_root.filePath(QStringLiteral("disk.img"));
+    if (!HaveTools(
+            {QStringLiteral("mkfs.exfat"), QStringLiteral("mount.exfat-fuse"), QStringLiteral("losetup")}))
+        return;
     // exfat-fuse wants a block device when the superuser mounts it, as a desktop does a stick.
-    if (!Run(QStringLiteral("truncate"), {QStringLiteral("-s"), QStringLiteral("48M"), image}) ||
-        !Run(QStringLiteral("mkfs.exfat"), {image}))
+    const QString image = MakeImage(QStringLiteral("mkfs.exfat"));
+    if (image.isEmpty())
         return;
     QProcess losetup;
     losetup.start(QStringLiteral("losetup"), {QStringLiteral("-f"), QStringLiteral("--show"), image});
@@ -166,23 +181,18 @@ void ScopedMount::MountExfat()
 
 void ScopedMount::MountFuseFat()
 {
-    for (const QString& tool : {QStringLiteral("mkfs.vfat"), QStringLiteral("fusefat")}) {
-        if (m_whyNot = Missing(tool); !m_whyNot.isEmpty())
-            return;
-    }
-    const QString image = m_root.filePath(QStringLiteral("disk.img"));
-    if (!Run(QStringLiteral("truncate"), {QStringLiteral("-s"), QStringLiteral("48M"), image}) ||
-        !Run(QStringLiteral("mkfs.vfat"), {image}))
+    if (!HaveTools({QStringLiteral("mkfs.vfat"), QStringLiteral("fusefat")}))
+        return;
+    const QString image = MakeImage(QStringLiteral("mkfs.vfat"));
+    if (image.isEmpty())
         return;
     Run(QStringLiteral("fusefat"), {QStringLiteral("-o"), QStringLiteral("rw+"), image, path()});
 }
 
 void ScopedMount::MountSquashFuse(const QString& seed)
 {
-    for (const QString& tool : {QStringLiteral("mksquashfs"), QStringLiteral("squashfuse")}) {
-        if (m_whyNot = Missing(tool); !m_whyNot.isEmpty())
-            return;
-    }
+    if (!HaveTools({QStringLiteral("mksquashfs"), QStringLiteral("squashfuse")}))
+        return;
     const QString image = m_root.filePath(QStringLiteral("disc.sqfs"));
     if (!Run(QStringLiteral("mksquashfs"), {seed.isEmpty() ? backing() : seed, image,
                                             QStringLiteral("-quiet"), QStringLiteral("-noappend")}))
@@ -192,11 +202,8 @@ void ScopedMount::MountSquashFuse(const QString& seed)
 
 void ScopedMount::MountSshfs()
 {
-    for (const QString& tool :
-         {QStringLiteral("sshd"), QStringLiteral("sshfs"), QStringLiteral("ssh-keygen")}) {
-        if (m_whyNot = Missing(tool); !m_whyNot.isEmpty())
-            return;
-    }
+    if (!HaveTools({QStringLiteral("sshd"), QStringLiteral("sshfs"), QStringLiteral("ssh-keygen")}))
+        return;
     const QString keys = m_root.filePath(QStringLiteral("ssh"));
     QDir().mkpath(keys);
     for (const QString& key : {QStringLiteral("host"), QStringLiteral("client")}) {

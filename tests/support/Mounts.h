@@ -40,6 +40,10 @@ public:
 
 private:
     bool Run(const QString& program, const QStringList& arguments);
+    // False, with why not, when a tool is missing.
+    bool HaveTools(const QStringList& tools);
+    // A 48 MiB image made with `mkfs`; empty, with why not, when it cannot be.
+    QString MakeImage(const QString& mkfs);
     bool WaitForMount();
     void MountExfat();
     void MountFuseFat();
