@@ -237,6 +237,38 @@ Status MakeFoldersLike(const QString& folder, const QString& like, int depth);
 // while one has; nothing where it grants this user no lease (a file of someone else's).
 std::optional<bool> OpenForWriting(const QString& path);
 
+// A file the job writes whole for the user (a password table): made new, never over anything, nor
+// through a link, readable by its owner alone; later replaced whole, but only while its name is
+// still that file. Closed when the object goes.
+class OwnFile
+{
+public:
+    OwnFile() = default;
+    ~OwnFile();
+    Q_DISABLE_COPY_MOVE(OwnFile)
+
+    // 0, or why not: EEXIST when something has the name already.
+    int Create(const QString& path);
+    // Writes `bytes` from the start and flushes them to the disk; 0 or why not.
+    int WriteWhole(const QByteArray& bytes);
+    enum class Replaced
+    {
+        Done,
+        NotOurs, // the name is another file's now: left alone
+        Failed,  // `error` says why; the file holds what it held
+    };
+    // `bytes` written beside and moved over the file, so that a failure at any point leaves it as it was.
+    Replaced Replace(const QByteArray& bytes, int& error);
+    // Closes and removes it (the job did not run: it holds nothing anyone needs); 0 or why not.
+    int Remove();
+    bool open() const { return m_handle >= 0; }
+    const QString& path() const { return m_path; }
+
+private:
+    QString m_path;
+    int m_handle = -1;
+};
+
 // Flushes a file, or a folder's entries, to the disk.
 Status SyncFile(const QString& path);
 Status SyncFolder(const QString& folder);

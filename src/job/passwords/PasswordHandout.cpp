@@ -1,96 +1,60 @@
 #include "PasswordHandout.h"
 
+#include "FileOps.h"
 #include "JobLog.h"
 #include "JobOutcome.h"
 #include "JobTexts.h"
 #include "Workbook.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <utility>
 
 namespace PasswordHandout {
 
 namespace {
 
-QString ErrorText(const QString& path)
+QString ErrorText(const QString& path, int error)
 {
-    return QStringLiteral("%1（%2）").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    return QStringLiteral("%1（%2）").arg(path, QString::fromLocal8Bit(std::strerror(error)));
 }
 
-// A new file only its owner reads: nothing already there is replaced or followed.
-int CreatePrivate(const QString& path, QString& error)
+// `path` made new with `bytes` whole, or why not.
+bool Make(FileOps::OwnFile& file, const QString& path, const QByteArray& bytes, QString& error)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        error = errno == EEXIST
-                    ? QCoreApplication::translate("PasswordHandout", "%1 已经存在，不会覆盖它").arg(path)
-                    : QCoreApplication::translate("PasswordHandout", "无法新建 %1").arg(ErrorText(path));
-        return -1;
-    }
-    // The umask may have taken more away; never less than the owner's reading and writing.
-    if (::fchmod(fd, 0600) != 0) {
-        error = QCoreApplication::translate("PasswordHandout", "无法设置 %1 的权限").arg(ErrorText(path));
-        ::close(fd);
-        ::unlink(QFile::encodeName(path).constData());
-        return -1;
-    }
-    return fd;
-}
-
-// The whole of `bytes` into a file just made, and on the disk.
-bool WriteWhole(int fd, const QByteArray& bytes)
-{
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::pwrite(fd, bytes.constData() + written, size_t(bytes.size() - written), written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        written += n;
-    }
-    return ::fsync(fd) == 0;
-}
-
-// `path`, still the file `fd` made, given `bytes` whole: written beside it and moved over it, so
-// that a failure at any point leaves what it held. Anything that has taken its name meanwhile is
-// left alone.
-bool ReplaceOwn(int fd, const QString& path, const QByteArray& bytes, QString& error)
-{
-    QTemporaryFile beside(QFileInfo(path).absolutePath() + QStringLiteral("/.sealwright-passwords-XXXXXX"));
-    struct stat made
-    {
-    };
-    struct stat named
-    {
-    };
-    const QByteArray name = QFile::encodeName(path);
-    if (!beside.open() || ::fchmod(beside.handle(), 0600) != 0 || !WriteWhole(beside.handle(), bytes)) {
-        error = QCoreApplication::translate("PasswordHandout", "无法写入 %1").arg(ErrorText(path));
-        return false;
-    }
-    if (::fstat(fd, &made) != 0 || ::lstat(name.constData(), &named) != 0 || made.st_dev != named.st_dev ||
-        made.st_ino != named.st_ino) {
+    if (const int failed = file.Create(path)) {
         error =
-            QCoreApplication::translate("PasswordHandout", "%1 已不是本程序所写的文件，不会覆盖它").arg(path);
+            failed == EEXIST
+                ? QCoreApplication::translate("PasswordHandout", "%1 已经存在，不会覆盖它").arg(path)
+                : QCoreApplication::translate("PasswordHandout", "无法新建 %1").arg(ErrorText(path, failed));
         return false;
     }
-    if (::rename(QFile::encodeName(beside.fileName()).constData(), name.constData()) != 0) {
-        error = QCoreApplication::translate("PasswordHandout", "无法写入 %1").arg(ErrorText(path));
+    if (const int failed = file.WriteWhole(bytes)) {
+        error = QCoreApplication::translate("PasswordHandout", "无法写入 %1").arg(ErrorText(path, failed));
         return false;
     }
-    beside.setAutoRemove(false); // it is the file now
     return true;
+}
+
+// The file given `bytes` whole: a failure at any point leaves what it held, and anything that has
+// taken its name meanwhile is left alone.
+bool ReplaceOwn(FileOps::OwnFile& file, const QByteArray& bytes, QString& error)
+{
+    int failed = 0;
+    switch (file.Replace(bytes, failed)) {
+    case FileOps::OwnFile::Replaced::Done:
+        return true;
+    case FileOps::OwnFile::Replaced::NotOurs:
+        error = QCoreApplication::translate("PasswordHandout", "%1 已不是本程序所写的文件，不会覆盖它")
+                    .arg(file.path());
+        return false;
+    case FileOps::OwnFile::Replaced::Failed:
+        break;
+    }
+    error = QCoreApplication::translate("PasswordHandout", "无法写入 %1").arg(ErrorText(file.path(), failed));
+    return false;
 }
 
 } // namespace
@@ -214,42 +178,27 @@ QString FormulaWarning(const Targets& targets, const QList<Row>& planned)
         nullptr, count);
 }
 
-Files::~Files()
+Files::Files()
+    : m_passwords(std::make_unique<FileOps::OwnFile>()), m_mailMerge(std::make_unique<FileOps::OwnFile>())
 {
-    for (const int fd : {m_passwords, m_mailMerge}) {
-        if (fd >= 0)
-            ::close(fd);
-    }
 }
+
+Files::~Files() = default;
 
 bool Files::Begin(const Targets& targets, const QList<Row>& planned, QString& error)
 {
     m_targets = targets;
     m_planned = planned;
-    const auto make = [&](const QString& path, const QByteArray& bytes, int& fd) {
-        if (path.isEmpty())
-            return true;
-        fd = CreatePrivate(path, error);
-        if (fd < 0)
-            return false;
-        if (!WriteWhole(fd, bytes)) {
-            error = QCoreApplication::translate("PasswordHandout", "无法写入 %1").arg(ErrorText(path));
-            return false;
-        }
-        return true;
-    };
-    if (make(targets.passwordsPath, PasswordsDocument(targets.passwordsPath, planned, targets.withOwner),
-             m_passwords) &&
-        make(targets.mailMergePath, MailMergeDocument(targets.mailMergePath, planned), m_mailMerge))
+    if ((targets.passwordsPath.isEmpty() ||
+         Make(*m_passwords, targets.passwordsPath,
+              PasswordsDocument(targets.passwordsPath, planned, targets.withOwner), error)) &&
+        (targets.mailMergePath.isEmpty() ||
+         Make(*m_mailMerge, targets.mailMergePath, MailMergeDocument(targets.mailMergePath, planned), error)))
         return true;
     // The job does not run: what was made a moment ago holds nothing anyone needs.
-    for (auto [fd, path] :
-         {std::pair{&m_passwords, targets.passwordsPath}, std::pair{&m_mailMerge, targets.mailMergePath}}) {
-        if (*fd < 0)
-            continue;
-        ::close(std::exchange(*fd, -1));
-        if (::unlink(QFile::encodeName(path).constData()) != 0)
-            qCWarning(lcJob) << "could not remove the password file just made:" << ErrorText(path);
+    for (FileOps::OwnFile* file : {m_passwords.get(), m_mailMerge.get()}) {
+        if (file->open() && file->Remove() != 0)
+            qCWarning(lcJob) << "could not remove the password file just made:" << file->path();
     }
     return false;
 }
@@ -258,13 +207,12 @@ bool Files::Finish(const JobReport& report, QString& error)
 {
     const QList<Row> done = Done(m_planned, report);
     bool written = true;
-    if (m_passwords >= 0)
-        written = ReplaceOwn(m_passwords, m_targets.passwordsPath,
+    if (m_passwords->open())
+        written = ReplaceOwn(*m_passwords,
                              PasswordsDocument(m_targets.passwordsPath, done, m_targets.withOwner), error);
-    if (m_mailMerge >= 0)
-        written = ReplaceOwn(m_mailMerge, m_targets.mailMergePath,
-                             MailMergeDocument(m_targets.mailMergePath, done), error) &&
-                  written;
+    if (m_mailMerge->open())
+        written =
+            ReplaceOwn(*m_mailMerge, MailMergeDocument(m_targets.mailMergePath, done), error) && written;
     return written;
 }
 

@@ -13,6 +13,12 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
+namespace FileOps {
+class OwnFile;
+}
+
 namespace PasswordHandout {
 
 struct Row
@@ -58,7 +64,7 @@ struct Targets
 class Files
 {
 public:
-    Files() = default;
+    Files();
     ~Files();
     Q_DISABLE_COPY_MOVE(Files)
 
@@ -68,8 +74,8 @@ public:
 private:
     Targets m_targets;
     QList<Row> m_planned;
-    int m_passwords = -1;
-    int m_mailMerge = -1;
+    std::unique_ptr<FileOps::OwnFile> m_passwords;
+    std::unique_ptr<FileOps::OwnFile> m_mailMerge;
 };
 
 // What the user must know before a CSV hand-out holds passwords a spreadsheet runs as formulas

@@ -7,10 +7,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStringDecoder>
+#include <QTemporaryFile>
 
 #include <cerrno>
 #include <climits>
@@ -29,6 +31,7 @@
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -853,6 +856,90 @@ std::optional<bool> OpenForWriting(const QString& path)
     if (errno == EAGAIN)
         return true;
     return std::nullopt;
+}
+
+namespace {
+
+// Every byte of `bytes` into `fd` from its start, then on the disk; 0 or the errno.
+int WriteWholeAt(int fd, const QByteArray& bytes)
+{
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::pwrite(fd, bytes.constData() + written, size_t(bytes.size() - written), written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        written += n;
+    }
+    return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+} // namespace
+
+OwnFile::~OwnFile()
+{
+    if (m_handle >= 0)
+        ::close(m_handle);
+}
+
+int OwnFile::Create(const QString& path)
+{
+    m_path = path;
+    m_handle = ::open(Native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (m_handle < 0)
+        return errno == EEXIST ? EEXIST : Failed("creating a file of the user's", path, errno);
+    // The umask may have taken more away; never less than the owner's reading and writing.
+    if (::fchmod(m_handle, 0600) != 0) {
+        const int error = Failed("giving a file of the user's its mode", path, errno);
+        (void)Remove();
+        return error;
+    }
+    return 0;
+}
+
+int OwnFile::WriteWhole(const QByteArray& bytes)
+{
+    if (const int error = WriteWholeAt(m_handle, bytes))
+        return Failed("writing a file of the user's", m_path, error);
+    return 0;
+}
+
+OwnFile::Replaced OwnFile::Replace(const QByteArray& bytes, int& error)
+{
+    QTemporaryFile beside(QFileInfo(m_path).absolutePath() + QStringLiteral("/.sealwright-passwords-XXXXXX"));
+    if (!beside.open()) {
+        error = Failed("making a file beside one of the user's", m_path, EACCES);
+        return Replaced::Failed;
+    }
+    if (::fchmod(beside.handle(), 0600) != 0 || (error = WriteWholeAt(beside.handle(), bytes)) != 0) {
+        error = Failed("writing a file beside one of the user's", m_path, error ? error : errno);
+        return Replaced::Failed;
+    }
+    struct stat made
+    {
+    };
+    struct stat named
+    {
+    };
+    if (::fstat(m_handle, &made) != 0 || ::lstat(Native(m_path).constData(), &named) != 0 ||
+        made.st_dev != named.st_dev || made.st_ino != named.st_ino)
+        return Replaced::NotOurs;
+    if (::rename(Native(beside.fileName()).constData(), Native(m_path).constData()) != 0) {
+        error = Failed("replacing a file of the user's", m_path, errno);
+        return Replaced::Failed;
+    }
+    beside.setAutoRemove(false); // it is the file now
+    return Replaced::Done;
+}
+
+int OwnFile::Remove()
+{
+    if (m_handle >= 0)
+        ::close(std::exchange(m_handle, -1));
+    if (::unlink(Native(m_path).constData()) != 0)
+        return Failed("removing a file of the user's", m_path, errno);
+    return 0;
 }
 
 } // namespace FileOps
