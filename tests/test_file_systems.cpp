@@ -288,6 +288,9 @@ void TestFileSystems::disksThatRefuseSayWhy_data()
     // fusefat keeps no long names beyond ASCII: no copy's name, with its full-width brackets, fits.
     QTest::newRow("names without Chinese (fusefat)")
         << K::FuseFat << QStringList{} << "a.pdf" << EntryOutcome::NameNotAllowed;
+    // 82 Chinese characters: 250 bytes, and 265 with the copy's suffix, past the disk's 255.
+    QTest::newRow("a copy's name too long for the disk")
+        << K::FaultFs << QStringList{} << QString(82, QChar(0x5408)) + ".pdf" << EntryOutcome::NameTooLong;
     QTest::newRow("a share that stopped answering")
         << K::FaultFs << QStringList{"--eio", "gone"} << "gone.pdf" << EntryOutcome::DiskUnreadable;
 }

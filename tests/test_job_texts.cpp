@@ -119,6 +119,7 @@ void TestJobTexts::everyOutcomeIsReadTheSameEverywhere_data()
     row("no rename that never replaces", O::NoSafeRename, K::Failed, false, true);
     row("the disk's names cannot hold the copy's", O::NameNotAllowed, K::Failed, false, true);
     row("named like a copy, without a password", O::NamedLikeCopy, K::Skipped, false, true);
+    row("the copy's name too long for the disk", O::NameTooLong, K::Failed, false, true);
     row("interrupted", O::Interrupted, K::Skipped, false, true);
 }
 

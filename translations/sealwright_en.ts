@@ -834,6 +834,18 @@ Exit status: 0 every file done; 1 some not; 2 bad usage or nothing could run;
         <translation>The file is digitally signed; removing its password would break the signature</translation>
     </message>
     <message>
+        <source>加密后的文件名会超过磁盘允许的长度；请先把原文件的名称改短，文件未改动</source>
+        <translation>The copy's name would be longer than the disk allows; shorten the file's name first. The file was not changed</translation>
+    </message>
+    <message>
+        <source>更改密码后的文件名会超过磁盘允许的长度；请先把原文件的名称改短，文件未改动</source>
+        <translation>The new file's name would be longer than the disk allows; shorten the file's name first. The file was not changed</translation>
+    </message>
+    <message>
+        <source>解除密码后的文件名会超过磁盘允许的长度；请先把原文件的名称改短，文件未改动</source>
+        <translation>The name of the copy without a password would be longer than the disk allows; shorten the file's name first. The file was not changed</translation>
+    </message>
+    <message>
         <source>加密过程意外中断</source>
         <translation>The run stopped unexpectedly</translation>
     </message>

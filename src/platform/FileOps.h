@@ -167,6 +167,9 @@ FolderProbe ProbeFolder(const QString& folder);
 // taken as fine, and its own rename tells.
 int NameRefused(const QString& folder, const QString& name);
 
+// The longest name in bytes a file in `folder` may have; 0 when the disk does not say.
+int LongestName(const QString& folder);
+
 // True where a program on another machine may write to files in `folder` unseen by this one: a
 // network share, or any FUSE file system (sshfs, a desktop's mounted shares), which may be one.
 bool WritersElsewhereUnseen(const QString& folder);

@@ -238,6 +238,10 @@ private:
                 : *m_folderProbes.insert(folderKey, FileOps::ProbeFolder(folder));
         if (!probe.ok())
             return ProbeProblem(probe);
+        // Said as such, not as a folder that takes no file, before the engine works for nothing.
+        if (const int longest = FileOps::LongestName(folder);
+            longest > 0 && QFile::encodeName(QFileInfo(outputPath).fileName()).size() > longest)
+            return {EntryOutcome::NameTooLong, {QStringLiteral("name the copy"), ENAMETOOLONG, {}}};
         // Disks of the POSIX kind take any name; the others (FAT drivers, shares) are asked for
         // this copy's before the engine works for nothing.
         if (probe.way != FileOps::RenameWay::Atomic) {

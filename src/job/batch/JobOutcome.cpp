@@ -104,6 +104,9 @@ constexpr std::array<OutcomeRow, JobOutcome::Count> Table{{
     {O::NamedLikeCopy, K::Skipped, false, true,
      QT_TRANSLATE_NOOP("OutcomeTexts",
                        "文件名像加密后的副本，但它没有密码：未处理；如需加密，请单独列出此文件")},
+    {O::NameTooLong, K::Failed, false, true,
+     QT_TRANSLATE_NOOP("OutcomeTexts",
+                       "加密后的文件名会超过磁盘允许的长度；请先把原文件的名称改短，文件未改动")},
     {O::Interrupted, K::Skipped, false, true, QT_TRANSLATE_NOOP("OutcomeTexts", "加密过程意外中断"),
      QT_TRANSLATE_NOOP("OutcomeTexts", "加密过程意外中断。"), 1},
 }};
@@ -130,7 +133,12 @@ struct OperationWords
     const char* change;
     const char* unprotect;
 };
-constexpr std::array<OperationWords, 10> OtherOperations{{
+constexpr std::array<OperationWords, 11> OtherOperations{{
+    {O::NameTooLong,
+     QT_TRANSLATE_NOOP("OutcomeTexts",
+                       "更改密码后的文件名会超过磁盘允许的长度；请先把原文件的名称改短，文件未改动"),
+     QT_TRANSLATE_NOOP("OutcomeTexts",
+                       "解除密码后的文件名会超过磁盘允许的长度；请先把原文件的名称改短，文件未改动")},
     {O::ChangedDuringRun, QT_TRANSLATE_NOOP("OutcomeTexts", "文件在更改密码过程中被修改"),
      QT_TRANSLATE_NOOP("OutcomeTexts", "文件在解除密码过程中被修改")},
     {O::SameOutput, QT_TRANSLATE_NOOP("OutcomeTexts", "与前一个文件更改密码后的文件同名"),

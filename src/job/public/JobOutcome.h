@@ -53,6 +53,7 @@ enum class EntryOutcome
     NoSafeRename,   // the disk can give a copy its name only by replacing what may be there
     NameNotAllowed, // the disk's names cannot hold the copy's (fusefat: no Chinese, no full-width)
     NamedLikeCopy,  // in a folder, named like a protected copy but without a password: not taken
+    NameTooLong,    // the copy's name would be longer than the disk allows
     Interrupted,    // the run stopped on an unexpected error before or at this entry
 };
 

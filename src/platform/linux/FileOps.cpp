@@ -684,6 +684,16 @@ int NameRefused(const QString& folder, const QString& name)
     return 0;
 }
 
+int LongestName(const QString& folder)
+{
+    struct statvfs fs
+    {
+    };
+    if (::statvfs(Native(folder).constData(), &fs) != 0)
+        return 0;
+    return fs.f_namemax > 0 && fs.f_namemax < 1u << 20 ? int(fs.f_namemax) : 0;
+}
+
 bool WritersElsewhereUnseen(const QString& folder)
 {
     struct statfs fs
