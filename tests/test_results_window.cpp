@@ -37,6 +37,7 @@ private slots:
     void initTestCase() { ConfigureApplication(*qApp); }
     void tableShowsNameFirstAndFilters();
     void filterHidesExactlyTheProtected();
+    void aFullSuccessShowsEveryRow();
     void reasonsCarryTheSystemsWords();
     void longReasonsAreReadWhole();
     void copyAndSave();
@@ -100,6 +101,18 @@ void TestResultsWindow::filterHidesExactlyTheProtected()
         QCOMPARE(table->isRowHidden(row), result == "已加密");
     }
     QCOMPARE(Column(table, 0).size(), report.failedFiles() + report.skippedFiles());
+}
+
+// Nothing failed: the window does not open on an empty table.
+void TestResultsWindow::aFullSuccessShowsEveryRow()
+{
+    JobReport report;
+    report.entries = {{"/d/a.pdf", EntryOutcome::Protected},
+                      {"/d/b.pdf", EntryOutcome::ProtectedOriginalKept}};
+    ResultsWindow window(report);
+    auto* table = window.findChild<QTableWidget*>("resultsTable");
+    QVERIFY(!window.findChild<QCheckBox*>("onlyNotProtected")->isChecked());
+    QCOMPARE(Column(table, 0), (QStringList{"a.pdf", "b.pdf"}));
 }
 
 void TestResultsWindow::reasonsCarryTheSystemsWords()

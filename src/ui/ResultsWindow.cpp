@@ -15,6 +15,8 @@
 #include <QStyledItemDelegate>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 enum Column
@@ -82,6 +84,10 @@ ResultsWindow::ResultsWindow(const JobReport& report, QWidget* parent)
     connect(ui->openFolder, &QPushButton::clicked, this, &ResultsWindow::OpenFolder);
     connect(ui->closeButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(table, &QTableWidget::itemDoubleClicked, this, &ResultsWindow::OpenFolder);
+    // With every file done the filter would hide every row: all are shown instead.
+    if (std::all_of(report.entries.begin(), report.entries.end(),
+                    [](const EntryReport& entry) { return JobOutcome::IsProtected(entry.outcome); }))
+        ui->onlyNotProtected->setChecked(false);
     ApplyFilter();
 }
 
