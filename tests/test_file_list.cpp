@@ -192,13 +192,15 @@ void TestFileList::filesAndFoldersOffered()
         m_main->OfferFiles(offered);
     }
     QDir::setCurrent(previous);
-    QCOMPARE(Entries(), (QStringList{"/d/first.pdf", dir.filePath("loose.pdf"), dir.filePath("folder/a.pdf"),
-                                     dir.filePath("folder/b.PDF"), dir.filePath("folder/sub/d.Pdf"),
-                                     dir.filePath("folder/") + QString(2, QChar::ReplacementCharacter) + ".pdf",
-                                     dir.filePath("no-extension"), dir.filePath("loose（已加密）.pdf")}));
+    QCOMPARE(Entries(),
+             (QStringList{"/d/first.pdf", dir.filePath("loose.pdf"), dir.filePath("folder/a.pdf"),
+                          dir.filePath("folder/b.PDF"), dir.filePath("folder/sub/d.Pdf"),
+                          dir.filePath("folder/") + QString(2, QChar::ReplacementCharacter) + ".pdf",
+                          dir.filePath("no-extension"), dir.filePath("loose（已加密）.pdf")}));
     QCOMPARE(Count(), QString("8files"));
     // The folder's copy without a password is left out, and the user told so.
-    QCOMPARE(m_main->findChild<QLabel*>("StatusBar1Panel2")->text(),
+    QCOMPARE(m_main->findChild<QLabel*>("StatusBar1Panel2")->text(), QString("1 个文件未加入"));
+    QCOMPARE(m_main->findChild<QLabel*>("StatusBar1Panel2")->toolTip(),
              QString("1 个文件名像加密后的副本，但没有密码，未加入；如需加密，请单独添加"));
 }
 

@@ -1640,6 +1640,13 @@ Exit status: 0 every file done; 1 some not; 2 bad usage or nothing could run;
 <context>
     <name>TForm1</name>
     <message numerus="yes">
+        <source>%n 个文件未加入</source>
+        <translation>
+            <numerusform>%n file not added</numerusform>
+            <numerusform>%n files not added</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
         <source>%n 个文件名像加密后的副本，但没有密码，未加入；如需加密，请单独添加</source>
         <translation>
             <numerusform>%n file named like a protected copy has no password and was not added; add it by itself to protect it</numerusform>

@@ -363,15 +363,20 @@ void TForm1::OfferFiles(const QStringList& paths)
     }
     AddEntries(found, offeredFrom);
     ShowCount();
-    // Files offered and none taken, or some left out: say why the list is as it is.
+    // Files offered and none taken, or some left out: say why the list is as it is. The panel is
+    // narrow: a short word there, the whole reason in its tooltip.
     QString note;
-    if (namedLikeCopies > 0)
-        note = QCoreApplication::translate(
+    QString why;
+    if (namedLikeCopies > 0) {
+        note = QCoreApplication::translate("TForm1", "%n 个文件未加入", nullptr, namedLikeCopies);
+        why = QCoreApplication::translate(
             "TForm1", "%n 个文件名像加密后的副本，但没有密码，未加入；如需加密，请单独添加", nullptr,
             namedLikeCopies);
-    else if (!paths.isEmpty() && found.isEmpty())
+    } else if (!paths.isEmpty() && found.isEmpty()) {
         note = QCoreApplication::translate("TForm1", "没有找到 PDF 文档");
+    }
     ui->StatusBar1Panel2->setText(note);
+    ui->StatusBar1Panel2->setToolTip(why);
 }
 
 void TForm1::Button1Click()
