@@ -201,17 +201,17 @@ private:
     std::chrono::milliseconds SettleIn(const QString& folder)
     {
         auto found = m_writersUnseen.constFind(folder);
-        if (found == m_writersUnseen.constEnd()) {
+        const bool seenBefore = found != m_writersUnseen.constEnd();
+        if (!seenBefore)
             found = m_writersUnseen.insert(folder, FileOps::WritersElsewhereUnseen(folder));
-            if (*found && !m_request.settleChosen)
-                Note(
-                    QCoreApplication::translate("Watch", "%1 在网络或 FUSE 磁盘上，其他电脑写入时本机看不到："
-                                                         "文件须 %2 秒不变才处理")
-                        .arg(folder)
-                        .arg(SettleFor(m_request.settle, false, true, m_request.unseenWritersSettle).count() /
-                             1000));
-        }
-        return SettleFor(m_request.settle, m_request.settleChosen, *found, m_request.unseenWritersSettle);
+        const auto settle =
+            SettleFor(m_request.settle, m_request.settleChosen, *found, m_request.unseenWritersSettle);
+        if (!seenBefore && *found && !m_request.settleChosen)
+            Note(QCoreApplication::translate("Watch", "%1 在网络或 FUSE 磁盘上，其他电脑写入时本机看不到："
+                                                      "文件须 %2 秒不变才处理")
+                     .arg(folder)
+                     .arg(settle.count() / 1000));
+        return settle;
     }
 
     // The folder of a path below the watched folder, empty at its top.
